@@ -1,0 +1,42 @@
+#pragma once
+// Encryption of every stored text value: SHA-256 of a key text keys
+// Rijndael-256 in CFB mode (full-block feedback, fixed vector, no padding);
+// the result is Base64 in 72-character lines, each ending in a line feed.
+// Deterministic on purpose: equal values compare equal in SQL.
+#include <cryptopp/secblock.h>
+
+#include <string>
+
+class CEncryption {
+ public:
+  void SetKey(const std::string& keyText);
+
+  std::string Encrypt(const std::string& plain) const;
+  // Never fails: a wrong key or damaged text gives a meaningless text, cut at
+  // the first zero byte.
+  std::string Decrypt(const std::string& encrypted) const;
+
+  std::string EncryptInt(int value) const;
+  int DecryptInt(const std::string& encrypted) const;
+
+  // Whole files, for attached files: the stored text is the encryption of
+  // the file's Base64 text. Unreadable or unwritable files throw
+  // CryptoPP::Exception.
+  std::string EncryptFile(const std::string& path) const;
+  int DecryptToFile(const std::string& encrypted, const std::string& path) const;
+
+ private:
+  CryptoPP::SecByteBlock key_;
+};
+
+// Reads a decimal number as C's atoi does (leading blanks, an optional sign,
+// digits up to the first other character; 0 without digits), clamped to int.
+int ParseLeadingInt(const std::string& text);
+
+// The check string of a user key: the built-in check key encrypted under it.
+std::string MakeCheckString(const std::string& userKey);
+// True when the user key reproduces the stored check string exactly.
+bool CheckStringMatches(const std::string& userKey, const std::string& checkString);
+
+// Encryption under the built-in data key.
+CEncryption DataKeyEncryption();

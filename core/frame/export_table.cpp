@@ -1,0 +1,49 @@
+// The ordinal table of the exports and the KwString functions.
+#include "core/frame/kwstring.h"
+#include "keyward/keyward.h"
+#include "platform/secure_memory.h"
+
+namespace {
+
+struct ExportEntry {
+  int ordinal;
+  KwExportFn function;
+};
+
+template <typename F>
+KwExportFn AsExport(F* function) {
+  return reinterpret_cast<KwExportFn>(function);
+}
+
+// Ordinal 22 is never assigned.
+const ExportEntry kExports[] = {
+    {3, AsExport(&GetFolderPathEx)},
+};
+
+}  // namespace
+
+extern "C" {
+
+KW_API KwExportFn KwExportByOrdinal(int ordinal) {
+  for (const auto& entry : kExports) {
+    if (entry.ordinal == ordinal) return entry.function;
+  }
+  return nullptr;
+}
+
+KW_API KwString* KwStringNew(const char* text) { return new KwString{keyward::Arg(text)}; }
+
+KW_API const char* KwStringGet(const KwString* s) { return s ? s->text.c_str() : ""; }
+
+KW_API size_t KwStringLength(const KwString* s) { return s ? s->text.size() : 0; }
+
+KW_API void KwStringSet(KwString* s, const char* text) { keyward::Assign(s, keyward::Arg(text)); }
+
+KW_API void KwStringFree(KwString* s) {
+  if (s == nullptr) return;
+  // Strings carry keys and passwords: clear before release.
+  platform::WipeString(s->text);
+  delete s;
+}
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+#pragma once
+// The current session: what the last export was handed, read by data
+// functions and dialogs that get no argument of their own. Plain process-wide
+// state; callers make one export call at a time.
+#include <array>
+#include <string>
+
+#include "core/frame/constants.h"
+
+namespace keyward {
+
+using RightsRecord = std::array<int, kRightsCount>;
+using LogSettingsRecord = std::array<int, kLogSettingsCount>;
+
+struct Session {
+  std::string databasePath;
+  std::string settingsPath;
+  std::string userKey;
+  int userId = 0;
+  RightsRecord rights{};
+  LogSettingsRecord logSettings{};
+};
+
+Session& CurrentSession();
+
+// The given path, or the session's when it is empty.
+const std::string& PathOrCurrent(const std::string& databasePath);
+
+}  // namespace keyward

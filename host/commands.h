@@ -1,0 +1,32 @@
+#pragma once
+// The host program's commands.
+#include <string>
+#include <vector>
+
+#include "host/library.h"
+
+namespace host {
+
+using Args = std::vector<std::string>;
+
+// Thrown for bad arguments: main prints the usage and exits 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Command {
+  const char* name;
+  const char* usage;  // the arguments, for the usage text
+  const char* help;
+  int (*run)(const Library& lib, const Args& args);
+};
+
+const std::vector<Command>& Commands();
+
+int RunVersion(const Library& lib, const Args& args);
+int RunFolder(const Library& lib, const Args& args);
+
+// Parses a whole decimal int or throws UsageError.
+int ParseIntArg(const std::string& text, const char* what);
+
+}  // namespace host

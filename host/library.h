@@ -1,0 +1,56 @@
+#pragma once
+// libkeyward.so loaded by path from the program's own folder; exports are
+// found by name, as every caller of the core library does.
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "keyward/keyward.h"
+
+namespace host {
+
+class Library {
+ public:
+  // Loads the library beside the running program; throws on failure.
+  Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // The export of that name; throws when the library lacks it.
+  template <typename F>
+  F Find(const char* name) const {
+    void* symbol = dlsym(handle_, name);
+    if (symbol == nullptr) throw std::runtime_error(std::string("missing export ") + name);
+    return reinterpret_cast<F>(symbol);
+  }
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  void* handle_ = nullptr;
+};
+
+// A KwString owned by the host: made, read and freed through the library.
+class OutString {
+ public:
+  explicit OutString(const Library& lib, const char* initial = "");
+  ~OutString();
+  OutString(const OutString&) = delete;
+  OutString& operator=(const OutString&) = delete;
+
+  KwString* get() const { return s_; }
+  std::string str() const;
+
+ private:
+  decltype(&KwStringGet) get_;
+  decltype(&KwStringLength) length_;
+  decltype(&KwStringFree) free_;
+  KwString* s_;
+};
+
+// Folder of the running program, ending in "/".
+std::string ProgramFolder();
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// keyward: the host program. Loads libkeyward.so from its own folder and
+// calls its exports; scripts and tests use it as their way in.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/commands.h"
+
+namespace host {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"version", "", "print the program's version", RunVersion},
+      {"folder", "ID", "print a special folder (28 settings home, 5 documents)", RunFolder},
+  };
+  return commands;
+}
+
+int ParseIntArg(const std::string& text, const char* what) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    throw UsageError(std::string("bad ") + what + ": " + text);
+  }
+  return static_cast<int>(value);
+}
+
+namespace {
+
+void PrintCommands(FILE* out) {
+  for (const auto& c : Commands()) {
+    std::string line = std::string("  keyward ") + c.name + (*c.usage ? " " : "") + c.usage;
+    std::fprintf(out, "%-40s %s\n", line.c_str(), c.help);
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: keyward COMMAND [ARGS]\n");
+  PrintCommands(stderr);
+  return 2;
+}
+
+// With no command: what the program is and what it can do.
+int MainJob(const Library& lib) {
+  RunVersion(lib, {});
+  std::printf("commands:\n");
+  PrintCommands(stdout);
+  return 0;
+}
+
+}  // namespace
+}  // namespace host
+
+int main(int argc, char** argv) {
+  using namespace host;
+  try {
+    const Library lib;
+    if (argc < 2) return MainJob(lib);
+    const std::string name = argv[1];
+    for (const auto& command : Commands()) {
+      if (name == command.name) return command.run(lib, Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "keyward: unknown command %s\n", name.c_str());
+    return Usage();
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "keyward: %s\n", e.what());
+    return Usage();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "keyward: %s\n", e.what());
+    return 1;
+  }
+}

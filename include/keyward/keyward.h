@@ -1,0 +1,57 @@
+/*
+ * The exported interface of the core library, libkeyward.so.
+ *
+ * Every export is a plain C function, found by name with dlsym() or by its
+ * fixed ordinal with KwExportByOrdinal(). Conventions:
+ *   - a string passed by value is a const char* (UTF-8 or the stored bytes;
+ *     NULL reads as ""); the export copies it;
+ *   - a string out or in/out is a KwString* made by KwStringNew and freed by
+ *     the caller with KwStringFree; the export assigns it;
+ *   - records are int arrays: rights KW_RIGHTS_COUNT ints, event log settings
+ *     KW_LOG_SETTINGS_COUNT ints.
+ * Programs that load and unload the library per call open it with
+ * RTLD_NOW | RTLD_NODELETE: its Qt state must stay loaded.
+ */
+#ifndef KEYWARD_KEYWARD_H
+#define KEYWARD_KEYWARD_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(KEYWARD_BUILDING_LIBRARY)
+#define KW_API __attribute__((visibility("default")))
+#else
+#define KW_API
+#endif
+
+enum { KW_RIGHTS_COUNT = 11, KW_LOG_SETTINGS_COUNT = 13 };
+
+/* Text crossing the interface. */
+typedef struct KwString KwString;
+KW_API KwString* KwStringNew(const char* text);
+KW_API const char* KwStringGet(const KwString* s);
+KW_API size_t KwStringLength(const KwString* s);
+KW_API void KwStringSet(KwString* s, const char* text);
+KW_API void KwStringFree(KwString* s);
+
+/* The export at a fixed ordinal; NULL for 22 and for ordinals not built. */
+typedef void (*KwExportFn)(void);
+KW_API KwExportFn KwExportByOrdinal(int ordinal);
+
+/* ---- The system's exports, by ordinal ---------------------------------- */
+
+/* 3: path of a special folder (28 settings home, 5 documents) ending in "/",
+ * or "" for an unknown id. */
+KW_API void GetFolderPathEx(int folder_id, KwString* path);
+typedef void (*KwGetFolderPathExFn)(int, KwString*);
+
+/* ---- Host duties (no ordinal) ------------------------------------------ */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KEYWARD_KEYWARD_H */

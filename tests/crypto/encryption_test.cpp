@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <climits>
+#include <cryptopp/cryptlib.h>
+
+#include "core/crypto/encryption.h"
+#include "keyward/builtin_keys.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+CEncryption Keyed(const std::string& key) {
+  CEncryption enc;
+  enc.SetKey(key);
+  return enc;
+}
+
+// The stored form computed with OpenSSL alone: AES-256-CFB128 under
+// SHA-256(key) and the built-in vector, Base64 cut into 72-character lines.
+std::string ReferenceEncrypt(const std::string& key, const std::string& plain) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
+  std::string cipher(plain.size(), '\0');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_cfb128(), nullptr, digest, keyward::builtin::kCipherIv);
+  EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
+                    reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+  EVP_CIPHER_CTX_free(ctx);
+  std::string b64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                                reinterpret_cast<const unsigned char*>(cipher.data()),
+                                static_cast<int>(cipher.size()));
+  b64.resize(n);
+  std::string lines;
+  for (size_t i = 0; i < b64.size(); i += 72) lines += b64.substr(i, 72) + "\n";
+  return lines.empty() ? "\n" : lines;
+}
+
+TEST(Encryption, AgreesWithOpenSsl) {
+  const std::string keys[] = {"", "secret", "P\xC3\xA4ss \xB9 w\xC3\xB6rd", std::string(200, 'k'),
+                              keyward::builtin::kDataKey};
+  const std::string texts[] = {"",
+                               "a",
+                               "password",
+                               std::string(16, 'x'),
+                               std::string(54, 'y'),
+                               std::string(55, 'z'),
+                               "line\r\nbreak\ttab",
+                               std::string("bin\x01\xFF\x7F", 6),
+                               "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",
+                               std::string(5000, 'q')};
+  for (const auto& key : keys) {
+    const CEncryption enc = Keyed(key);
+    for (const auto& text : texts) {
+      const std::string stored = enc.Encrypt(text);
+      EXPECT_EQ(stored, ReferenceEncrypt(key, text)) << "key " << key << " text size " << text.size();
+      EXPECT_EQ(enc.Decrypt(stored), text);
+    }
+  }
+}
+
+TEST(Encryption, LengthRule) {
+  // n bytes give B = 4*ceil(n/3) Base64 characters and ceil(B/72) line feeds
+  // (one for n = 0); every line but the last holds 72 characters.
+  const CEncryption enc = Keyed("k");
+  for (size_t n : {0, 1, 2, 3, 4, 32, 53, 54, 55, 56, 108, 1000}) {
+    const std::string stored = enc.Encrypt(std::string(n, 'a'));
+    const size_t b = 4 * ((n + 2) / 3);
+    const size_t feeds = n == 0 ? 1 : (b + 71) / 72;
+    EXPECT_EQ(stored.size(), b + feeds) << n;
+    EXPECT_EQ(stored.back(), '\n') << n;
+    EXPECT_EQ(stored.find('\r'), std::string::npos) << n;
+    size_t start = 0, lines = 0;
+    for (size_t nl; (nl = stored.find('\n', start)) != std::string::npos; start = nl + 1, ++lines) {
+      if (nl + 1 < stored.size()) {
+        EXPECT_EQ(nl - start, 72u) << n;
+      }
+    }
+    EXPECT_EQ(lines, feeds) << n;
+  }
+  EXPECT_EQ(enc.Encrypt(std::string(32, 'a')).size(), 45u);
+  EXPECT_EQ(enc.Encrypt(std::string(54, 'a')).size(), 73u);
+  const std::string two = enc.Encrypt(std::string(55, 'a'));
+  EXPECT_EQ(two.size(), 78u);
+  EXPECT_EQ(two.substr(73), two.substr(73, 4) + "\n");
+}
+
+TEST(Encryption, EdgeCases) {
+  const CEncryption enc = Keyed("user key");
+  EXPECT_EQ(enc.Encrypt(""), "\n");
+  EXPECT_EQ(enc.Decrypt("\n"), "");
+  EXPECT_EQ(enc.Decrypt(""), "");
+  EXPECT_EQ(enc.Encrypt("same"), enc.Encrypt("same"));
+  EXPECT_NE(Keyed(keyward::builtin::kDataKey).Encrypt("same"),
+            Keyed(keyward::builtin::kCheckKey).Encrypt("same"));
+
+  const std::string plain = "a secret value of some length";
+  const std::string wrong = Keyed("other key").Decrypt(enc.Encrypt(plain));
+  EXPECT_LE(wrong.size(), plain.size());
+  EXPECT_NE(wrong, plain);
+
+  // Decrypted bytes are cut at the first zero byte.
+  EXPECT_EQ(enc.Decrypt(enc.Encrypt(std::string("ab\0cd", 5))), "ab");
+  // Characters outside the alphabet are skipped.
+  std::string noisy = enc.Encrypt(plain);
+  noisy.insert(10, "\r\n*");
+  EXPECT_EQ(enc.Decrypt(noisy), plain);
+}
+
+TEST(Encryption, Integers) {
+  const CEncryption enc = Keyed("k");
+  for (int v : {0, 7, -7, 123456, INT_MAX, INT_MIN}) EXPECT_EQ(enc.DecryptInt(enc.EncryptInt(v)), v);
+  EXPECT_EQ(enc.EncryptInt(42), enc.Encrypt("42"));
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{" 42abc", 42}, {"\t-3", -3}, {"+5", 5}, {"abc", 0}, {"", 0}, {"- 4", 0},
+               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  for (const auto& c : cases) EXPECT_EQ(enc.DecryptInt(enc.Encrypt(c.text)), c.value) << c.text;
+}
+
+TEST(Encryption, FilesRoundTripAndReportErrors) {
+  kwtest::TempDir dir;
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>(i * 31 % 256);
+  kwtest::WriteFileBytes(dir.File("in.bin"), content);
+  const CEncryption enc = Keyed("file key");
+  const std::string stored = enc.EncryptFile(dir.File("in.bin"));
+  // The stored value is the encrypted Base64 text of the file.
+  const std::string base64 = enc.Decrypt(stored);
+  EXPECT_EQ(base64.substr(72, 1), "\n");
+  EXPECT_EQ(enc.DecryptToFile(stored, dir.File("out.bin")), 1);
+  EXPECT_EQ(kwtest::ReadFileBytes(dir.File("out.bin")), content);
+
+  kwtest::WriteFileBytes(dir.File("empty"), "");
+  // An empty file's Base64 text is one line feed.
+  const std::string emptyStored = enc.EncryptFile(dir.File("empty"));
+  EXPECT_EQ(emptyStored, enc.Encrypt("\n"));
+  EXPECT_EQ(enc.DecryptToFile(emptyStored, dir.File("out.bin")), 1);
+  EXPECT_EQ(kwtest::ReadFileBytes(dir.File("out.bin")), "");
+
+  EXPECT_THROW(enc.EncryptFile(dir.File("missing")), CryptoPP::Exception);
+  EXPECT_THROW(enc.DecryptToFile(stored, dir.File("no/such/folder/out")), CryptoPP::Exception);
+}
+
+TEST(CheckString, VerifiesOnlyItsOwnKey) {
+  const std::string check = MakeCheckString("right");
+  EXPECT_EQ(check.size(), 45u);
+  EXPECT_TRUE(CheckStringMatches("right", check));
+  for (const char* other : {"", "Right", "right ", "wrong", keyward::builtin::kCheckKey}) {
+    EXPECT_FALSE(CheckStringMatches(other, check)) << other;
+  }
+  EXPECT_TRUE(CheckStringMatches("", MakeCheckString("")));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The library as its callers see it: loaded by path, exports found by name
+// and by ordinal.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "keyward/keyward.h"
+
+namespace {
+
+class LoadedLibrary : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(KW_BIN_DIR "/libkeyward.so", RTLD_NOW | RTLD_NODELETE);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  template <typename F>
+  F Find(const char* name) {
+    return reinterpret_cast<F>(dlsym(handle_, name));
+  }
+
+  void* handle_ = nullptr;
+};
+
+TEST_F(LoadedLibrary, OrdinalsMatchNames) {
+  auto byOrdinal = Find<decltype(&KwExportByOrdinal)>("KwExportByOrdinal");
+  ASSERT_NE(byOrdinal, nullptr);
+  EXPECT_EQ(byOrdinal(22), nullptr);
+  EXPECT_EQ(byOrdinal(0), nullptr);
+  EXPECT_EQ(byOrdinal(28), nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
+}
+
+TEST_F(LoadedLibrary, GetFolderPathExThroughStrings) {
+  auto make = Find<decltype(&KwStringNew)>("KwStringNew");
+  auto get = Find<decltype(&KwStringGet)>("KwStringGet");
+  auto release = Find<decltype(&KwStringFree)>("KwStringFree");
+  auto folder = Find<KwGetFolderPathExFn>("GetFolderPathEx");
+  ASSERT_TRUE(make && get && release && folder);
+
+  KwString* path = make("old value");
+  folder(28, path);
+  EXPECT_EQ(std::string(get(path)), std::string(std::getenv("XDG_CONFIG_HOME")) + "/");
+  folder(12345, path);
+  EXPECT_EQ(std::string(get(path)), "");
+  folder(28, nullptr);  // a missing out argument is skipped
+  release(path);
+  release(nullptr);
+}
+
+TEST_F(LoadedLibrary, StringsCopyTheirText) {
+  auto make = Find<decltype(&KwStringNew)>("KwStringNew");
+  auto set = Find<decltype(&KwStringSet)>("KwStringSet");
+  auto get = Find<decltype(&KwStringGet)>("KwStringGet");
+  auto length = Find<decltype(&KwStringLength)>("KwStringLength");
+  auto release = Find<decltype(&KwStringFree)>("KwStringFree");
+  std::string text = "caf\xC3\xA9 \xB9";
+  KwString* s = make(text.c_str());
+  text[0] = 'X';
+  EXPECT_STREQ(get(s), "caf\xC3\xA9 \xB9");
+  EXPECT_EQ(length(s), 7u);
+  set(s, nullptr);
+  EXPECT_STREQ(get(s), "");
+  KwString* empty = make(nullptr);
+  EXPECT_EQ(length(empty), 0u);
+  release(s);
+  release(empty);
+}
+
+}  // namespace
