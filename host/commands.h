@@ -25,6 +25,16 @@ const std::vector<Command>& Commands();
 
 int RunVersion(const Library& lib, const Args& args);
 int RunFolder(const Library& lib, const Args& args);
+int RunNew(const Library& lib, const Args& args);
+int RunInfo(const Library& lib, const Args& args);
+
+// The main job: the default database in the documents folder (made from the
+// database image on first use) and its summary.
+int RunDefaultDatabase(const Library& lib);
+
+// Writes the database image to path (".zorvik" added when it has no
+// extension); refuses an existing file unless forced. Returns the path.
+std::string WriteNewDatabase(std::string path, bool force);
 
 // Parses a whole decimal int or throws UsageError.
 int ParseIntArg(const std::string& text, const char* what);

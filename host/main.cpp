@@ -13,6 +13,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"version", "", "print the program's version", RunVersion},
       {"folder", "ID", "print a special folder (28 settings home, 5 documents)", RunFolder},
+      {"new", "FILE [--force]", "create a password database", RunNew},
+      {"info", "FILE", "print a database's version, counts and parameters", RunInfo},
   };
   return commands;
 }
@@ -42,12 +44,13 @@ int Usage() {
   return 2;
 }
 
-// With no command: what the program is and what it can do.
+// With no command: the default database's summary, then the commands.
 int MainJob(const Library& lib) {
   RunVersion(lib, {});
+  const int rc = RunDefaultDatabase(lib);
   std::printf("commands:\n");
   PrintCommands(stdout);
-  return 0;
+  return rc;
 }
 
 }  // namespace

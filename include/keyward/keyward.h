@@ -48,7 +48,25 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 20: renames the built-in fields from the language file beside the library
+ * (1036 French, 1049 Russian; other ids do nothing). */
+KW_API void UpdateFieldsName(int language_id, const char* database_path);
+typedef void (*KwUpdateFieldsNameFn)(int, const char*);
+
 /* ---- Host duties (no ordinal) ------------------------------------------ */
+
+/* Number of visible folders / of objects; -1 on error (reported). */
+KW_API int KwCountFolders(const char* database_path);
+typedef int (*KwCountFoldersFn)(const char*);
+KW_API int KwCountObjects(const char* database_path);
+typedef int (*KwCountObjectsFn)(const char*);
+
+/* The database parameters stored under the built-in data key, one line
+ * "name<TAB>value" each, in name order; backslash, tab and line feed in
+ * values are written \\, \t and \n. The destruction password is never
+ * shown: its line reads "(set)" or is empty. 1, or 0 on error (reported). */
+KW_API int KwListDatabaseParams(const char* database_path, KwString* lines);
+typedef int (*KwListDatabaseParamsFn)(const char*, KwString*);
 
 #ifdef __cplusplus
 }

@@ -19,7 +19,8 @@ expect() {  # expect NAME EXIT_CODE OUTPUT_PATTERN -- ARGS...
   fi
 }
 
-expect "main job lists commands" 0 'commands:' --
+expect "main job makes the default database" 0 "created $home/Documents/Passwords.zorvik" --
+expect "main job lists commands" 0 'keyward info FILE' --
 expect "version" 0 '^keyward [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' -- version
 expect "settings folder" 0 "^$home/config/\$" -- folder 28
 expect "documents folder" 0 '/$' -- folder 5
@@ -27,4 +28,20 @@ expect "unknown folder" 1 '^$' -- folder 77
 expect "bad folder id" 2 'usage: keyward' -- folder 2x
 expect "missing folder id" 2 'usage: keyward' -- folder
 expect "unknown command" 2 'unknown command frob' -- frob
+
+# Databases.
+expect "new adds the extension" 0 "created $home/a.zorvik" -- new "$home/a"
+expect "new refuses an existing file" 1 'already exists' -- new "$home/a.zorvik"
+expect "new --force overwrites" 0 'created' -- new "$home/a.zorvik" --force
+expect "new keeps a given extension" 0 "created $home/b.db" -- new "$home/b.db"
+expect "new into a missing folder" 1 'cannot write' -- new "$home/no/such/dir/c"
+expect "new without a name" 2 'usage' -- new
+expect "info reads the version" 0 'schema version: 17' -- info "$home/a.zorvik"
+expect "info counts folders" 0 'folders: 7' -- info "$home/a.zorvik"
+expect "info hides nothing but secrets" 0 'ciphername' -- info "$home/a.zorvik"
+expect "info of a missing file" 1 'no such file' -- info "$home/none.zorvik"
+echo "not a database at all, just some text of a reasonable length" > "$home/text.zorvik"
+expect "info of a text file" 1 'file is not a database' -- info "$home/text.zorvik"
+expect "main job reuses it" 0 'schema version: 17' --
+[ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
 exit $fail

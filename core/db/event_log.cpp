@@ -1,0 +1,63 @@
+#include "core/db/event_log.h"
+
+#include <unistd.h>
+
+#include "core/db/dates.h"
+#include "core/db/keys.h"
+#include "core/db/params.h"
+#include "core/db/report.h"
+#include "core/db/sqlite.h"
+#include "core/resources/strings.h"
+
+namespace keyward {
+namespace {
+
+// The record index that switches each event code 1..7.
+constexpr int kSwitchOfEvent[] = {0, 5, 2, 3, 4, 6, 7, 8};
+
+}  // namespace
+
+LogSettingsRecord LoadLogSettings(const std::string& dbPath, const std::string& userKey) {
+  LogSettingsRecord record{};
+  const struct {
+    const char* param;
+    int index;
+  } order[] = {{"logday", 1},  {"log", 0},     {"logpar1", 2}, {"logpar2", 3}, {"logpar3", 4},
+               {"logpar4", 7}, {"logpar5", 5}, {"logpar6", 6}, {"logpar7", 8}};
+  for (const auto& entry : order) record[entry.index] = GetDBParamInt(entry.param, dbPath, userKey);
+  return record;
+}
+
+std::string ComputerName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  std::string text(name);
+  if (text.size() > 15) text.resize(15);
+  return text;
+}
+
+void WriteLogFileEvent(const std::string& dbPath, int eventCode, int userId, const std::string& information,
+                       int objectId, const std::string& oldValue, const std::string& newValue, int fieldId) {
+  const Session& session = CurrentSession();
+  if (session.logSettings[0] == 0) return;
+  std::string eventName = "Unknown";
+  if (eventCode >= 1 && eventCode <= 7) {
+    if (session.logSettings[kSwitchOfEvent[eventCode]] == 0) return;
+    eventName = LoadString(4008 + eventCode);
+  }
+  try {
+    const ValueKeys keys(session.userKey);
+    const CEncryption& data = keys.data();
+    db::Database db(PathOrCurrent(dbPath));
+    db.Execute(
+        "INSERT INTO logfile (Date, Event, Object, Information, User, Computer, IPAddress, custom_1, "
+        "custom_2, custom_3, custom_4, custom_5) VALUES (?, ?, ?,? ,? ,? ,? ,? ,? ,? , '','' )",
+        {data.Encrypt(FormatStoredDate()), data.Encrypt(eventName), objectId, data.Encrypt(information),
+         userId == -1 ? session.userId : userId, data.Encrypt(ComputerName()), data.Encrypt("100.100.100.100"),
+         keys.user().Encrypt(oldValue), keys.user().Encrypt(newValue), fieldId});
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function WriteLogFileEvent");
+  }
+}
+
+}  // namespace keyward

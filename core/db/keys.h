@@ -1,0 +1,23 @@
+#pragma once
+// The two keys of a data function: the user key for values flagged
+// is_encrypted = 1, the built-in data key for 0.
+#include <string>
+
+#include "core/crypto/encryption.h"
+
+namespace keyward {
+
+class ValueKeys {
+ public:
+  explicit ValueKeys(const std::string& userKey) : data_(DataKeyEncryption()) { user_.SetKey(userKey); }
+
+  const CEncryption& For(int isEncrypted) const { return isEncrypted ? user_ : data_; }
+  const CEncryption& user() const { return user_; }
+  const CEncryption& data() const { return data_; }
+
+ private:
+  CEncryption user_;
+  CEncryption data_;
+};
+
+}  // namespace keyward

@@ -1,0 +1,45 @@
+#pragma once
+// Objects and their field values. Functions without a path work on the
+// current session's database with the current user key.
+#include <string>
+
+#include "core/db/sqlite.h"
+
+namespace keyward {
+
+// Decrypted value of one field; "" for object -1, a missing row or on error.
+std::string GetObjectFieldValue(int objectId, int fieldId, const std::string& dbPath,
+                                const std::string& userKey);
+// Rewrites an existing value row ('' for an empty value).
+void SetObjectFieldValue(const std::string& value, int objectId, int fieldId);
+// The field's is_encrypted flag (0 for a missing field); 1 on error.
+int IsFieldEncrypted(int fieldId);
+int IsFieldEncrypted(int fieldId, db::Database& db);
+// An integer column of the object row; -1 for object -1 or on error.
+int GetObjectParamInt(int objectId, const std::string& column, db::Database& db);
+// The custom field of that name and type on the object, its value written
+// (made, or reused from another object, when missing). -1 on error.
+int InsertCustomField(int objectId, const std::string& value, const std::string& fieldName,
+                      const std::string& fieldType, int isWeb, int isPopupMenu);
+// A new object of the template in the folder with a value row per template
+// field; -1 on error, with nothing left behind.
+int CreateNewObject(int templateId, int folderId);
+// 1, or 0 on error. The database's triggers remove what belongs to it.
+int DeleteObject(int objectId);
+// The current user's bookmark action for the object; -1 when none.
+int IsBookmark(int objectId, db::Database& db);
+
+namespace db {
+
+std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey);
+void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
+                     const std::string& userKey);
+int ReadFieldEncrypted(Database& db, int fieldId);
+int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
+                     const std::string& fieldType, int isWeb, int isPopupMenu, const std::string& userKey);
+// A new object as above, with the given user as creator; no transaction of
+// its own, so callers may include it in theirs.
+int InsertObject(Database& db, int templateId, int folderId, int userId, const std::string& userKey);
+
+}  // namespace db
+}  // namespace keyward

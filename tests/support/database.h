@@ -1,0 +1,52 @@
+#pragma once
+// Databases for tests: copies of the database image, and a guard that puts
+// the current session back after a test changed it.
+#include <filesystem>
+#include <string>
+
+#include "core/db/sqlite.h"
+#include "core/frame/session.h"
+#include "tests/support/temp_dir.h"
+
+namespace kwtest {
+
+// A copy of the database image at dir/name.
+inline std::string CopyOfImage(const TempDir& dir, const std::string& name = "test.zorvik") {
+  const std::string path = dir.File(name);
+  std::filesystem::copy_file(KW_IMAGE_FILE, path, std::filesystem::copy_options::overwrite_existing);
+  return path;
+}
+
+// Sets the current session for a test and restores it afterwards.
+class SessionScope {
+ public:
+  SessionScope(const std::string& dbPath, const std::string& userKey = "", int userId = 1)
+      : saved_(keyward::CurrentSession()) {
+    auto& s = keyward::CurrentSession();
+    s.databasePath = dbPath;
+    s.userKey = userKey;
+    s.userId = userId;
+    s.logSettings.fill(1);
+  }
+  ~SessionScope() { keyward::CurrentSession() = saved_; }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+
+ private:
+  keyward::Session saved_;
+};
+
+// First column of the first row as text ("" without rows).
+inline std::string QueryText(const std::string& path, const std::string& sql,
+                             keyward::db::Values values = {}) {
+  keyward::db::Database db(path);
+  keyward::db::Query q = db.ExecQuery(sql, values);
+  return q.Eof() ? std::string() : q.GetString(0, "<null>");
+}
+
+inline int QueryInt(const std::string& path, const std::string& sql, keyward::db::Values values = {}) {
+  keyward::db::Database db(path);
+  return db.ScalarInt(sql, values);
+}
+
+}  // namespace kwtest
