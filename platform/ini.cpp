@@ -67,17 +67,17 @@ struct Location {
 
 Location Find(const std::vector<std::string>& lines, const std::string& section, const std::string& key) {
   Location at;
+  at.sectionEnd = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionOf(lines[i]);
     if (!name) continue;
     if (at.sectionLine) {
       at.sectionEnd = i;
-      return at;
+      break;
     }
     if (SameName(*name, Trim(section))) at.sectionLine = i;
   }
   if (!at.sectionLine) return at;
-  at.sectionEnd = lines.size();
   for (size_t i = *at.sectionLine + 1; i < at.sectionEnd; ++i) {
     const auto k = KeyOf(lines[i]);
     if (k && SameName(*k, Trim(key))) {
@@ -97,7 +97,7 @@ bool WriteLines(const std::vector<std::string>& lines, const std::string& file) 
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    for (const auto& line : lines) out << line << "\r\n";
+    for (const auto& line : lines) out << line << "\n";
     out.flush();
     if (!out) {
       std::remove(temp.c_str());
