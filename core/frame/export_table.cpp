@@ -19,6 +19,7 @@ KwExportFn AsExport(F* function) {
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
     {20, AsExport(&UpdateFieldsName)},
+    {25, AsExport(&GetUserParamInfo)},
 };
 
 }  // namespace

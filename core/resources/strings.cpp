@@ -14,6 +14,7 @@ struct StringEntry {
 
 constexpr StringEntry kStrings[] = {
 #include "core/resources/strings/db.inc"
+#include "core/resources/strings/logon.inc"
 };
 
 }  // namespace

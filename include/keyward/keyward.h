@@ -53,6 +53,11 @@ typedef void (*KwGetFolderPathExFn)(int, KwString*);
 KW_API void UpdateFieldsName(int language_id, const char* database_path);
 typedef void (*KwUpdateFieldsNameFn)(int, const char*);
 
+/* 25: the rights record of a user: fills the indexes its rights string
+ * reaches, leaving the others as they were. */
+KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights);
+typedef void (*KwGetUserParamInfoFn)(int, const char*, int*);
+
 /* ---- Host duties (no ordinal) ------------------------------------------ */
 
 /* Number of visible folders / of objects; -1 on error (reported). */
