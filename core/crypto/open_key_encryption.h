@@ -2,6 +2,18 @@
 // Unwrapping of a database key that was wrapped for one user with RSA-OAEP.
 #include <string>
 
+// A fresh RSA key pair for one user: both halves as hex of their DER form
+// (private: PKCS #8 PrivateKeyInfo; public: X.509 SubjectPublicKeyInfo).
+struct UserKeyPair {
+  std::string privateKeyHex;
+  std::string publicKeyHex;
+};
+UserKeyPair GenerateUserKeyPair();
+
+// The key text wrapped for a user (hex of RSA-OAEP with SHA-1). Throws
+// CryptoPP::Exception for an unusable public key.
+std::string WrapKey(const std::string& publicKeyHex, const std::string& keyText);
+
 class COpenKeyEncryption {
  public:
   // privateKeyHex: hex of a DER PKCS #8 RSA private key; wrappedHex: hex of
