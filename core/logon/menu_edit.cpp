@@ -48,7 +48,10 @@ std::unique_ptr<QMenu> CMenuEdit::MakeContextMenu() {
 void CMenuEdit::OnCommand(int command) {
   switch (command) {
     case kUndo: undo(); break;
-    case kCut: cut(); break;
+    case kCut:
+      // A masked box gives nothing away: no copy, and so no cut either.
+      if (echoMode() == QLineEdit::Normal) cut();
+      break;
     case kCopy: copy(); break;
     case kPaste: paste(); break;
     case kClear:
