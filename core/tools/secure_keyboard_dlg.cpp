@@ -85,6 +85,14 @@ CSecureKeyboardDlg::~CSecureKeyboardDlg() {
   text_->setText(QString());
 }
 
+void CSecureKeyboardDlg::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  // Showing focuses the box as if tabbed to, which selects its text. Keys
+  // add to the text: the caret waits at its end, with nothing selected that
+  // a first click would replace.
+  if (visible) text_->end(false);
+}
+
 QString CSecureKeyboardDlg::Text() const { return text_->text(); }
 
 void CSecureKeyboardDlg::OnBnClickedBs() { keys_->PressBackspace(); }

@@ -25,6 +25,9 @@ class CSecureKeyboardDlg : public QDialog {
 
   SecureKeyboardPanel* Keys() const { return keys_; }
 
+  // Shown with the caret at the end of the text and nothing selected.
+  void setVisible(bool visible) override;
+
  private:
   void OnBnClickedBs();
   void OnBnClickedShowText();

@@ -2,6 +2,7 @@
 // text box, backspace, "Show text" and results.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,15 @@ TEST_F(KeyboardDialog, ShowTextFollowsAndWritesTheSetting) {
     return static_cast<int>(QDialog::Rejected);
   });
   EXPECT_EQ(readSetting(), 1);
+}
+
+TEST_F(KeyboardDialog, OpensWithTheCaretAfterTheText) {
+  CSecureKeyboardDlg dialog("pass");
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(TextBox(dialog)->hasSelectedText());  // a first key adds, never replaces
+  EXPECT_EQ(TextBox(dialog)->cursorPosition(), 4);
+  EXPECT_FALSE(dialog.Keys()->State().caps || dialog.Keys()->State().shift);
 }
 
 TEST_F(KeyboardDialog, TabOrderSkipsTheKeys) {
