@@ -47,26 +47,38 @@ std::unique_ptr<QMenu> CMenuEdit::MakeContextMenu() {
 
 void CMenuEdit::OnCommand(int command) {
   switch (command) {
-    case kUndo: undo(); break;
+    case kUndo:
+      undo();
+      break;
     case kCut:
       // A masked box gives nothing away: no copy, and so no cut either.
       if (echoMode() == QLineEdit::Normal) cut();
       break;
-    case kCopy: copy(); break;
-    case kPaste: paste(); break;
+    case kCopy:
+      copy();
+      break;
+    case kPaste:
+      paste();
+      break;
     case kClear:
       if (hasSelectedText()) del();
       break;
-    case kSelectAll: selectAll(); break;
-    case kKeyboard: OnKeyboard(); break;
-    default: break;
+    case kSelectAll:
+      selectAll();
+      break;
+    case kKeyboard:
+      OnKeyboard();
+      break;
+    default:
+      break;
   }
 }
 
 void CMenuEdit::contextMenuEvent(QContextMenuEvent* event) {
   setFocus(Qt::MouseFocusReason);
   const std::unique_ptr<QMenu> menu = MakeContextMenu();
-  if (QAction* chosen = platform::TrackPopupMenu(*menu, event->globalPos())) OnCommand(chosen->data().toInt());
+  if (QAction* chosen = platform::TrackPopupMenu(*menu, event->globalPos()))
+    OnCommand(chosen->data().toInt());
   event->accept();
 }
 

@@ -10,6 +10,7 @@ using K = KeyKind;
 
 // Rows: 14 keys; a blank of two keys' width and 12 keys; Caps, 11 keys and a
 // blank; Shift, 10 keys and a blank; blank, Space, blank.
+// clang-format off
 constexpr SecureKeyboardKey kKeys[] = {
     {1047, K::Character, "`", "~", 0, 0, 2},
     {251, K::Character, "1", "!", 0, 2, 2},
@@ -71,13 +72,15 @@ constexpr SecureKeyboardKey kKeys[] = {
     {301, K::Space, "Space", "Space", 4, 7, 14},
     {311, K::Blank, "", "", 4, 21, 7},
 };
+// clang-format on
 
 }  // namespace
 
 std::span<const SecureKeyboardKey> SecureKeyboardKeys() { return kKeys; }
 
 const SecureKeyboardKey* FindSecureKeyboardKey(int id) {
-  const auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [id](const auto& k) { return k.id == id; });
+  const auto it =
+      std::find_if(std::begin(kKeys), std::end(kKeys), [id](const auto& k) { return k.id == id; });
   return it == std::end(kKeys) ? nullptr : &*it;
 }
 

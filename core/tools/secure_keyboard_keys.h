@@ -16,7 +16,7 @@ enum class KeyKind {
 };
 
 struct SecureKeyboardKey {
-  int id;               // control id; also the button's objectName
+  int id;  // control id; also the button's objectName
   KeyKind kind;
   const char* plain;    // unshifted label (Caps, Shift, Space: their caption)
   const char* shifted;  // shifted label (same as plain for the others)

@@ -24,7 +24,8 @@ class Destruction : public testing::Test {
     RemoveSettings();
     keyward::SetWipePassHook([this](const std::string& path, int pass) { passes[path] = pass; });
     fs::create_directory(backups);
-    for (const char* name : {"one.bzorvik", "two.bzorvik", ".hidden.bzorvik", "keep.txt", "keep.bzorvik.old"}) {
+    for (const char* name :
+         {"one.bzorvik", "two.bzorvik", ".hidden.bzorvik", "keep.txt", "keep.bzorvik.old"}) {
       WriteFileBytes(backups + name, "backup");
     }
     fs::create_directory(backups + "folder.bzorvik");
@@ -75,8 +76,9 @@ TEST_F(Destruction, BackupFilesOfTheBackupFolder) {
   SetBackupFolder(backups);
   Set("ddsdbf", "1");
   EXPECT_EQ(keyward::DestructionFn(database), "");
-  EXPECT_EQ(passes, (std::map<std::string, int>{
-                        {backups + ".hidden.bzorvik", 3}, {backups + "one.bzorvik", 3}, {backups + "two.bzorvik", 3}}));
+  EXPECT_EQ(passes, (std::map<std::string, int>{{backups + ".hidden.bzorvik", 3},
+                                                {backups + "one.bzorvik", 3},
+                                                {backups + "two.bzorvik", 3}}));
   EXPECT_FALSE(Exists(backups + "one.bzorvik") || Exists(backups + "two.bzorvik"));
   EXPECT_TRUE(Exists(backups + "keep.txt") && Exists(backups + "keep.bzorvik.old"));
   EXPECT_TRUE(Exists(backups + "folder.bzorvik") && Exists(database) && Exists(listed1));
@@ -137,7 +139,7 @@ TEST_F(Destruction, PasswordOfFiveCharactersOrMore) {
     const char* typed;
     bool matches;
   } cases[] = {
-      {nullptr, "", false}, {"", "", false},        {"abcd", "abcd", false},
+      {nullptr, "", false},     {"", "", false},           {"abcd", "abcd", false},
       {"abcde", "abcde", true}, {"abcde", "ABCDE", false}, {"abcde", "abcdef", false},
   };
   for (const auto& c : cases) {

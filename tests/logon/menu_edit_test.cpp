@@ -45,8 +45,10 @@ TEST_F(MenuEdit, ItemsAreGreyedByTheBoxState) {
     std::function<void(CMenuEdit&, QClipboard*)> setUp;
     QStringList items;
   } cases[] = {
-      {"empty box, empty clipboard", [](CMenuEdit&, QClipboard* c) { c->clear(); },
-       {"(&Undo)", "-", "(Cu&t)", "(&Copy)", "(&Paste)", "(&Delete)", "-", "(Select &All)", "-", "&Keyboard"}},
+      {"empty box, empty clipboard",
+       [](CMenuEdit&, QClipboard* c) { c->clear(); },
+       {"(&Undo)", "-", "(Cu&t)", "(&Copy)", "(&Paste)", "(&Delete)", "-", "(Select &All)", "-",
+        "&Keyboard"}},
       {"typed text, clipboard text",
        [](CMenuEdit& b, QClipboard* c) {
          c->setText("x");

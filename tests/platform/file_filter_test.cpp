@@ -10,7 +10,8 @@ TEST(FileFilter, WindowsFiltersBecomeQtFilters) {
     QStringList qt;
   } cases[] = {
       {"All Files (*.*)|*.*||", {"All Files (*)"}},
-      {"Password files (*.zorvik)|*.zorvik|All Files (*.*)|*.*||", {"Password files (*.zorvik)", "All Files (*)"}},
+      {"Password files (*.zorvik)|*.zorvik|All Files (*.*)|*.*||",
+       {"Password files (*.zorvik)", "All Files (*)"}},
       {"Pictures|*.png;*.bmp||", {"Pictures (*.png *.bmp)"}},
       {"", {}},
   };

@@ -47,7 +47,8 @@ struct KeyCase {
 
 TEST(SecureKeyboardPanel, CapsAndShiftRules) {
   const KeyCase cases[] = {
-      {"plain keys", AllCharacterKeys(), "`1234567890-=\\qwertyuiop[]asdfghjkl;'zxcvbnm,./", false, false, "a"},
+      {"plain keys", AllCharacterKeys(), "`1234567890-=\\qwertyuiop[]asdfghjkl;'zxcvbnm,./", false, false,
+       "a"},
       {"caps shifts every key", Then({kCaps}, AllCharacterKeys()),
        "~!@#$%^&*()_+|QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>?", true, false, "A"},
       {"shift is released by one key", {kShift, kKey2, kKey2}, "@2", false, false, "a"},
@@ -90,7 +91,8 @@ TEST(SecureKeyboardPanel, LabelsBlankKeysAndFocus) {
   EXPECT_EQ(panel.Key(2040), nullptr);  // no backspace key of its own
   EXPECT_EQ(panel.Key(kSpace)->text(), "Space");
   // Keys never take the focus from the box they type into.
-  for (const auto& key : keyward::SecureKeyboardKeys()) EXPECT_EQ(panel.Key(key.id)->focusPolicy(), Qt::NoFocus);
+  for (const auto& key : keyward::SecureKeyboardKeys())
+    EXPECT_EQ(panel.Key(key.id)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(SecureKeyboardPanel, TypesOverTheSelectionAndAtTheCaret) {
