@@ -15,13 +15,22 @@
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kwbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+// A scratch folder on the temp file system, removed at exit.
+struct ScratchFolder {
+  ScratchFolder() {
+    path = (std::filesystem::temp_directory_path() / "kwbench-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) std::abort();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+const std::string& Folder() {
+  static const ScratchFolder folder;
+  return folder.path;
 }
 
 std::string MakeFile(int64_t size) {
