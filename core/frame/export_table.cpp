@@ -18,8 +18,10 @@ KwExportFn AsExport(F* function) {
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
+    {18, AsExport(&WipeFile)},
     {20, AsExport(&UpdateFieldsName)},
     {25, AsExport(&GetUserParamInfo)},
+    {26, AsExport(&GetSecureKeyboard)},
 };
 
 }  // namespace

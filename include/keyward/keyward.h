@@ -48,6 +48,11 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 18: asks for a file, confirms, overwrites it "wipecount" times and
+ * deletes it. */
+KW_API void WipeFile(void);
+typedef void (*KwWipeFileFn)(void);
+
 /* 20: renames the built-in fields from the language file beside the library
  * (1036 French, 1049 Russian; other ids do nothing). */
 KW_API void UpdateFieldsName(int language_id, const char* database_path);
@@ -57,6 +62,11 @@ typedef void (*KwUpdateFieldsNameFn)(int, const char*);
  * reaches, leaving the others as they were. */
 KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights);
 typedef void (*KwGetUserParamInfoFn)(int, const char*, int*);
+
+/* 26: the secure on-screen keyboard on the text; OK assigns the composed
+ * text, Cancel leaves it as it was. */
+KW_API void GetSecureKeyboard(KwString* text);
+typedef void (*KwGetSecureKeyboardFn)(KwString*);
 
 /* ---- Host duties (no ordinal) ------------------------------------------ */
 

@@ -33,6 +33,8 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(byOrdinal(0), nullptr);
   EXPECT_EQ(byOrdinal(28), nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(26)), dlsym(handle_, "GetSecureKeyboard"));
 }
 
 TEST_F(LoadedLibrary, GetFolderPathExThroughStrings) {

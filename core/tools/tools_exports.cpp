@@ -1,0 +1,18 @@
+// Exports of the typing and generating tools.
+#include "core/frame/app.h"
+#include "core/frame/kwstring.h"
+#include "core/tools/secure_keyboard_dlg.h"
+#include "core/tools/wipe_file.h"
+#include "keyward/keyward.h"
+#include "platform/text.h"
+
+extern "C" KW_API void WipeFile(void) {
+  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
+  keyward::RunWipeFile();
+}
+
+extern "C" KW_API void GetSecureKeyboard(KwString* text) {
+  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
+  QString value = platform::DecodeText(keyward::Read(text));
+  if (keyward::RunSecureKeyboard(value)) keyward::Assign(text, platform::EncodeText(value));
+}
