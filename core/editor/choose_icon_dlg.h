@@ -20,7 +20,8 @@ class CChooseIconDlg : public QDialog {
   static constexpr char kPlacementName[] = "CChooseIconDlgZorvik";
 
   // images may be null (nothing offered).
-  CChooseIconDlg(int iconIndex, const platform::ImageList* images, bool noIconDisabled, QWidget* parent = nullptr);
+  CChooseIconDlg(int iconIndex, const platform::ImageList* images, bool noIconDisabled,
+                 QWidget* parent = nullptr);
 
   // The choice; valid after the dialog closed with OK.
   int IconIndex() const { return iconIndex_; }

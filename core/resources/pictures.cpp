@@ -22,10 +22,14 @@ platform::ImageList LoadImageStrip(ImageStrip strip) {
   EnsurePictures();
   const QSize size(16, 16);
   switch (strip) {
-    case ImageStrip::ObjectIcons: return platform::ImageList::LoadStrip(Picture("objects.png"), size);
-    case ImageStrip::UserPictures: return platform::ImageList::LoadStrip(Picture("users.png"), size);
-    case ImageStrip::FolderPictures: return platform::ImageList::LoadStrip(Picture("folders.png"), size);
-    case ImageStrip::OptionsTree: return platform::ImageList::LoadStrip(Picture("options-tree.png"), size);
+    case ImageStrip::ObjectIcons:
+      return platform::ImageList::LoadStrip(Picture("objects.png"), size);
+    case ImageStrip::UserPictures:
+      return platform::ImageList::LoadStrip(Picture("users.png"), size);
+    case ImageStrip::FolderPictures:
+      return platform::ImageList::LoadStrip(Picture("folders.png"), size);
+    case ImageStrip::OptionsTree:
+      return platform::ImageList::LoadStrip(Picture("options-tree.png"), size);
   }
   return platform::ImageList(size);
 }
@@ -43,9 +47,12 @@ QIcon LoadIconResource(int id) {
 QImage LoadBitmapResource(int id) {
   EnsurePictures();
   switch (id) {
-    case kBitmapOptionsTree: return QImage(Picture("options-tree.png"));
-    case kBitmapLogOnBanner: return QImage(Picture("banner-2104.png"));
-    default: return QImage();
+    case kBitmapOptionsTree:
+      return QImage(Picture("options-tree.png"));
+    case kBitmapLogOnBanner:
+      return QImage(Picture("banner-2104.png"));
+    default:
+      return QImage();
   }
 }
 

@@ -31,13 +31,13 @@ inline constexpr int kObjectIconCount = 196;
 platform::ImageList LoadImageStrip(ImageStrip strip);
 
 // Icon resources.
-inline constexpr int kIconOptions = 168;      // the log-on dialog's options button
-inline constexpr int kIconComments = 371;     // comments button, comments editor window
-inline constexpr int kIconDatabase = 355;     // database properties window
-inline constexpr int kIconCopy = 2002;        // copy buttons
-inline constexpr int kIconHelp = 2004;        // help buttons
-inline constexpr int kIconWebForm = 2009;     // web form windows
-inline constexpr int kIconContact = 2106;     // contact editor window
+inline constexpr int kIconOptions = 168;   // the log-on dialog's options button
+inline constexpr int kIconComments = 371;  // comments button, comments editor window
+inline constexpr int kIconDatabase = 355;  // database properties window
+inline constexpr int kIconCopy = 2002;     // copy buttons
+inline constexpr int kIconHelp = 2004;     // help buttons
+inline constexpr int kIconWebForm = 2009;  // web form windows
+inline constexpr int kIconContact = 2106;  // contact editor window
 
 // The icon with every size the library has of it (16, and 32 for window
 // icons); a null icon for an id it lacks. Needs a QGuiApplication.

@@ -16,7 +16,8 @@ extern "C" KW_API KwImageList* KwImageListLoad(const char* name) {
       {"BitmapStructureIco", keyward::ImageStrip::FolderPictures},
   };
   for (const auto& s : strips) {
-    if (name != nullptr && std::strcmp(name, s.name) == 0) return new platform::ImageList(keyward::LoadImageStrip(s.strip));
+    if (name != nullptr && std::strcmp(name, s.name) == 0)
+      return new platform::ImageList(keyward::LoadImageStrip(s.strip));
   }
   return nullptr;
 }

@@ -50,7 +50,8 @@ void CXTHyperLink::mousePressEvent(QMouseEvent* event) {
 
 void CXTHyperLink::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a press and release of the left button inside the label.
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   event->accept();
   if (click) Activate();

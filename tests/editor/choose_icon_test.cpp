@@ -71,7 +71,9 @@ platform::ImageList Icons(int count) {
 
 class ChooseIcon : public testing::Test {
  protected:
-  void SetUp() override { QSettings(QStringLiteral("Zorvik Software"), QStringLiteral("Password Manager")).clear(); }
+  void SetUp() override {
+    QSettings(QStringLiteral("Zorvik Software"), QStringLiteral("Password Manager")).clear();
+  }
   const platform::ImageList icons_ = keyward::LoadImageStrip(keyward::ImageStrip::ObjectIcons);
 };
 

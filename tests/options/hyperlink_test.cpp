@@ -60,7 +60,8 @@ TEST(LinkOpening, ExistingFileOpensWhateverTheMode) {
   kwtest::WriteFileBytes(file, "x");
   for (int mode : {1, 2, 3}) {
     ExpectRequest(PlanLinkOpening(file, mode, "/opt/other/browser", kChromium),
-                  {{}, {}, QUrl::fromLocalFile(QString::fromStdString(file))}, "file, mode " + std::to_string(mode));
+                  {{}, {}, QUrl::fromLocalFile(QString::fromStdString(file))},
+                  "file, mode " + std::to_string(mode));
     ExpectRequest(PlanLinkOpening(dir.path(), mode, "/opt/other/browser", kChromium),
                   {{}, {}, QUrl::fromLocalFile(QString::fromStdString(dir.path()))}, "folder");
   }
@@ -104,7 +105,8 @@ TEST_F(OpenLink, ReadsTheSettingsAtEveryClick) {
   ExpectRequest(shell.requests[1], {"/opt/other/browser", {url.toString()}, {}}, "custom");
   // The toolbar's browser where this machine has it, else the default one.
   const bool chromium = QFileInfo(QString::fromLatin1(kChromium)).isExecutable();
-  ExpectRequest(shell.requests[2], chromium ? Expected{kChromium, {url.toString()}, {}} : Expected{{}, {}, url},
+  ExpectRequest(shell.requests[2],
+                chromium ? Expected{kChromium, {url.toString()}, {}} : Expected{{}, {}, url},
                 "toolbar browser");
   kwtest::RenderIfAsked(link, QStringLiteral("hyperlink"));
 }

@@ -20,7 +20,8 @@ bool Blank(const QImage& image) {
 QByteArray Fingerprint(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   return QCryptographicHash::hash(
-      QByteArray(reinterpret_cast<const char*>(argb.constBits()), argb.sizeInBytes()), QCryptographicHash::Sha1);
+      QByteArray(reinterpret_cast<const char*>(argb.constBits()), argb.sizeInBytes()),
+      QCryptographicHash::Sha1);
 }
 
 // Every picture is there, shows something and differs from the others.
@@ -65,7 +66,8 @@ TEST(Pictures, UserAndOptionsTreeStrips) {
 }
 
 TEST(Pictures, IconsAndBitmapsById) {
-  for (int id : {kIconOptions, kIconCopy, kIconHelp, kIconComments, kIconWebForm, kIconContact, kIconDatabase}) {
+  for (int id :
+       {kIconOptions, kIconCopy, kIconHelp, kIconComments, kIconWebForm, kIconContact, kIconDatabase}) {
     const QIcon icon = LoadIconResource(id);
     ASSERT_FALSE(icon.isNull()) << id;
     EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << id;

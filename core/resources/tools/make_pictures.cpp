@@ -139,7 +139,8 @@ void Padlock(QPainter& p, bool open) {
   p.drawPath(shackle);
   p.setPen(QPen(kSilver.mid, 1.0, Qt::SolidLine, Qt::FlatCap));
   p.drawPath(shackle);
-  Fill(p, RoundRect(bodyLeft, 7.5, bodyWidth, 7, 1.2), Vertical(7.5, 14.5, kGold.light, kGold.mid), kGold.dark);
+  Fill(p, RoundRect(bodyLeft, 7.5, bodyWidth, 7, 1.2), Vertical(7.5, 14.5, kGold.light, kGold.mid),
+       kGold.dark);
   const double middle = bodyLeft + bodyWidth / 2;
   QPainterPath hole = Ellipse(middle, 10.2, 1.2, 1.2);
   hole.addRect(middle - 0.5, 10.5, 1, 2.3);
@@ -169,8 +170,10 @@ void Bank(QPainter& p) {
   Fill(p, Polygon({{1, 5.5}, {8, 1.5}, {15, 5.5}}), Vertical(1.5, 5.5, kSkyBlue.light, kSkyBlue.mid),
        kSkyBlue.dark);
   Fill(p, RoundRect(2, 5.5, 12, 1.8, 0.3), kAluminium.light, kSlate.mid);
-  for (double x : {3.0, 6.0, 9.0, 12.0}) Fill(p, RoundRect(x, 7.3, 1.2, 5, 0.2), kAluminium.light, kSlate.mid, 0.8);
-  Fill(p, RoundRect(1.5, 12.5, 13, 2, 0.3), Vertical(12.5, 14.5, kAluminium.light, kAluminium.mid), kSlate.mid);
+  for (double x : {3.0, 6.0, 9.0, 12.0})
+    Fill(p, RoundRect(x, 7.3, 1.2, 5, 0.2), kAluminium.light, kSlate.mid, 0.8);
+  Fill(p, RoundRect(1.5, 12.5, 13, 2, 0.3), Vertical(12.5, 14.5, kAluminium.light, kAluminium.mid),
+       kSlate.mid);
 }
 
 void Phone(QPainter& p) {
@@ -185,22 +188,29 @@ void Phone(QPainter& p) {
 void PersonBust(QPainter& p, double cx, double top, double scale, const QColor& shirt, const QColor& hair,
                 bool longHair) {
   const QColor skin("#fcd9b6"), skinEdge("#b88a5a");
-  if (longHair) Fill(p, RoundRect(cx - 3.6 * scale, top + 0.4 * scale, 7.2 * scale, 8 * scale, 3 * scale), hair, hair.darker(140), 0.8);
+  if (longHair)
+    Fill(p, RoundRect(cx - 3.6 * scale, top + 0.4 * scale, 7.2 * scale, 8 * scale, 3 * scale), hair,
+         hair.darker(140), 0.8);
   QPainterPath body;
   body.moveTo(cx - 6 * scale, top + 14.5 * scale);
-  body.cubicTo(cx - 6 * scale, top + 8.5 * scale, cx + 6 * scale, top + 8.5 * scale, cx + 6 * scale, top + 14.5 * scale);
+  body.cubicTo(cx - 6 * scale, top + 8.5 * scale, cx + 6 * scale, top + 8.5 * scale, cx + 6 * scale,
+               top + 14.5 * scale);
   body.closeSubpath();
-  Fill(p, body, Vertical(top + 8.5 * scale, top + 14.5 * scale, shirt.lighter(125), shirt), shirt.darker(160), 0.9);
+  Fill(p, body, Vertical(top + 8.5 * scale, top + 14.5 * scale, shirt.lighter(125), shirt), shirt.darker(160),
+       0.9);
   Fill(p, Ellipse(cx, top + 4.5 * scale, 3 * scale, 3.3 * scale), skin, skinEdge, 0.9);
   QPainterPath cap;
   cap.moveTo(cx - 3.1 * scale, top + 4.2 * scale);
-  cap.cubicTo(cx - 3.1 * scale, top + 0.2 * scale, cx + 3.1 * scale, top + 0.2 * scale, cx + 3.1 * scale, top + 4.2 * scale);
-  cap.cubicTo(cx + 1 * scale, top + 2.6 * scale, cx - 1 * scale, top + 2.6 * scale, cx - 3.1 * scale, top + 4.2 * scale);
+  cap.cubicTo(cx - 3.1 * scale, top + 0.2 * scale, cx + 3.1 * scale, top + 0.2 * scale, cx + 3.1 * scale,
+              top + 4.2 * scale);
+  cap.cubicTo(cx + 1 * scale, top + 2.6 * scale, cx - 1 * scale, top + 2.6 * scale, cx - 3.1 * scale,
+              top + 4.2 * scale);
   Fill(p, cap, hair, hair.darker(140), 0.6);
 }
 
 void Contact(QPainter& p) {
-  Fill(p, RoundRect(0.5, 2.5, 15, 11, 1.2), Vertical(2.5, 13.5, QColor("#ffffff"), kAluminium.mid), kSlate.mid);
+  Fill(p, RoundRect(0.5, 2.5, 15, 11, 1.2), Vertical(2.5, 13.5, QColor("#ffffff"), kAluminium.mid),
+       kSlate.mid);
   p.save();
   p.setClipPath(RoundRect(0.5, 2.5, 15, 11, 1.2));
   PersonBust(p, 4.8, 4, 0.62, kSkyBlue.mid, kChocolate.dark, false);
@@ -243,7 +253,8 @@ void WebForm(QPainter& p) {
   Fill(p, RoundRect(0.5, 1.5, 15, 3, 1), Vertical(1.5, 4.5, kSkyBlue.light, kSkyBlue.mid), kSkyBlue.dark);
   Fill(p, RoundRect(2.5, 6, 11, 2, 0.3), QColor("#ffffff"), kSlate.mid, 0.8);
   Fill(p, RoundRect(2.5, 9, 11, 2, 0.3), QColor("#ffffff"), kSlate.mid, 0.8);
-  Fill(p, RoundRect(8.5, 12, 5, 1.8, 0.4), Vertical(12, 14, kChameleon.light, kChameleon.mid), kChameleon.dark, 0.8);
+  Fill(p, RoundRect(8.5, 12, 5, 1.8, 0.4), Vertical(12, 14, kChameleon.light, kChameleon.mid),
+       kChameleon.dark, 0.8);
   p.setPen(QPen(kSlate.dark, 0.8));
   p.drawLine(QPointF(3.5, 7), QPointF(6, 7));
   p.drawLine(QPointF(3.5, 10), QPointF(5, 10));
@@ -252,7 +263,12 @@ void WebForm(QPainter& p) {
 void Arrow(QPainter& p, double x, double y, bool up, const Shades& s) {
   const double d = up ? -1 : 1;
   Fill(p,
-       Polygon({{x, y + d * 3}, {x + 2.5, y}, {x + 1, y}, {x + 1, y - d * 2.5}, {x - 1, y - d * 2.5}, {x - 1, y},
+       Polygon({{x, y + d * 3},
+                {x + 2.5, y},
+                {x + 1, y},
+                {x + 1, y - d * 2.5},
+                {x - 1, y - d * 2.5},
+                {x - 1, y},
                 {x - 2.5, y}}),
        s.mid, s.dark, 0.8);
 }
@@ -286,7 +302,10 @@ QPainterPath StarPath(double cx, double cy, double outer, double inner) {
     const double angle = -M_PI / 2 + i * M_PI / 5;
     const double r = i % 2 == 0 ? outer : inner;
     const QPointF point(cx + r * std::cos(angle), cy + r * std::sin(angle));
-    if (i == 0) path.moveTo(point); else path.lineTo(point);
+    if (i == 0)
+      path.moveTo(point);
+    else
+      path.lineTo(point);
   }
   path.closeSubpath();
   return path;
@@ -322,7 +341,8 @@ void Shield(QPainter& p) {
 void IdCard(QPainter& p) {
   Fill(p, RoundRect(0.5, 2.5, 15, 11, 1.2), QColor("#ffffff"), kSlate.mid);
   Fill(p, RoundRect(0.5, 2.5, 15, 2.8, 1.2), kScarlet.mid, kScarlet.dark, 0.8);
-  Fill(p, RoundRect(2, 6.5, 4.5, 5.5, 0.4), Vertical(6.5, 12, kSkyBlue.light, kSkyBlue.mid), kSkyBlue.dark, 0.7);
+  Fill(p, RoundRect(2, 6.5, 4.5, 5.5, 0.4), Vertical(6.5, 12, kSkyBlue.light, kSkyBlue.mid), kSkyBlue.dark,
+       0.7);
   Fill(p, Ellipse(4.25, 8.5, 1.2, 1.3), QColor("#fcd9b6"), QColor());
   p.setPen(QPen(kSlate.mid, 1));
   p.drawLine(QPointF(8, 7.5), QPointF(13.5, 7.5));
@@ -330,7 +350,8 @@ void IdCard(QPainter& p) {
 }
 
 void Passport(QPainter& p) {
-  Fill(p, RoundRect(2.5, 0.5, 11, 15, 1.2), Vertical(0.5, 15.5, QColor("#a33a3a"), QColor("#6e1d1d")), QColor("#4a1010"));
+  Fill(p, RoundRect(2.5, 0.5, 11, 15, 1.2), Vertical(0.5, 15.5, QColor("#a33a3a"), QColor("#6e1d1d")),
+       QColor("#4a1010"));
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(kGold.mid, 0.9));
   p.drawEllipse(QPointF(8, 6.5), 3, 3);
@@ -340,8 +361,10 @@ void Passport(QPainter& p) {
 }
 
 void Wallet(QPainter& p) {
-  Fill(p, RoundRect(0.5, 3.5, 15, 11, 1.5), Vertical(3.5, 14.5, kChocolate.light, kChocolate.mid), kChocolate.dark);
-  Fill(p, RoundRect(8.5, 6.5, 7, 5, 1.2), Vertical(6.5, 11.5, kChocolate.mid, kChocolate.dark), kChocolate.dark);
+  Fill(p, RoundRect(0.5, 3.5, 15, 11, 1.5), Vertical(3.5, 14.5, kChocolate.light, kChocolate.mid),
+       kChocolate.dark);
+  Fill(p, RoundRect(8.5, 6.5, 7, 5, 1.2), Vertical(6.5, 11.5, kChocolate.mid, kChocolate.dark),
+       kChocolate.dark);
   Fill(p, Ellipse(11.5, 9, 1.2, 1.2), kGold.mid, kGold.dark, 0.6);
   p.setPen(QPen(kChocolate.dark, 0.8, Qt::DashLine));
   p.drawLine(QPointF(2, 5), QPointF(14, 5));
@@ -397,8 +420,10 @@ void Database(QPainter& p, const Shades& s) {
 void Cloud(QPainter& p) {
   QPainterPath base;
   base.addRect(4.5, 9.5, 8, 3.8);
-  const QPainterPath cloud =
-      Ellipse(5, 9.5, 3.8, 3.5).united(Ellipse(9.3, 7, 4.3, 4.3)).united(Ellipse(12, 10.5, 3.3, 2.8)).united(base);
+  const QPainterPath cloud = Ellipse(5, 9.5, 3.8, 3.5)
+                                 .united(Ellipse(9.3, 7, 4.3, 4.3))
+                                 .united(Ellipse(12, 10.5, 3.3, 2.8))
+                                 .united(base);
   Fill(p, cloud, Vertical(3, 13.5, QColor("#ffffff"), kSkyBlue.light), kSkyBlue.dark);
 }
 
@@ -407,7 +432,8 @@ void Globe(QPainter& p) {
   g.setColorAt(0, kSkyBlue.light.lighter(120));
   g.setColorAt(1, kSkyBlue.dark);
   Fill(p, Ellipse(8, 8, 7, 7), g, kSkyBlue.dark.darker(120));
-  Fill(p, Polygon({{4, 4}, {7.5, 3}, {8, 6}, {6, 8.5}, {6.5, 11.5}, {4.5, 10}, {3, 7}}), kChameleon.mid, QColor());
+  Fill(p, Polygon({{4, 4}, {7.5, 3}, {8, 6}, {6, 8.5}, {6.5, 11.5}, {4.5, 10}, {3, 7}}), kChameleon.mid,
+       QColor());
   Fill(p, Polygon({{10, 8}, {13, 7.5}, {13.5, 10}, {11, 13}, {10, 11}}), kChameleon.mid, QColor());
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(QColor(255, 255, 255, 150), 0.7));
@@ -421,7 +447,8 @@ void Star(QPainter& p) {
 
 void Briefcase(QPainter& p) {
   Fill(p, RoundRect(5.5, 1.5, 5, 3.5, 1), Qt::NoBrush, kChocolate.dark, 1.4);
-  Fill(p, RoundRect(0.5, 4, 15, 10.5, 1.5), Vertical(4, 14.5, kChocolate.light, kChocolate.mid), kChocolate.dark);
+  Fill(p, RoundRect(0.5, 4, 15, 10.5, 1.5), Vertical(4, 14.5, kChocolate.light, kChocolate.mid),
+       kChocolate.dark);
   p.setPen(QPen(kChocolate.dark, 0.8));
   p.drawLine(QPointF(0.8, 8.5), QPointF(15.2, 8.5));
   Fill(p, RoundRect(6.8, 7.5, 2.4, 2.2, 0.4), kGold.mid, kGold.dark, 0.6);
@@ -433,7 +460,8 @@ QImage Tango(const QString& name, int size = 16) {
   const QString path = QStringLiteral("%1/%2x%2/%3.png").arg(gTango).arg(size).arg(name);
   QImage image(path);
   if (image.isNull()) Fail(QStringLiteral("missing %1").arg(path));
-  if (image.size() != QSize(size, size)) image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.size() != QSize(size, size))
+    image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -467,17 +495,21 @@ Picture D(const QString& what, const Drawing& drawing) {
 
 Picture FtpServer() {
   return {QStringLiteral("tango:places/network-server + drawn arrows"), [](int size) {
-            return WithEmblem(Tango(QStringLiteral("places/network-server"), size), [](int side) {
-              return Draw(side, [](QPainter& p) {
-                Arrow(p, 11.2, 9.5, true, kChameleon);
-                Arrow(p, 14, 12.5, false, kSkyBlue);
-              });
-            }, 1.0);
+            return WithEmblem(
+                Tango(QStringLiteral("places/network-server"), size),
+                [](int side) {
+                  return Draw(side, [](QPainter& p) {
+                    Arrow(p, 11.2, 9.5, true, kChameleon);
+                    Arrow(p, 14, 12.5, false, kSkyBlue);
+                  });
+                },
+                1.0);
           }};
 }
 
 const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-const Shades* const kTileShades[] = {&kSkyBlue, &kScarlet, &kChameleon, &kOrange, &kPlum, &kTeal, &kChocolate, &kSlate};
+const Shades* const kTileShades[] = {&kSkyBlue, &kScarlet, &kChameleon, &kOrange,
+                                     &kPlum,    &kTeal,    &kChocolate, &kSlate};
 
 // ---- The strips -----------------------------------------------------------
 
@@ -522,50 +554,138 @@ std::vector<Picture> ObjectIcons() {
       D("database", [](QPainter& p) { Database(p, kSkyBlue); }),
       D("cloud", Cloud),
       D("briefcase", Briefcase),
-      D("pink note", [](QPainter& p) { Note(p, {QColor("#ffc0e0"), QColor("#f59ac8"), QColor("#b0527e")}); }),
-      D("green note", [](QPainter& p) { Note(p, {QColor("#d8f5b0"), kChameleon.light, kChameleon.dark}); }),
-      D("blue note", [](QPainter& p) { Note(p, {QColor("#cfe3f7"), kSkyBlue.light, kSkyBlue.dark}); }),
+      D("pink note",
+        [](QPainter& p) {
+          Note(p, {QColor("#ffc0e0"), QColor("#f59ac8"), QColor("#b0527e")});
+        }),
+      D("green note",
+        [](QPainter& p) {
+          Note(p, {QColor("#d8f5b0"), kChameleon.light, kChameleon.dark});
+        }),
+      D("blue note",
+        [](QPainter& p) {
+          Note(p, {QColor("#cfe3f7"), kSkyBlue.light, kSkyBlue.dark});
+        }),
       D("star", Star),
   };
   for (const Shades* s : {&kScarlet, &kOrange, &kButter, &kChameleon, &kSkyBlue, &kPlum}) {
     pool.push_back(D("flag", [s](QPainter& p) { Flag(p, *s); }));
   }
-  for (const char* name : {
-           "apps/internet-web-browser", "apps/internet-mail", "apps/internet-group-chat", "apps/internet-news-reader",
-           "categories/applications-internet", "places/network-workgroup", "places/folder-remote",
-           "devices/network-wired", "devices/network-wireless", "status/network-wireless-encrypted",
-           "status/connect_established", "apps/preferences-system-network-proxy", "apps/gnome-remote-desktop",
-           "devices/computer", "devices/video-display", "apps/background", "apps/kscreensaver",
-           "apps/utilities-terminal", "apps/utilities-system-monitor", "apps/system-software-update",
-           "apps/system-installer", "categories/applications-system", "categories/preferences-desktop",
-           "categories/applications-development", "categories/package_settings", "emblems/emblem-system",
-           "devices/drive-harddisk", "devices/drive-removable-media", "devices/drive-optical", "devices/media-optical",
-           "devices/media-floppy", "devices/media-flash", "apps/gnome-session", "devices/multimedia-player",
-           "devices/input-keyboard", "devices/input-mouse", "devices/input-gaming", "devices/printer",
-           "devices/camera-photo", "devices/camera-video", "devices/audio-card", "devices/audio-input-microphone",
-           "devices/battery", "status/battery-caution", "apps/gnome-window-manager", "status/edittrash",
-           "apps/accessories-calculator", "apps/accessories-character-map", "apps/accessories-text-editor",
-           "apps/office-calendar", "mimetypes/x-office-calendar", "mimetypes/x-office-address-book",
-           "mimetypes/x-office-document", "mimetypes/x-office-spreadsheet", "mimetypes/x-office-presentation",
-           "mimetypes/x-office-drawing", "mimetypes/text-html", "mimetypes/text-x-generic",
-           "mimetypes/text-x-generic-template", "mimetypes/text-x-script", "mimetypes/application-certificate",
-           "mimetypes/application-x-executable", "mimetypes/package-x-generic", "mimetypes/image-x-generic",
-           "mimetypes/audio-x-generic", "mimetypes/video-x-generic", "mimetypes/font-x-generic",
-           "apps/access", "categories/applications-multimedia",
-           "categories/applications-graphics", "categories/applications-games", "categories/applications-office",
-           "categories/applications-accessories", "categories/applications-other", "apps/preferences-desktop-theme",
-           "apps/preferences-desktop-font", "apps/preferences-desktop-keyboard-shortcuts", "apps/system-users",
-           "actions/contact-new", "actions/address-book-new", "apps/system-file-manager", "apps/help-browser",
-           "places/user-home", "places/user-desktop", "places/folder", "places/folder-saved-search",
-           "places/user-trash", "places/start-here", "places/network-server", "actions/go-home",
-           "actions/system-lock-screen", "actions/system-log-out", "actions/system-shutdown", "actions/system-search",
-           "actions/document-print-preview", "actions/document-save", "actions/edit-paste", "actions/edit-cut",
-           "actions/edit-clear", "actions/edit-delete", "actions/mail-message-new",
-           "actions/mail-mark-junk", "actions/mail-send-receive",
-           "emblems/emblem-favorite", "emblems/emblem-important", "emblems/emblem-photos",
-           "status/dialog-information", "status/dialog-warning", "status/dialog-error", "status/weather-clear",
-           "status/weather-few-clouds", "status/weather-showers", "status/weather-snow", "status/weather-storm",
-           "status/software-update-available"}) {
+  for (const char* name : {"apps/internet-web-browser",
+                           "apps/internet-mail",
+                           "apps/internet-group-chat",
+                           "apps/internet-news-reader",
+                           "categories/applications-internet",
+                           "places/network-workgroup",
+                           "places/folder-remote",
+                           "devices/network-wired",
+                           "devices/network-wireless",
+                           "status/network-wireless-encrypted",
+                           "status/connect_established",
+                           "apps/preferences-system-network-proxy",
+                           "apps/gnome-remote-desktop",
+                           "devices/computer",
+                           "devices/video-display",
+                           "apps/background",
+                           "apps/kscreensaver",
+                           "apps/utilities-terminal",
+                           "apps/utilities-system-monitor",
+                           "apps/system-software-update",
+                           "apps/system-installer",
+                           "categories/applications-system",
+                           "categories/preferences-desktop",
+                           "categories/applications-development",
+                           "categories/package_settings",
+                           "emblems/emblem-system",
+                           "devices/drive-harddisk",
+                           "devices/drive-removable-media",
+                           "devices/drive-optical",
+                           "devices/media-optical",
+                           "devices/media-floppy",
+                           "devices/media-flash",
+                           "apps/gnome-session",
+                           "devices/multimedia-player",
+                           "devices/input-keyboard",
+                           "devices/input-mouse",
+                           "devices/input-gaming",
+                           "devices/printer",
+                           "devices/camera-photo",
+                           "devices/camera-video",
+                           "devices/audio-card",
+                           "devices/audio-input-microphone",
+                           "devices/battery",
+                           "status/battery-caution",
+                           "apps/gnome-window-manager",
+                           "status/edittrash",
+                           "apps/accessories-calculator",
+                           "apps/accessories-character-map",
+                           "apps/accessories-text-editor",
+                           "apps/office-calendar",
+                           "mimetypes/x-office-calendar",
+                           "mimetypes/x-office-address-book",
+                           "mimetypes/x-office-document",
+                           "mimetypes/x-office-spreadsheet",
+                           "mimetypes/x-office-presentation",
+                           "mimetypes/x-office-drawing",
+                           "mimetypes/text-html",
+                           "mimetypes/text-x-generic",
+                           "mimetypes/text-x-generic-template",
+                           "mimetypes/text-x-script",
+                           "mimetypes/application-certificate",
+                           "mimetypes/application-x-executable",
+                           "mimetypes/package-x-generic",
+                           "mimetypes/image-x-generic",
+                           "mimetypes/audio-x-generic",
+                           "mimetypes/video-x-generic",
+                           "mimetypes/font-x-generic",
+                           "apps/access",
+                           "categories/applications-multimedia",
+                           "categories/applications-graphics",
+                           "categories/applications-games",
+                           "categories/applications-office",
+                           "categories/applications-accessories",
+                           "categories/applications-other",
+                           "apps/preferences-desktop-theme",
+                           "apps/preferences-desktop-font",
+                           "apps/preferences-desktop-keyboard-shortcuts",
+                           "apps/system-users",
+                           "actions/contact-new",
+                           "actions/address-book-new",
+                           "apps/system-file-manager",
+                           "apps/help-browser",
+                           "places/user-home",
+                           "places/user-desktop",
+                           "places/folder",
+                           "places/folder-saved-search",
+                           "places/user-trash",
+                           "places/start-here",
+                           "places/network-server",
+                           "actions/go-home",
+                           "actions/system-lock-screen",
+                           "actions/system-log-out",
+                           "actions/system-shutdown",
+                           "actions/system-search",
+                           "actions/document-print-preview",
+                           "actions/document-save",
+                           "actions/edit-paste",
+                           "actions/edit-cut",
+                           "actions/edit-clear",
+                           "actions/edit-delete",
+                           "actions/mail-message-new",
+                           "actions/mail-mark-junk",
+                           "actions/mail-send-receive",
+                           "emblems/emblem-favorite",
+                           "emblems/emblem-important",
+                           "emblems/emblem-photos",
+                           "status/dialog-information",
+                           "status/dialog-warning",
+                           "status/dialog-error",
+                           "status/weather-clear",
+                           "status/weather-few-clouds",
+                           "status/weather-showers",
+                           "status/weather-snow",
+                           "status/weather-storm",
+                           "status/software-update-available"}) {
     pool.push_back(T(QString::fromLatin1(name)));
   }
   for (int i = 0; i < kLetters.size(); ++i) {
@@ -576,7 +696,9 @@ std::vector<Picture> ObjectIcons() {
   const int total = 196;
   if (static_cast<int>(pool.size() + fixed.size()) != total) {
     Fail(QStringLiteral("object icons: %1 in the pool and %2 fixed, want %3 in all")
-             .arg(pool.size()).arg(fixed.size()).arg(total));
+             .arg(pool.size())
+             .arg(fixed.size())
+             .arg(total));
   }
   std::vector<Picture> strip;
   size_t next = 0;
@@ -594,10 +716,14 @@ std::vector<Picture> UserPictures() {
     bool longHair;
   };
   const Person people[] = {
-      {"administrator", kSlate.dark, QColor("#3b2a1a"), false}, {"person, blue", kSkyBlue.mid, kChocolate.dark, false},
-      {"person, red", kScarlet.mid, QColor("#e0b050"), true},   {"person, green", kChameleon.dark, kSlate.dark, false},
-      {"person, orange", kOrange.mid, kChocolate.dark, true},   {"person, plum", kPlum.mid, QColor("#e0b050"), false},
-      {"person, teal", kTeal.mid, kSlate.dark, true},           {"person, grey", kSlate.light, kAluminium.mid, false},
+      {"administrator", kSlate.dark, QColor("#3b2a1a"), false},
+      {"person, blue", kSkyBlue.mid, kChocolate.dark, false},
+      {"person, red", kScarlet.mid, QColor("#e0b050"), true},
+      {"person, green", kChameleon.dark, kSlate.dark, false},
+      {"person, orange", kOrange.mid, kChocolate.dark, true},
+      {"person, plum", kPlum.mid, QColor("#e0b050"), false},
+      {"person, teal", kTeal.mid, kSlate.dark, true},
+      {"person, grey", kSlate.light, kAluminium.mid, false},
   };
   std::vector<Picture> strip;
   for (const Person& person : people) {
@@ -606,14 +732,16 @@ std::vector<Picture> UserPictures() {
       PersonBust(p, 8, 1, 1.0, person.shirt, person.hair, person.longHair);
       if (admin) {
         Fill(p, Polygon({{6.6, 10}, {9.4, 10}, {8, 13}}), QColor("#ffffff"), QColor());
-        Fill(p, Polygon({{7.5, 10.4}, {8.5, 10.4}, {8.6, 13.5}, {8, 14.6}, {7.4, 13.5}}), kScarlet.mid, QColor());
+        Fill(p, Polygon({{7.5, 10.4}, {8.5, 10.4}, {8.6, 13.5}, {8, 14.6}, {7.4, 13.5}}), kScarlet.mid,
+             QColor());
       }
     }));
   }
-  for (const char* name : {"emotes/face-smile", "emotes/face-smile-big", "emotes/face-grin", "emotes/face-wink",
-                           "emotes/face-glasses", "emotes/face-angel", "emotes/face-devilish", "emotes/face-monkey",
-                           "emotes/face-surprise", "emotes/face-kiss", "emotes/face-plain", "emotes/face-sad",
-                           "emotes/face-crying", "apps/system-users"}) {
+  for (const char* name :
+       {"emotes/face-smile", "emotes/face-smile-big", "emotes/face-grin", "emotes/face-wink",
+        "emotes/face-glasses", "emotes/face-angel", "emotes/face-devilish", "emotes/face-monkey",
+        "emotes/face-surprise", "emotes/face-kiss", "emotes/face-plain", "emotes/face-sad",
+        "emotes/face-crying", "apps/system-users"}) {
     strip.push_back(T(QString::fromLatin1(name)));
   }
   return strip;
@@ -627,7 +755,8 @@ std::vector<Picture> FolderPictures() {
   auto drawn = [](const Drawing& d) -> Emblem { return [d](int side) { return Draw(side, d); }; };
   auto tango = [](const char* name) -> Emblem {
     return [name](int side) {
-      return Tango(QString::fromLatin1(name), 32).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      return Tango(QString::fromLatin1(name), 32)
+          .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
   };
   const Themed folders[] = {
@@ -635,7 +764,8 @@ std::vector<Picture> FolderPictures() {
       {"internet (globe)", drawn(Globe)},
       {"e-mail (envelope)", drawn([](QPainter& p) { Envelope(p, QRectF(0.5, 2.5, 15, 11)); })},
       {"banking (coin)", drawn([](QPainter& p) { Coin(p, QStringLiteral("$")); })},
-      {"contacts (person)", drawn([](QPainter& p) { PersonBust(p, 8, 1, 1.0, kSkyBlue.mid, kChocolate.dark, false); })},
+      {"contacts (person)",
+       drawn([](QPainter& p) { PersonBust(p, 8, 1, 1.0, kSkyBlue.mid, kChocolate.dark, false); })},
       {"work (briefcase)", drawn(Briefcase)},
       {"web forms (form)", drawn(WebForm)},
       {"plain", nullptr},
@@ -665,14 +795,14 @@ std::vector<Picture> FolderPictures() {
 
 std::vector<Picture> OptionsTreePictures() {
   return {
-      T("categories/applications-system"),           // General Preferences
-      T("categories/preferences-desktop"),           // General
-      T("actions/media-playback-start"),             // Startup
-      T("devices/drive-harddisk"),                   // BackUp
-      T("devices/input-keyboard"),                   // Keyboard
+      T("categories/applications-system"),               // General Preferences
+      T("categories/preferences-desktop"),               // General
+      T("actions/media-playback-start"),                 // Startup
+      T("devices/drive-harddisk"),                       // BackUp
+      T("devices/input-keyboard"),                       // Keyboard
       T("apps/preferences-desktop-keyboard-shortcuts"),  // Global Hotkeys
-      D("shield", Shield),                           // Security
-      T("apps/system-users"),                        // User Management
+      D("shield", Shield),                               // Security
+      T("apps/system-users"),                            // User Management
   };
 }
 
@@ -714,7 +844,8 @@ void SaveStrip(const std::vector<Picture>& pictures, const QString& name, const 
   gRecord += QStringLiteral("\n## %1: `pictures/%2`, %3 images of 16x16\n\n| index | source |\n|---|---|\n")
                  .arg(what, name)
                  .arg(tiles.size());
-  for (size_t i = 0; i < pictures.size(); ++i) gRecord += QStringLiteral("| %1 | %2 |\n").arg(i).arg(pictures[i].source);
+  for (size_t i = 0; i < pictures.size(); ++i)
+    gRecord += QStringLiteral("| %1 | %2 |\n").arg(i).arg(pictures[i].source);
 }
 
 void SaveIcon(int id, const Picture& picture, std::initializer_list<int> sizes) {
@@ -724,7 +855,8 @@ void SaveIcon(int id, const Picture& picture, std::initializer_list<int> sizes) 
     Save(picture.make(size), file);
     files << QStringLiteral("`pictures/%1`").arg(file);
   }
-  gRecord += QStringLiteral("| %1 | %2 | %3 |\n").arg(id).arg(files.join(QStringLiteral(", ")), picture.source);
+  gRecord +=
+      QStringLiteral("| %1 | %2 | %3 |\n").arg(id).arg(files.join(QStringLiteral(", ")), picture.source);
 }
 
 QImage Banner(int width, int height, const QString& title, const QString& subtitle) {
@@ -757,13 +889,14 @@ QImage Banner(int width, int height, const QString& title, const QString& subtit
   p.setFont(font);
   p.setPen(Qt::white);
   const double textLeft = height * 0.18 + emblem + height * 0.2;
-  p.drawText(QRectF(textLeft, height * 0.12, width - textLeft, height * 0.45), Qt::AlignLeft | Qt::AlignVCenter, title);
+  p.drawText(QRectF(textLeft, height * 0.12, width - textLeft, height * 0.45),
+             Qt::AlignLeft | Qt::AlignVCenter, title);
   font.setBold(false);
   font.setPixelSize(height * 0.2);
   p.setFont(font);
   p.setPen(QColor("#dbe7f5"));
-  p.drawText(QRectF(textLeft, height * 0.55, width - textLeft, height * 0.35), Qt::AlignLeft | Qt::AlignVCenter,
-             subtitle);
+  p.drawText(QRectF(textLeft, height * 0.55, width - textLeft, height * 0.35),
+             Qt::AlignLeft | Qt::AlignVCenter, subtitle);
   p.end();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -807,9 +940,11 @@ int main(int argc, char** argv) {
   SaveIcon(2106, D("contact card", Contact), {16, 32});
   SaveIcon(355, D("database", [](QPainter& p) { Database(p, kSkyBlue); }), {16, 32});
 
-  Save(Banner(348, 60, QStringLiteral("Zorvik Password Manager"), QStringLiteral("Log on to your password database")),
+  Save(Banner(348, 60, QStringLiteral("Zorvik Password Manager"),
+              QStringLiteral("Log on to your password database")),
        QStringLiteral("banner-2104.png"));
-  Save(Banner(420, 64, QStringLiteral("Zorvik Password Manager"), QStringLiteral("Passwords, web forms and contacts")),
+  Save(Banner(420, 64, QStringLiteral("Zorvik Password Manager"),
+              QStringLiteral("Passwords, web forms and contacts")),
        QStringLiteral("banner-about.png"));
   gRecord += QStringLiteral(
       "\n## Banners\n\n"
