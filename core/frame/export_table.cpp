@@ -18,6 +18,7 @@ KwExportFn AsExport(F* function) {
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
+    {15, AsExport(&RunChooseIconDlg)},
     {18, AsExport(&WipeFile)},
     {20, AsExport(&UpdateFieldsName)},
     {25, AsExport(&GetUserParamInfo)},

@@ -39,21 +39,21 @@ int ReadShowText() {
 }  // namespace
 
 CSecureKeyboardDlg::CSecureKeyboardDlg(const QString& text, QWidget* parent) : QDialog(parent) {
-  setObjectName(QString::number(ids::IDD_SECURE_KEYBOARD));
+  setObjectName(QString::number(ids::kSecureKeyboardDialog));
   setWindowTitle(QStringLiteral("Keyboard"));
 
   keys_ = new SecureKeyboardPanel(this);
   text_ = new QLineEdit(text, this);
-  text_->setObjectName(QString::number(ids::IDC_KEYBOARD_TEXT));
+  text_->setObjectName(QString::number(ids::kKeyboardText));
   keys_->SetTarget(text_);
   // Backspace is a key like the others: it never takes the focus.
-  backspace_ = MakeButton(QStringLiteral("Bs"), ids::IDC_KEYBOARD_BS, this);
+  backspace_ = MakeButton(QStringLiteral("Bs"), ids::kKeyboardBackspace, this);
   backspace_->setFocusPolicy(Qt::NoFocus);
   backspace_->setAutoDefault(false);
   showText_ = new QCheckBox(QStringLiteral("Show text"), this);
-  showText_->setObjectName(QString::number(ids::IDC_KEYBOARD_SHOW_TEXT));
-  QPushButton* ok = MakeButton(QStringLiteral("OK"), ids::IDOK, this);
-  QPushButton* cancel = MakeButton(QStringLiteral("Cancel"), ids::IDCANCEL, this);
+  showText_->setObjectName(QString::number(ids::kKeyboardShowText));
+  QPushButton* ok = MakeButton(QStringLiteral("OK"), ids::kOk, this);
+  QPushButton* cancel = MakeButton(QStringLiteral("Cancel"), ids::kCancel, this);
   ok->setDefault(true);
   cancel->setAutoDefault(false);
 

@@ -17,6 +17,18 @@
 
 #include <stddef.h>
 
+/* An image list: a row of equal-size pictures (the library's
+ * platform::ImageList; opaque to C). Made by the caller, or by
+ * KwImageListLoad from the library's own strips. */
+#ifdef __cplusplus
+namespace platform {
+class ImageList;
+}
+typedef platform::ImageList KwImageList;
+#else
+typedef struct KwImageList KwImageList;
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -48,6 +60,13 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 15: the icon chooser. Offers the pictures 0 to count - 4 of images; on
+ * OK, "No Icon" (when no_icon_disabled is 0) or a double click writes the
+ * choice to *icon (-1: no icon) and 1 to *confirmed; otherwise *icon is left
+ * as it was and *confirmed gets 0. */
+KW_API void RunChooseIconDlg(int* icon, const KwImageList* images, int no_icon_disabled, int* confirmed);
+typedef void (*KwRunChooseIconDlgFn)(int*, const KwImageList*, int, int*);
+
 /* 18: asks for a file, confirms, overwrites it "wipecount" times and
  * deletes it. */
 KW_API void WipeFile(void);
@@ -69,6 +88,18 @@ KW_API void GetSecureKeyboard(KwString* text);
 typedef void (*KwGetSecureKeyboardFn)(KwString*);
 
 /* ---- Host duties (no ordinal) ------------------------------------------ */
+
+/* The library's own image strips by resource name: "BitmapAccountsIco"
+ * (object icons, 196), "BitmapUsersIco" (user pictures),
+ * "BitmapStructureIco" (folder pictures); NULL for another name. Free with
+ * KwImageListFree. */
+KW_API KwImageList* KwImageListLoad(const char* name);
+typedef KwImageList* (*KwImageListLoadFn)(const char*);
+/* Number of pictures; 0 for NULL. */
+KW_API int KwImageListCount(const KwImageList* images);
+typedef int (*KwImageListCountFn)(const KwImageList*);
+KW_API void KwImageListFree(KwImageList* images);
+typedef void (*KwImageListFreeFn)(KwImageList*);
 
 /* Number of visible folders / of objects; -1 on error (reported). */
 KW_API int KwCountFolders(const char* database_path);

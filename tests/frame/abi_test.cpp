@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "keyward/keyward.h"
 
@@ -33,6 +36,7 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(byOrdinal(0), nullptr);
   EXPECT_EQ(byOrdinal(28), nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(15)), dlsym(handle_, "RunChooseIconDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(26)), dlsym(handle_, "GetSecureKeyboard"));
 }
@@ -71,6 +75,41 @@ TEST_F(LoadedLibrary, StringsCopyTheirText) {
   EXPECT_EQ(length(empty), 0u);
   release(s);
   release(empty);
+}
+
+TEST_F(LoadedLibrary, ImageStripsAndTheChooserWithoutAGui) {
+  auto load = Find<KwImageListLoadFn>("KwImageListLoad");
+  auto count = Find<KwImageListCountFn>("KwImageListCount");
+  auto release = Find<KwImageListFreeFn>("KwImageListFree");
+  auto choose = Find<KwRunChooseIconDlgFn>("RunChooseIconDlg");
+  ASSERT_TRUE(load && count && release && choose);
+  KwImageList* folders = load("BitmapStructureIco");
+  EXPECT_GE(count(folders), 14);
+  EXPECT_EQ(load("NoSuchBitmap"), nullptr);
+  EXPECT_EQ(load(nullptr), nullptr);
+  EXPECT_EQ(count(nullptr), 0);
+  KwImageList* icons = load("BitmapAccountsIco");
+  EXPECT_EQ(count(icons), 196);
+  KwImageList* users = load("BitmapUsersIco");
+  EXPECT_GT(count(users), 0);
+
+  // Where no GUI can start, the chooser answers Cancel instead of blocking.
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  int icon = 17;
+  int confirmed = -1;
+  choose(&icon, icons, 0, &confirmed);
+  EXPECT_EQ(icon, 17);
+  EXPECT_EQ(confirmed, 0);
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+
+  release(icons);
+  release(folders);
+  release(users);
+  release(nullptr);
 }
 
 }  // namespace
