@@ -26,6 +26,18 @@ const std::vector<Command>& Commands();
 int RunVersion(const Library& lib, const Args& args);
 int RunFolder(const Library& lib, const Args& args);
 int RunNew(const Library& lib, const Args& args);
+int RunLogOn(const Library& lib, const Args& args);
+int RunUserAdd(const Library& lib, const Args& args);
+int RunPasswd(const Library& lib, const Args& args);
+
+// A log-on through OpenDB: with a user id, the password is read (terminal or
+// standard input) and tried as that user's key first.
+struct Session {
+  OutString key;
+  int userId;
+  bool ok;
+};
+Session LogOn(const Library& lib, const std::string& file, int user, bool passwordStdin);
 int RunInfo(const Library& lib, const Args& args);
 
 // The main job: the default database in the documents folder (made from the

@@ -25,7 +25,9 @@ OutString::OutString(const Library& lib, const char* initial)
       free_(lib.Find<decltype(&KwStringFree)>("KwStringFree")),
       s_(lib.Find<decltype(&KwStringNew)>("KwStringNew")(initial)) {}
 
-OutString::~OutString() { free_(s_); }
+OutString::~OutString() {
+  if (s_ != nullptr) free_(s_);
+}
 
 std::string OutString::str() const { return std::string(get_(s_), length_(s_)); }
 

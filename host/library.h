@@ -36,9 +36,13 @@ class Library {
 class OutString {
  public:
   explicit OutString(const Library& lib, const char* initial = "");
-  ~OutString();
+  ~OutString();  // frees (and so wipes) the text
   OutString(const OutString&) = delete;
   OutString& operator=(const OutString&) = delete;
+  OutString(OutString&& other) noexcept
+      : get_(other.get_), length_(other.length_), free_(other.free_), s_(other.s_) {
+    other.s_ = nullptr;
+  }
 
   KwString* get() const { return s_; }
   std::string str() const;

@@ -15,6 +15,9 @@ const std::vector<Command>& Commands() {
       {"folder", "ID", "print a special folder (28 settings home, 5 documents)", RunFolder},
       {"new", "FILE [--force]", "create a password database", RunNew},
       {"info", "FILE", "print a database's version, counts and parameters", RunInfo},
+      {"logon", "FILE [--user ID --password-stdin]", "log on (and upgrade an old database)", RunLogOn},
+      {"useradd", "FILE NAME [--user ID] [--password-stdin]", "log on, then add a user", RunUserAdd},
+      {"passwd", "FILE [--user ID] [--password-stdin]", "change a user's password (user 1 by default)", RunPasswd},
   };
   return commands;
 }

@@ -18,7 +18,9 @@ KwExportFn AsExport(F* function) {
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
+    {4, AsExport(&OpenDB)},
     {15, AsExport(&RunChooseIconDlg)},
+    {16, AsExport(&GetUserInfo)},
     {18, AsExport(&WipeFile)},
     {20, AsExport(&UpdateFieldsName)},
     {25, AsExport(&GetUserParamInfo)},

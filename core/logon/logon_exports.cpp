@@ -1,10 +1,79 @@
 // Exports of the log-on subsystem.
+#include "core/crypto/encryption.h"
+#include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/app.h"
 #include "core/frame/kwstring.h"
+#include "core/logon/logon_dlg.h"
+#include "core/logon/open_db.h"
 #include "core/logon/rights.h"
+#include "core/logon/users.h"
 #include "keyward/keyward.h"
+#include "platform/secure_memory.h"
 
-extern "C" KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights) {
+extern "C" {
+
+KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
+                   int* rights) {
+  CPasswordManagerDLLApp::Instance();
+  std::string key = keyward::Read(user_key);
+  int id = user_id ? *user_id : 0, outcome = 0;
+  keyward::OpenDB(keyward::Arg(database_path), key, id, outcome, use_given_user, rights, keyward::RunLogOnDialog);
+  keyward::Assign(user_key, key);
+  keyward::Assign(user_id, id);
+  keyward::Assign(result, outcome);
+  platform::WipeString(key);
+}
+
+KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result) {
+  CPasswordManagerDLLApp::Instance();
+  std::string key = keyward::Read(user_key);
+  int id = user_id ? *user_id : 0, outcome = 0;
+  keyward::GetUserInfo(keyward::Arg(database_path), key, id, outcome, keyward::RunLogOnDialog);
+  keyward::Assign(user_key, key);
+  keyward::Assign(user_id, id);
+  keyward::Assign(result, outcome);
+  platform::WipeString(key);
+}
+
+KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights) {
   CPasswordManagerDLLApp::Instance();
   keyward::GetUserParamInfo(user_id, keyward::Arg(database_path), rights);
 }
+
+KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key, const char* name,
+                     const char* password) {
+  CPasswordManagerDLLApp::Instance();
+  try {
+    keyward::db::Database db(keyward::Arg(database_path));
+    // Only a logged-on user adds users: the key must confirm as theirs.
+    keyward::db::Query q = db.ExecQuery("SELECT check_string FROM user WHERE user_id = ?", {logged_user_id});
+    if (q.Eof() || !CheckStringMatches(keyward::Arg(logged_user_key), q.GetString(0))) {
+      throw keyward::UserError("Log on before adding users.");
+    }
+    q.Finalize();
+    return keyward::AddUser(db, keyward::Arg(name), keyward::Arg(password), keyward::Arg(logged_user_key));
+  } catch (const keyward::db::DbException& e) {
+    keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwAddUser.");
+  } catch (const keyward::UserError& e) {
+    keyward::ShowMessage(e.what());
+  }
+  return -1;
+}
+
+KW_API int KwChangePassword(const char* database_path, int user_id, const char* current_password,
+                            const char* new_password) {
+  CPasswordManagerDLLApp::Instance();
+  try {
+    keyward::db::Database db(keyward::Arg(database_path));
+    keyward::ChangePassword(db, user_id, keyward::Arg(current_password), keyward::Arg(new_password));
+    return 1;
+  } catch (const keyward::db::DbException& e) {
+    keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwChangePassword.");
+  } catch (const keyward::UserError& e) {
+    keyward::ShowMessage(e.what());
+  }
+  return 0;
+}
+
+}  // extern "C"

@@ -72,6 +72,17 @@ typedef void (*KwRunChooseIconDlgFn)(int*, const KwImageList*, int, int*);
 KW_API void WipeFile(void);
 typedef void (*KwWipeFileFn)(void);
 
+/* 4: logs a user on: the write test, a key the caller holds (use_given_user;
+ * "NULL" is the empty key), a single user without password, else the log-on
+ * dialog; then the upgrade and the rights. result 1 logged on, 0 not. */
+KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
+                   int* rights);
+typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
+
+/* 16: the log-on dialog, always (re-authentication). */
+KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result);
+typedef void (*KwGetUserInfoFn)(const char*, KwString*, int*, int*);
+
 /* 20: renames the built-in fields from the language file beside the library
  * (1036 French, 1049 Russian; other ids do nothing). */
 KW_API void UpdateFieldsName(int language_id, const char* database_path);
@@ -88,6 +99,20 @@ KW_API void GetSecureKeyboard(KwString* text);
 typedef void (*KwGetSecureKeyboardFn)(KwString*);
 
 /* ---- Host duties (no ordinal) ------------------------------------------ */
+
+/* Adds an active user with the default rights; the logged-on user's id and
+ * key prove the log-on (and are the database key of authentication version
+ * 2). The new user id, or -1 (reported). */
+KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key, const char* name,
+                     const char* password);
+typedef int (*KwAddUserFn)(const char*, int, const char*, const char*, const char*);
+
+/* Changes a user's password after confirming the current one, in one
+ * transaction (version 1: re-encrypts every value under the old key).
+ * 1, or 0 (reported). */
+KW_API int KwChangePassword(const char* database_path, int user_id, const char* current_password,
+                            const char* new_password);
+typedef int (*KwChangePasswordFn)(const char*, int, const char*, const char*);
 
 /* The library's own image strips by resource name: "BitmapAccountsIco"
  * (object icons, 196), "BitmapUsersIco" (user pictures),

@@ -43,5 +43,23 @@ expect "info of a missing file" 1 'no such file' -- info "$home/none.zorvik"
 echo "not a database at all, just some text of a reasonable length" > "$home/text.zorvik"
 expect "info of a text file" 1 'file is not a database' -- info "$home/text.zorvik"
 expect "main job reuses it" 0 'schema version: 17' --
+# Users and log-on (no display: a log-on that needs the dialog fails).
+db="$home/users.zorvik"
+"$keyward" new "$db" >/dev/null
+expect "logon without a password" 0 'logged on as user 1' -- logon "$db"
+expect "useradd from stdin" 0 'added user 2' -- useradd "$db" Bob --password-stdin <<<"bob pw"
+expect "useradd refuses a taken name" 1 'already a user named Bob' -- useradd "$db" Bob --user 1 --password-stdin <<<$'\nx'
+expect "logon as the new user" 0 'logged on as user 2' -- logon "$db" --user 2 --password-stdin <<<"bob pw"
+expect "logon with a wrong password" 1 'log-on failed' -- logon "$db" --user 2 --password-stdin <<<"nope"
+expect "logon never prints the key" 0 '^logged on as user 2$' -- logon "$db" --user 2 --password-stdin <<<"bob pw"
+expect "passwd refuses mixed keys" 1 'different passwords' -- passwd "$db" --password-stdin <<<$'\nnew'
+expect "passwd without a terminal" 1 'no terminal' -- passwd "$db" </dev/null
+single="$home/single.zorvik"
+"$keyward" new "$single" >/dev/null
+expect "passwd of the only user" 0 'password of user 1 changed' -- passwd "$single" --password-stdin <<<$'\nsecret'
+expect "logon then needs the password" 1 'log-on failed' -- logon "$single"
+expect "logon with it" 0 'logged on as user 1' -- logon "$single" --user 1 --password-stdin <<<"secret"
+expect "passwd with a wrong current one" 1 'current password is not right' -- passwd "$single" --password-stdin <<<$'bad\nother'
+expect "logon with an unknown option" 2 'usage' -- logon "$single" --frob
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
 exit $fail
