@@ -22,6 +22,7 @@ const ExportEntry kExports[] = {
     {15, AsExport(&RunChooseIconDlg)},
     {16, AsExport(&GetUserInfo)},
     {18, AsExport(&WipeFile)},
+    {19, AsExport(&RunSuperPasteDlg)},
     {20, AsExport(&UpdateFieldsName)},
     {25, AsExport(&GetUserParamInfo)},
     {26, AsExport(&GetSecureKeyboard)},

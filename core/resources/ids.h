@@ -25,4 +25,17 @@ inline constexpr int kKeyboardBackspace = 2040;
 inline constexpr int kKeyboardText = 2041;
 inline constexpr int kKeyboardShowText = 2136;
 
+// ---- Tools: super-paste template editor ---------------------------------------
+inline constexpr int kSuperPasteDialog = 2044;
+inline constexpr int kSuperPasteCustom = 2040;
+inline constexpr int kSuperPasteTemplate = 2041;
+inline constexpr int kSuperPasteGeneral = 2042;
+inline constexpr int kSuperPasteKey = 2043;
+inline constexpr int kSuperPasteHelp = 2044;
+inline constexpr int kSuperPasteSpeed = 2045;
+inline constexpr int kSuperPasteSpeedLabel = 2046;
+// The field and key menus; entry n has the command kSuperPasteFirstCommand + n.
+inline constexpr int kSuperPasteMenu = 2015;
+inline constexpr int kSuperPasteFirstCommand = 3000;
+
 }  // namespace keyward::ids

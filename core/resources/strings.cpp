@@ -16,6 +16,7 @@ constexpr StringEntry kStrings[] = {
 #include "core/resources/strings/db.inc"
 #include "core/resources/strings/logon.inc"
 #include "core/resources/strings/tools.inc"
+#include "core/resources/strings/superpaste.inc"
 };
 
 }  // namespace

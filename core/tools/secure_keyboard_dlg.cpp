@@ -1,7 +1,6 @@
 #include "core/tools/secure_keyboard_dlg.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "core/frame/settings.h"
 #include "core/resources/ids.h"
 #include "core/tools/secure_keyboard_panel.h"
+#include "platform/gui/dialog_units.h"
 #include "platform/gui/edit_box.h"
 #include "platform/gui/modal.h"
 
@@ -18,12 +18,6 @@ namespace keyward {
 namespace {
 
 constexpr char kShowTextKey[] = "showp2";
-
-// The dialog's designed size, 231 by 154 dialog units, in pixels of its font.
-QSize DesignedSize(const QWidget& dialog) {
-  const QFontMetrics fm(dialog.font());
-  return {231 * fm.averageCharWidth() / 4, 154 * fm.height() / 8};
-}
 
 QPushButton* MakeButton(const QString& text, int id, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -76,7 +70,8 @@ CSecureKeyboardDlg::CSecureKeyboardDlg(const QString& text, QWidget* parent) : Q
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   ApplyShowText(ReadShowText() != 0);
-  resize(DesignedSize(*this).expandedTo(minimumSizeHint()));
+  // Its designed size: 231 by 154 dialog units.
+  resize(platform::DialogUnitsToPixels(*this, 231, 154).expandedTo(minimumSizeHint()));
   text_->setFocus();
 }
 

@@ -2,6 +2,7 @@
 #include "core/frame/app.h"
 #include "core/frame/kwstring.h"
 #include "core/tools/secure_keyboard_dlg.h"
+#include "core/tools/super_paste_dlg.h"
 #include "core/tools/wipe_file.h"
 #include "keyward/keyward.h"
 #include "platform/text.h"
@@ -15,4 +16,15 @@ extern "C" KW_API void GetSecureKeyboard(KwString* text) {
   if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
   QString value = platform::DecodeText(keyward::Read(text));
   if (keyward::RunSecureKeyboard(value)) keyward::Assign(text, platform::EncodeText(value));
+}
+
+extern "C" KW_API void RunSuperPasteDlg(int* result, KwString* template_text, int object_id,
+                                        const char* database_path) {
+  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) {
+    keyward::Assign(result, 2);
+    return;
+  }
+  std::string text = keyward::Read(template_text);
+  keyward::Assign(result, keyward::RunSuperPaste(text, object_id, keyward::Arg(database_path)));
+  keyward::Assign(template_text, std::move(text));
 }

@@ -83,6 +83,12 @@ typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
 KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result);
 typedef void (*KwGetUserInfoFn)(const char*, KwString*, int*, int*);
 
+/* 19: the super-paste template editor on the template of an object, whose
+ * fields its menus offer. result: 1 OK, 2 Cancel. The template is assigned
+ * the edited text whatever the result; callers keep it only for 1. */
+KW_API void RunSuperPasteDlg(int* result, KwString* template_text, int object_id, const char* database_path);
+typedef void (*KwRunSuperPasteDlgFn)(int*, KwString*, int, const char*);
+
 /* 20: renames the built-in fields from the language file beside the library
  * (1036 French, 1049 Russian; other ids do nothing). */
 KW_API void UpdateFieldsName(int language_id, const char* database_path);

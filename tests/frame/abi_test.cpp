@@ -38,6 +38,7 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(15)), dlsym(handle_, "RunChooseIconDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(19)), dlsym(handle_, "RunSuperPasteDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(26)), dlsym(handle_, "GetSecureKeyboard"));
 }
 
