@@ -100,6 +100,8 @@ CSuperPasteDlg::CSuperPasteDlg(const std::string& tmpl, int objectId, const std:
   template_ = new QPlainTextEdit(this);
   template_->setObjectName(QString::number(ids::kSuperPasteTemplate));
   template_->setTabChangesFocus(true);
+  // Before any handler listens, and so with nothing to undo.
+  template_->setPlainText(platform::DecodeText(initialTemplate_));
   general_ = MakeButton(QStringLiteral("Add &general field"), ids::kSuperPasteGeneral, this);
   custom_ = MakeButton(QStringLiteral("Add &custom field"), ids::kSuperPasteCustom, this);
   key_ = MakeButton(QStringLiteral("Add &key"), ids::kSuperPasteKey, this);
@@ -122,6 +124,8 @@ CSuperPasteDlg::CSuperPasteDlg(const std::string& tmpl, int objectId, const std:
   help->setAutoDefault(false);
   help->setIcon(LoadIconResource(kIconHelp));
   help->setIconSize(QSize(16, 16));
+  help->setToolTip(QStringLiteral("Help"));
+  help->setAccessibleName(QStringLiteral("Help"));
 
   auto* fieldRow = new QHBoxLayout;
   fieldRow->addWidget(general_);
@@ -155,7 +159,7 @@ CSuperPasteDlg::CSuperPasteDlg(const std::string& tmpl, int objectId, const std:
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, &CSuperPasteDlg::OnBnClickedHelp);
 
-  templateText_ = platform::DecodeText(initialTemplate_);
+  templateText_ = template_->toPlainText();
   try {
     custom_->setEnabled(!FieldNames(dbPath_, objectId_, SuperPasteFieldMenu::Custom).empty());
   } catch (const db::DbException& e) {

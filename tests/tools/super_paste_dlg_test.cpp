@@ -40,6 +40,17 @@ QStringList Labels(const QMenu& menu) {
   return labels;
 }
 
+// The controls Tab visits, from the template box round to it again.
+QStringList TabOrder(QDialog& d) {
+  QStringList order;
+  QWidget* w = TemplateBox(d);
+  do {
+    if (w->focusPolicy() & Qt::TabFocus) order << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w != TemplateBox(d));
+  return order;
+}
+
 class SuperPasteDialog : public testing::Test {
  protected:
   void SetUp() override {
@@ -87,18 +98,21 @@ class SuperPasteDialog : public testing::Test {
 
 TEST_F(SuperPasteDialog, OkAndCancelBothHandBackTheText) {
   std::string tmpl = "{DELAY=250}<User Name>{TAB}";
-  EXPECT_EQ(Run(tmpl,
-                [](CSuperPasteDlg& d) {
-                  EXPECT_EQ(d.windowTitle(), "SuperPaste template");
-                  EXPECT_EQ(TemplateBox(d)->toPlainText(), "{DELAY=250}<User Name>{TAB}");
-                  EXPECT_EQ(SpeedBox(d)->text(), "250");
-                  d.show();
-                  QApplication::processEvents();
-                  kwtest::RenderIfAsked(d, QStringLiteral("super_paste"));
-                  TemplateBox(d)->appendPlainText("<Password>");
-                  return static_cast<int>(QDialog::Accepted);
-                }),
-            1);
+  EXPECT_EQ(
+      Run(tmpl,
+          [](CSuperPasteDlg& d) {
+            EXPECT_EQ(d.windowTitle(), "SuperPaste template");
+            EXPECT_EQ(TemplateBox(d)->toPlainText(), "{DELAY=250}<User Name>{TAB}");
+            EXPECT_EQ(SpeedBox(d)->text(), "250");
+            d.show();
+            QApplication::processEvents();
+            kwtest::RenderIfAsked(d, QStringLiteral("super_paste"));
+            EXPECT_FALSE(TemplateBox(d)->document()->isUndoAvailable());
+            EXPECT_EQ(TabOrder(d), QStringList({"2041", "2042", "2040", "2043", "2045", "1", "2", "2044"}));
+            TemplateBox(d)->appendPlainText("<Password>");
+            return static_cast<int>(QDialog::Accepted);
+          }),
+      1);
   EXPECT_EQ(tmpl, "{DELAY=250}<User Name>{TAB}\n<Password>");
 
   // Cancel: the edited text comes back too; the caller ignores it.
