@@ -38,7 +38,7 @@ LogOnOptions ParseLogOnOptions(const Args& args, size_t positional, const char* 
 }  // namespace
 
 Session LogOn(const Library& lib, const std::string& file, int user, bool passwordStdin) {
-  Session session{OutString(lib), 0, false};
+  Session session{OutString(lib), 0, false, {}};
   int useGiven = 0;
   if (user != 0) {
     // The typed password is handed in as the key of the given user; when it
@@ -50,8 +50,8 @@ Session LogOn(const Library& lib, const std::string& file, int user, bool passwo
     useGiven = 1;
   }
   int result = 0;
-  int rights[KW_RIGHTS_COUNT] = {};
-  lib.Find<KwOpenDBFn>("OpenDB")(file.c_str(), session.key.get(), &session.userId, &result, useGiven, rights);
+  lib.Find<KwOpenDBFn>("OpenDB")(file.c_str(), session.key.get(), &session.userId, &result, useGiven,
+                                 session.rights);
   session.ok = result == 1;
   return session;
 }

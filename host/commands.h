@@ -29,6 +29,10 @@ int RunNew(const Library& lib, const Args& args);
 int RunLogOn(const Library& lib, const Args& args);
 int RunUserAdd(const Library& lib, const Args& args);
 int RunPasswd(const Library& lib, const Args& args);
+int RunEdit(const Library& lib, const Args& args);
+
+// The settings file of the programs: settings home + the product's folder.
+std::string SettingsFilePath(const Library& lib);
 
 // A log-on through OpenDB: with a user id, the password is read (terminal or
 // standard input) and tried as that user's key first.
@@ -36,6 +40,7 @@ struct Session {
   OutString key;
   int userId;
   bool ok;
+  int rights[KW_RIGHTS_COUNT];
 };
 Session LogOn(const Library& lib, const std::string& file, int user, bool passwordStdin);
 int RunInfo(const Library& lib, const Args& args);

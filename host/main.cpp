@@ -17,6 +17,8 @@ const std::vector<Command>& Commands() {
       {"info", "FILE", "print a database's version, counts and parameters", RunInfo},
       {"logon", "FILE [--user ID --password-stdin]", "log on (and upgrade an old database)", RunLogOn},
       {"useradd", "FILE NAME [--user ID] [--password-stdin]", "log on, then add a user", RunUserAdd},
+      {"edit", "FILE (--template T --new [--folder F] | --id N) [--user ID --password-stdin]",
+       "open the object editor (contacts 5, web forms 7)", RunEdit},
       {"passwd", "FILE [--user ID] [--password-stdin]", "change a user's password (user 1 by default)", RunPasswd},
   };
   return commands;
@@ -37,7 +39,7 @@ namespace {
 void PrintCommands(FILE* out) {
   for (const auto& c : Commands()) {
     std::string line = std::string("  keyward ") + c.name + (*c.usage ? " " : "") + c.usage;
-    std::fprintf(out, "%-40s %s\n", line.c_str(), c.help);
+    std::fprintf(out, "%s\n      %s\n", line.c_str(), c.help);
   }
 }
 

@@ -191,6 +191,34 @@ int DeleteObject(int objectId) {
   }
 }
 
+int64_t db::ReadObjectSequence(const std::string& dbPath) {
+  try {
+    Database db(PathOrCurrent(dbPath));
+    Query q = db.ExecQuery("SELECT seq FROM sqlite_sequence WHERE name = 'object'");
+    return q.Eof() ? -1 : q.GetInt64(0);
+  } catch (const DbException&) {
+    return -2;
+  }
+}
+
+int DeleteNewObject(int objectId, int64_t sequenceBefore) {
+  try {
+    db::Database db(CurrentSession().databasePath);
+    db::Transaction transaction(db);
+    db.Execute("DELETE FROM object WHERE object_id = ?;", {objectId});
+    if (sequenceBefore == -1) {
+      db.Execute("DELETE FROM sqlite_sequence WHERE name = 'object' AND seq = ?", {objectId});
+    } else if (sequenceBefore >= 0) {
+      db.Execute("UPDATE sqlite_sequence SET seq = ? WHERE name = 'object' AND seq = ?", {sequenceBefore, objectId});
+    }
+    transaction.Commit();
+    return 1;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function DeleteObject");
+    return 0;
+  }
+}
+
 int IsBookmark(int objectId, db::Database& db) {
   try {
     db::Query q = db.ExecQuery("SELECT action FROM bookmarks WHERE  user_id = ? and object_id = ?;",

@@ -26,10 +26,18 @@ int InsertCustomField(int objectId, const std::string& value, const std::string&
 int CreateNewObject(int templateId, int folderId);
 // 1, or 0 on error. The database's triggers remove what belongs to it.
 int DeleteObject(int objectId);
+// Deletes a new object that was never kept (the editor's Cancel) and puts
+// the object id sequence back to what it was before the object was made,
+// when no other object was made since. 1, or 0 on error.
+int DeleteNewObject(int objectId, int64_t sequenceBefore);
 // The current user's bookmark action for the object; -1 when none.
 int IsBookmark(int objectId, db::Database& db);
 
 namespace db {
+
+// The object id sequence (the last id handed out): -1 when none was handed
+// out yet, -2 when it cannot be read.
+int64_t ReadObjectSequence(const std::string& dbPath);
 
 std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey);
 void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,

@@ -1,7 +1,14 @@
 // Exports of the object editor.
+#include <algorithm>
+
+#include "core/crypto/encryption.h"
+#include "core/db/event_log.h"
+#include "core/db/objects.h"
 #include "core/editor/choose_icon_dlg.h"
+#include "core/editor/template_dlg.h"
 #include "core/frame/app.h"
 #include "core/frame/kwstring.h"
+#include "core/frame/session.h"
 #include "keyward/keyward.h"
 
 extern "C" KW_API void RunChooseIconDlg(int* icon, const KwImageList* images, int no_icon_disabled,
@@ -14,4 +21,38 @@ extern "C" KW_API void RunChooseIconDlg(int* icon, const KwImageList* images, in
     keyward::Assign(icon, choice);
     keyward::Assign(confirmed, 1);
   }
+}
+
+extern "C" KW_API void RunObjectWebForm(int* result, const char* database_path, const char* settings_path,
+                                        const char* user_key, int user_id, int folder_id, int* object_id,
+                                        const int* rights, int is_new, int template_id, int* changed,
+                                        const int* log_settings) {
+  CPasswordManagerDLLApp::Instance();
+  keyward::Session& session = keyward::CurrentSession();
+  session.databasePath = keyward::Arg(database_path);
+  session.settingsPath = keyward::Arg(settings_path);
+  session.userKey = keyward::Arg(user_key);
+  session.userId = user_id;
+  if (rights != nullptr) std::copy(rights, rights + keyward::kRightsCount, session.rights.begin());
+  if (log_settings != nullptr) {
+    std::copy(log_settings, log_settings + keyward::kLogSettingsCount, session.logSettings.begin());
+  }
+  const keyward::EditorOutcome outcome =
+      keyward::RunObjectEditor(template_id, object_id ? *object_id : -1, is_new, folder_id);
+  keyward::Assign(result, outcome.result);
+  keyward::Assign(object_id, outcome.objectId);
+  keyward::Assign(changed, outcome.changed);
+}
+
+extern "C" KW_API int KwGetLogSettings(const char* database_path, int* log_settings) {
+  CPasswordManagerDLLApp::Instance();
+  const keyward::LogSettingsRecord record = keyward::LoadLogSettings(keyward::Arg(database_path), "");
+  if (log_settings != nullptr) std::copy(record.begin(), record.end(), log_settings);
+  return 1;
+}
+
+extern "C" KW_API int KwGetObjectTemplate(const char* database_path, int object_id) {
+  CPasswordManagerDLLApp::Instance();
+  const std::string marker = keyward::GetObjectFieldValue(object_id, 2, keyward::Arg(database_path), "");
+  return marker.empty() ? -1 : ParseLeadingInt(marker);
 }

@@ -19,6 +19,7 @@ KwExportFn AsExport(F* function) {
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},
+    {9, AsExport(&RunObjectWebForm)},
     {15, AsExport(&RunChooseIconDlg)},
     {16, AsExport(&GetUserInfo)},
     {18, AsExport(&WipeFile)},

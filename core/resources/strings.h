@@ -8,4 +8,7 @@ namespace keyward {
 // The text of a string resource; "" for an id the table lacks.
 std::string LoadString(int id);
 
+// The string with its first "%s" replaced by value.
+std::string LoadStringWith(int id, const std::string& value);
+
 }  // namespace keyward

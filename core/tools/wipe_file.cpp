@@ -27,14 +27,6 @@ enum StringId {
   kCancelText = 33004,
 };
 
-// The string with its one "%s" filled in.
-std::string LoadStringWith(int id, const std::string& value) {
-  std::string text = LoadString(id);
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
-
 // The progress window: modeless, shown at once, one step per pass.
 class WipeProgressWindow : public WipeProgress {
  public:

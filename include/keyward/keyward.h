@@ -60,6 +60,16 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 9: the object editor for a contact (template 5) or web form (7) object;
+ * a new one (is_new) is made in folder_id on opening and deleted again on
+ * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;
+ * *object_id the editor's object; *changed 1 when a page wrote a value. */
+KW_API void RunObjectWebForm(int* result, const char* database_path, const char* settings_path,
+                             const char* user_key, int user_id, int folder_id, int* object_id, const int* rights,
+                             int is_new, int template_id, int* changed, const int* log_settings);
+typedef void (*KwRunObjectWebFormFn)(int*, const char*, const char*, const char*, int, int, int*, const int*, int,
+                                     int, int*, const int*);
+
 /* 15: the icon chooser. Offers the pictures 0 to count - 4 of images; on
  * OK, "No Icon" (when no_icon_disabled is 0) or a double click writes the
  * choice to *icon (-1: no icon) and 1 to *confirmed; otherwise *icon is left
@@ -131,6 +141,14 @@ KW_API int KwImageListCount(const KwImageList* images);
 typedef int (*KwImageListCountFn)(const KwImageList*);
 KW_API void KwImageListFree(KwImageList* images);
 typedef void (*KwImageListFreeFn)(KwImageList*);
+
+/* The database's event log switches (KW_LOG_SETTINGS_COUNT ints). 1. */
+KW_API int KwGetLogSettings(const char* database_path, int* log_settings);
+typedef int (*KwGetLogSettingsFn)(const char*, int*);
+
+/* The template of an object (its template marker), or -1. */
+KW_API int KwGetObjectTemplate(const char* database_path, int object_id);
+typedef int (*KwGetObjectTemplateFn)(const char*, int);
 
 /* Number of visible folders / of objects; -1 on error (reported). */
 KW_API int KwCountFolders(const char* database_path);

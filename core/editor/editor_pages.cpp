@@ -1,0 +1,33 @@
+#include "core/editor/editor_pages.h"
+
+#include "core/editor/details_page.h"
+#include "core/resources/pictures.h"
+
+namespace keyward {
+namespace {
+
+EditorPageSpec Details() {
+  return {224, [] { return new CTemplatePgDetails; }};
+}
+
+// The pages of each template, in their tab order. Pages that other parts
+// of the editor add (contact pages, files, custom fields, the web form's
+// general page) take their places here as they are built.
+const std::vector<EditorLayout>& Layouts() {
+  static const std::vector<EditorLayout> layouts = {
+      {5, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details()}},
+      {7, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {Details()}},
+  };
+  return layouts;
+}
+
+}  // namespace
+
+const EditorLayout* FindEditorLayout(int templateId) {
+  for (const auto& layout : Layouts()) {
+    if (layout.templateId == templateId) return &layout;
+  }
+  return nullptr;
+}
+
+}  // namespace keyward

@@ -1,0 +1,88 @@
+#include "core/editor/template_dlg.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/db/names.h"
+#include "core/db/objects.h"
+#include "core/editor/editor_pages.h"
+#include "core/editor/template_tab.h"
+#include "core/frame/session.h"
+#include "core/frame/app.h"
+#include "core/resources/pictures.h"
+#include "platform/gui/modal.h"
+#include "platform/gui/placement.h"
+#include "platform/text.h"
+
+namespace keyward {
+
+// The command Ctrl+Tab sends.
+constexpr int kCmdNextPage = 59163;
+
+CTemplateDlg::CTemplateDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("369");
+  setSizeGripEnabled(true);
+  tabs_ = new CTemplateTab(this);
+  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons_->button(QDialogButtonBox::Ok)->setObjectName("1");
+  buttons_->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_, 1);
+  layout->addWidget(buttons_);
+
+  auto* nextPage = new QAction(this);
+  nextPage->setObjectName(QString::number(kCmdNextPage));
+  nextPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  nextPage->setShortcutContext(Qt::WindowShortcut);
+  connect(nextPage, &QAction::triggered, tabs_, &CTemplateTab::OnCtrlTab);
+  addAction(nextPage);
+}
+
+void CTemplateDlg::Initialise() {
+  if (isNew) {
+    sequenceBefore_ = db::ReadObjectSequence(CurrentSession().databasePath);
+    objectId = CreateNewObject(templateId, folderId);
+  }
+  if (const EditorLayout* layout = FindEditorLayout(templateId)) {
+    setMinimumSize(layout->minWidth, layout->minHeight);
+    placementName_ = layout->placementName;
+    setWindowIcon(LoadIconResource(layout->iconId));
+  }
+  tabs_->BuildPages(templateId, objectId);
+  resize(sizeHint().expandedTo(minimumSize()));
+  if (placementName_ != nullptr) platform::RestorePlacement(this, placementName_);
+  setWindowTitle(platform::DecodeText(GetTemplateName(templateId, CurrentSession().databasePath)));
+}
+
+void CTemplateDlg::done(int result) {
+  if (result == QDialog::Accepted) {
+    okFlag = 1;
+    for (CTemplatePage* page : tabs_->Pages()) {
+      page->SaveObject(isNew);
+      if (page->Changed()) changed = 1;
+    }
+  } else if (isNew) {
+    DeleteNewObject(objectId, sequenceBefore_);
+  }
+  if (placementName_ != nullptr) platform::SavePlacement(this, placementName_);
+  QDialog::done(result);
+}
+
+EditorOutcome RunObjectEditor(int templateId, int objectId, int isNew, int folderId) {
+  EditorOutcome outcome{2, objectId, 0};
+  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return outcome;
+  CTemplateDlg dialog;
+  dialog.templateId = templateId;
+  dialog.objectId = objectId;
+  dialog.isNew = isNew;
+  dialog.folderId = folderId;
+  dialog.Initialise();
+  const int result = platform::RunModal(dialog);
+  return {result == QDialog::Accepted ? 1 : 2, dialog.objectId, dialog.changed};
+}
+
+}  // namespace keyward
