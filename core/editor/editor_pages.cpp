@@ -1,10 +1,15 @@
 #include "core/editor/editor_pages.h"
 
 #include "core/editor/details_page.h"
+#include "core/editor/webform_general_page.h"
 #include "core/resources/pictures.h"
 
 namespace keyward {
 namespace {
+
+EditorPageSpec WebFormGeneral() {
+  return {215, [] { return new CTemplateWebFormPgGeneral; }};
+}
 
 EditorPageSpec Details() {
   return {224, [] { return new CTemplatePgDetails; }};
@@ -16,7 +21,7 @@ EditorPageSpec Details() {
 const std::vector<EditorLayout>& Layouts() {
   static const std::vector<EditorLayout> layouts = {
       {5, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details()}},
-      {7, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {Details()}},
+      {7, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {WebFormGeneral(), Details()}},
   };
   return layouts;
 }

@@ -27,6 +27,7 @@ const ExportEntry kExports[] = {
     {20, AsExport(&UpdateFieldsName)},
     {25, AsExport(&GetUserParamInfo)},
     {26, AsExport(&GetSecureKeyboard)},
+    {27, AsExport(&RunEditCommentsDlg)},
 };
 
 }  // namespace

@@ -114,6 +114,10 @@ typedef void (*KwGetUserParamInfoFn)(int, const char*, int*);
 KW_API void GetSecureKeyboard(KwString* text);
 typedef void (*KwGetSecureKeyboardFn)(KwString*);
 
+/* 27: the comments editor on text; result 1 OK (text replaced), 2 Cancel. */
+KW_API void RunEditCommentsDlg(int* result, KwString* text);
+typedef void (*KwRunEditCommentsDlgFn)(int*, KwString*);
+
 /* ---- Host duties (no ordinal) ------------------------------------------ */
 
 /* Adds an active user with the default rights; the logged-on user's id and

@@ -5,6 +5,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -16,6 +21,7 @@
 #include "core/db/objects.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_page.h"
+#include "core/options/hyperlink.h"
 #include "core/editor/template_dlg.h"
 #include "core/editor/template_tab.h"
 #include "platform/gui/date_picker.h"
@@ -70,6 +76,10 @@ class Editor : public testing::Test {
   static keyward::CTemplatePgDetails* Details(CTemplateDlg& dialog) {
     return dialog.findChild<keyward::CTemplatePgDetails*>();
   }
+  // Makes the details page current (the second tab of a web form).
+  static void ShowDetails(CTemplateDlg& dialog) {
+    dialog.Tabs()->setCurrentWidget(Details(dialog));
+  }
 
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
@@ -106,6 +116,31 @@ TEST_F(Editor, OkWithoutChangesKeepsTheNewObjectAndWritesNothingMore) {
   EXPECT_EQ(outcome.changed, 0);
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object WHERE object_id = ?", {outcome.objectId}), 1);
   EXPECT_EQ(Dump(path), afterCreate);
+}
+
+TEST_F(Editor, CtrlTabCyclesAndPagesNeverShownWriteNothing) {
+  const int object = keyward::CreateNewObject(7, 1);
+  const std::string before = Dump(path);
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    auto* tabs = dialog.Tabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "General");
+    EXPECT_EQ(tabs->tabText(1), "Details");
+    EXPECT_FALSE(Details(dialog)->Loaded());
+    QAction* next = dialog.findChild<QAction*>("59163");
+    ASSERT_NE(next, nullptr);
+    next->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(Details(dialog)->Loaded());
+    next->trigger();  // from the last page to the first
+    EXPECT_EQ(tabs->currentIndex(), 0);
+  });
+  EXPECT_EQ(outcome.changed, 0);
+  EXPECT_EQ(Dump(path), before);
+
+  // Never shown: the details page is never loaded and saves nothing.
+  Run(7, object, 0, true, [](CTemplateDlg& dialog) { EXPECT_FALSE(Details(dialog)->Loaded()); });
+  EXPECT_EQ(Dump(path), before);
 }
 
 TEST_F(Editor, OtherTemplatesGetNoPages) {
@@ -145,6 +180,7 @@ class DetailsPage : public Editor {
 
 TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
     EXPECT_EQ(days->text(), "0");
     EXPECT_TRUE(kwtest::Control<platform::CheckedDatePicker>(dialog, 1128)->IsNull());  // no expiry yet
@@ -162,6 +198,7 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
 
   // Reopened: 30 days shown; typing 0 clears the date.
   outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
     EXPECT_EQ(days->text(), "30");
     days->selectAll();
@@ -176,13 +213,14 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   // Opened and closed with OK untouched: nothing written, even with an expiry.
   keyward::SetObjectFieldValue(keyward::FormatStoredDate(std::time(nullptr) + 5 * 86400), object, 8);
   const std::string before = Dump(path);
-  outcome = Run(7, object, 0, true);
+  outcome = Run(7, object, 0, true, ShowDetails);
   EXPECT_EQ(outcome.changed, 0);
   EXPECT_EQ(Dump(path), before);
 }
 
 TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
   Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     auto* list = kwtest::Control<QComboBox>(dialog, 1087);
     // A web form has none of fields 9 to 12: actions 1, 2 and 7.
     ASSERT_EQ(list->count(), 3);
@@ -201,6 +239,7 @@ TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
 
   // Yes: stored at once, whatever the editor's outcome.
   Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     auto* list = kwtest::Control<QComboBox>(dialog, 1087);
     boxes.Answer(platform::IDYES);
     list->setCurrentIndex(2);
@@ -214,6 +253,7 @@ TEST_F(DetailsPage, IconChoiceAndColours) {
     if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d)) kwtest::Control<QPushButton>(*chooser, 1142)->click();
   };
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     kwtest::Control<QToolButton>(dialog, 1221)->click();
     EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1221)->text(), "No");
   });
@@ -229,6 +269,7 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
   };
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
     days->selectAll();
     QTest::keyClicks(days, "10");                          // field 8: the first update
@@ -239,6 +280,80 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
   EXPECT_EQ(boxes.shown[0].text,
             "ERROR \xB9 SQLITE_CONSTRAINT[19]: frozen in function CTemplatePgDetails::SaveObject");
   EXPECT_EQ(Dump(path), before);
+}
+
+}  // namespace
+
+namespace {
+
+class WebFormGeneralPage : public DetailsPage {
+ protected:
+  void SetUp() override {
+    DetailsPage::SetUp();
+    keyward::SetObjectFieldValue("Bank", object, 1);
+    keyward::SetObjectFieldValue("https://bank.example/login", object, 100);
+    keyward::CurrentSession().logSettings.fill(1);
+  }
+  std::vector<std::string> Events() {
+    const CEncryption data = DataKeyEncryption();
+    std::vector<std::string> events;
+    Database db(path);
+    for (auto q = db.ExecQuery("SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile"); !q.Eof();
+         q.NextRow()) {
+      events.push_back(data.Decrypt(q.GetString(0)) + ": " + data.Decrypt(q.GetString(1)) + " " +
+                       user.Decrypt(q.GetString(2)) + " -> " + user.Decrypt(q.GetString(3)) + " (" +
+                       q.GetString(4) + ")");
+    }
+    return events;
+  }
+};
+
+TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    auto* url = kwtest::Control<QLineEdit>(dialog, 1058);
+    EXPECT_EQ(kwtest::Control<QLineEdit>(dialog, 1125)->text(), "Bank");
+    EXPECT_EQ(url->text(), "https://bank.example/login");
+    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, 1122)->GetURL(), "https://bank.example/login");
+    EXPECT_EQ(kwtest::Control<QLabel>(dialog, 1122)->text(), "WebForm URL");
+    url->setText("https://bank.example/signin");
+    dialog.show();
+    kwtest::RenderIfAsked(dialog, "editor-webform-general");
+  });
+  EXPECT_EQ(outcome.changed, 1);
+  EXPECT_EQ(Field(100), "https://bank.example/signin");
+  EXPECT_EQ(Events(),
+            (std::vector<std::string>{"Data changed: Bank https://bank.example/login -> https://bank.example/signin (100)"}));
+  EXPECT_EQ(Field(6), "1");
+}
+
+TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
+  nested = [](QDialog& d) {
+    if (auto* box = d.findChild<QPlainTextEdit*>("1103")) {
+      EXPECT_EQ(box->toPlainText(), "");
+      box->setPlainText("line one\nline two");
+      d.accept();
+    }
+  };
+  Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    auto* url = kwtest::Control<QLineEdit>(dialog, 1058);
+    url->clear();
+    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, 1122)->GetURL(), " ");
+    kwtest::Control<QToolButton>(dialog, 1114)->click();
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, 1071)->toPlainText(), "line one\nline two");
+  });
+  EXPECT_EQ(Field(100), "");
+  EXPECT_EQ(Field(7), "line one\nline two");
+  EXPECT_EQ(Events().size(), 2u);
+}
+
+TEST_F(WebFormGeneralPage, WithoutTheEditRightBoxesAreReadOnlyButCopy) {
+  keyward::CurrentSession().rights[1] = 0;
+  Run(7, object, 0, false, [](CTemplateDlg& dialog) {
+    for (int id : {1125, 1058}) EXPECT_TRUE(kwtest::Control<QLineEdit>(dialog, id)->isReadOnly()) << id;
+    EXPECT_TRUE(kwtest::Control<QPlainTextEdit>(dialog, 1071)->isReadOnly());
+    kwtest::Control<QToolButton>(dialog, 1106)->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://bank.example/login");
+  });
 }
 
 }  // namespace

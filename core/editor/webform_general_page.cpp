@@ -1,0 +1,183 @@
+#include "core/editor/webform_general_page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "core/db/dates.h"
+#include "core/db/event_log.h"
+#include "core/db/keys.h"
+#include "core/db/objects.h"
+#include "core/db/report.h"
+#include "core/frame/session.h"
+#include "core/logon/menu_edit.h"
+#include "core/logon/rights.h"
+#include "core/options/edit_comments_dlg.h"
+#include "core/options/hyperlink.h"
+#include "core/resources/pictures.h"
+#include "core/resources/strings.h"
+#include "platform/text.h"
+
+namespace keyward {
+namespace {
+
+QToolButton* IconButton(int id, int icon, int tooltipString, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::number(id));
+  button->setIcon(LoadIconResource(icon));
+  button->setIconSize(QSize(16, 16));
+  button->setToolTip(platform::DecodeText(LoadString(tooltipString)));
+  return button;
+}
+
+}  // namespace
+
+CTemplateWebFormPgGeneral::CTemplateWebFormPgGeneral(QWidget* parent) : CTemplatePage(parent) {
+  setObjectName("2008");
+  subjectCaption_ = new QLabel(tr("Subject"), this);
+  subjectCaption_->setObjectName("1119");
+  urlCaption_ = new CXTHyperLinkEx(tr("URL"), QStringLiteral(" "), this);
+  urlCaption_->setObjectName("1122");
+  commentsCaption_ = new QLabel(tr("Comments"), this);
+  commentsCaption_->setObjectName("1124");
+  subject_ = new CMenuEdit(this);
+  subject_->setObjectName("1125");
+  url_ = new CMenuEdit(this);
+  url_->setObjectName("1058");
+  comments_ = new QPlainTextEdit(this);
+  comments_->setObjectName("1071");
+  subjectCaption_->setBuddy(subject_);
+  commentsCaption_->setBuddy(comments_);
+
+  auto* copySubject = IconButton(1127, kIconCopy, 32963, this);
+  auto* copyUrl = IconButton(1106, kIconCopy, 32963, this);
+  auto* copyComments = IconButton(1113, kIconCopy, 32963, this);
+  auto* editComments = IconButton(1114, kIconComments, 33053, this);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(subjectCaption_, 0, 0);
+  layout->addWidget(subject_, 0, 1);
+  layout->addWidget(copySubject, 0, 2);
+  layout->addWidget(urlCaption_, 1, 0);
+  layout->addWidget(url_, 1, 1);
+  layout->addWidget(copyUrl, 1, 2);
+  layout->addWidget(commentsCaption_, 2, 0, Qt::AlignTop);
+  layout->addWidget(comments_, 2, 1, 2, 1);
+  layout->addWidget(copyComments, 2, 2, Qt::AlignTop);
+  layout->addWidget(editComments, 3, 2, Qt::AlignTop);
+  layout->setColumnStretch(1, 1);
+  layout->setRowStretch(3, 1);
+
+  connect(url_, &QLineEdit::textChanged, this, &CTemplateWebFormPgGeneral::OnEnChangeUrl);
+  connect(copySubject, &QToolButton::clicked, this, [this] { OnBnClickedCopy(subject_); });
+  connect(copyUrl, &QToolButton::clicked, this, [this] { OnBnClickedCopy(url_); });
+  connect(copyComments, &QToolButton::clicked, this, [this] { OnBnClickedCopy(comments_); });
+  connect(editComments, &QToolButton::clicked, this, &CTemplateWebFormPgGeneral::OnBnClickedEditComments);
+}
+
+void CTemplateWebFormPgGeneral::Initialise() {
+  CTemplatePage::Initialise();
+  if (CurrentSession().rights[kRightEdit] == 0) {
+    subject_->setReadOnly(true);
+    url_->setReadOnly(true);
+    comments_->setReadOnly(true);
+  }
+}
+
+void CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject() {
+  const Session& session = CurrentSession();
+  if (session.databasePath.empty()) return;
+  try {
+    const ValueKeys keys(session.userKey);
+    db::Database db(session.databasePath);
+    db::Query q = db.ExecQuery(
+        "Select field.name, object_data.object_id, object_data.value, field.is_encrypted, field.field_id From field "
+        "Inner Join object_data On object_data.field_id = field.field_id Where object_data.object_id = ? AND "
+        "field.field_id IN(1,100,7);",
+        {ObjectId()});
+    for (; !q.Eof(); q.NextRow()) {
+      const QString name = platform::DecodeText(keys.data().Decrypt(q.GetString(0)));
+      const std::string value = keys.For(q.GetInt(3)).Decrypt(q.GetString(2));
+      switch (q.GetInt(4)) {
+        case 1:
+          subjectCaption_->setText(name);
+          loadedSubject_ = value;
+          subject_->setText(platform::DecodeText(value));
+          break;
+        case 100:
+          urlCaption_->setText(name);
+          loadedUrl_ = value;
+          url_->setText(platform::DecodeText(value));
+          break;
+        case 7:
+          commentsCaption_->setText(name);
+          loadedComments_ = value;
+          comments_->setPlainText(platform::DecodeText(value));
+          break;
+      }
+    }
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, "CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject");
+  }
+  OnEnChangeUrl();
+}
+
+void CTemplateWebFormPgGeneral::OnEnChangeUrl() {
+  urlCaption_->SetURL(url_->text().isEmpty() ? QStringLiteral(" ") : url_->text());
+}
+
+void CTemplateWebFormPgGeneral::OnBnClickedCopy(QWidget* box) {
+  if (auto* line = qobject_cast<QLineEdit*>(box)) {
+    line->selectAll();
+    QApplication::clipboard()->setText(line->text());
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+    text->selectAll();
+    text->ensureCursorVisible();
+    QApplication::clipboard()->setText(text->toPlainText());
+  }
+}
+
+void CTemplateWebFormPgGeneral::OnBnClickedEditComments() {
+  std::string text = platform::EncodeText(comments_->toPlainText());
+  if (RunEditComments(text, this) == 1) comments_->setPlainText(platform::DecodeText(text));
+}
+
+void CTemplateWebFormPgGeneral::SaveObject(int isNew) {
+  if (!Loaded()) return;
+  const Session& session = CurrentSession();
+  const std::string subject = platform::EncodeText(subject_->text());
+  const struct {
+    int fieldId;
+    std::string value;
+    const std::string& loaded;
+  } fields[] = {{1, subject, loadedSubject_},
+                {7, platform::EncodeText(comments_->toPlainText()), loadedComments_},
+                {100, platform::EncodeText(url_->text()), loadedUrl_}};
+  try {
+    const ValueKeys keys(session.userKey);
+    db::Database db(session.databasePath);
+    const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
+    bool changed = false;
+    for (const auto& field : fields) {
+      if (field.value == field.loaded) continue;
+      db.Execute(update, {keys.For(IsFieldEncrypted(field.fieldId, db)).Encrypt(field.value), field.fieldId, ObjectId()});
+      if (!isNew) {
+        WriteLogFileEvent(session.databasePath, kLogDataChanged, session.userId, subject, ObjectId(), field.loaded,
+                          field.value, field.fieldId);
+      }
+      changed = true;
+    }
+    if (changed) {
+      SetChanged();
+      db.Execute(update, {keys.user().EncryptInt(session.userId), 6, ObjectId()});
+      db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 5, ObjectId()});
+    }
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplateWebFormPgGeneral::SaveObject");
+  }
+}
+
+}  // namespace keyward
