@@ -10,6 +10,16 @@
 namespace keyward {
 namespace db {
 
+std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::string& sql, int objectId,
+                                                  const std::string& userKey) {
+  const ValueKeys keys(userKey);
+  std::vector<NamedFieldValue> rows;
+  for (Query q = db.ExecQuery(sql, {objectId}); !q.Eof(); q.NextRow()) {
+    rows.push_back({q.GetInt(4), keys.data().Decrypt(q.GetString(0)), keys.For(q.GetInt(3)).Decrypt(q.GetString(2))});
+  }
+  return rows;
+}
+
 std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey) {
   if (objectId == -1) return {};
   Query q = db.ExecQuery(

@@ -2,6 +2,7 @@
 // Objects and their field values. Functions without a path work on the
 // current session's database with the current user key.
 #include <string>
+#include <vector>
 
 #include "core/db/sqlite.h"
 
@@ -34,6 +35,18 @@ int DeleteNewObject(int objectId, int64_t sequenceBefore);
 int IsBookmark(int objectId, db::Database& db);
 
 namespace db {
+
+struct NamedFieldValue {
+  int fieldId;
+  std::string name;   // the field's name (data key)
+  std::string value;  // under the key the field's is_encrypted selects
+};
+
+// Runs an editor page's load query, whose columns are field.name,
+// object_data.object_id, object_data.value, field.is_encrypted and
+// field.field_id and whose one value is the object id, and decrypts the rows.
+std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::string& sql, int objectId,
+                                                  const std::string& userKey);
 
 // The object id sequence (the last id handed out): -1 when none was handed
 // out yet, -2 when it cannot be read.

@@ -176,17 +176,17 @@ void CTemplatePgDetails::SetControlsTextAndLoadObject() {
   const Session& session = CurrentSession();
   if (!session.databasePath.empty()) {
     try {
-      const ValueKeys keys(session.userKey);
       db::Database db(session.databasePath);
-      db::Query q = db.ExecQuery(
+      const auto rows = db::ReadNamedFieldValues(
+          db,
           "Select field.name, object_data.object_id, object_data.value, field.is_encrypted, field.field_id From "
           "field Inner Join object_data On object_data.field_id = field.field_id Where object_data.object_id = ? "
           "and object_data.field_id IN(8,3,5,4,6,101);",
-          {ObjectId()});
-      for (; !q.Eof(); q.NextRow()) {
-        const QString name = Decode(keys.data().Decrypt(q.GetString(0)));
-        const std::string value = keys.For(q.GetInt(3)).Decrypt(q.GetString(2));
-        switch (q.GetInt(4)) {
+          ObjectId(), session.userKey);
+      for (const auto& row : rows) {
+        const QString name = Decode(row.name);
+        const std::string& value = row.value;
+        switch (row.fieldId) {
           case 3:
             historyCaptions_[0]->setText(name);
             history_[0]->setText(Decode(StoredDateToLocalText(value, 1)));
@@ -224,7 +224,6 @@ void CTemplatePgDetails::SetControlsTextAndLoadObject() {
             break;
         }
       }
-      q.Finalize();
       icon_ = loadedIcon_ = GetObjectParamInt(ObjectId(), "icon", db);
       rowColor_ = loadedRowColor_ = GetObjectParamInt(ObjectId(), "color", db);
       fontColor_ = loadedFontColor_ = GetObjectParamInt(ObjectId(), "custom_1", db);

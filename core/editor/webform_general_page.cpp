@@ -91,17 +91,17 @@ void CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject() {
   const Session& session = CurrentSession();
   if (session.databasePath.empty()) return;
   try {
-    const ValueKeys keys(session.userKey);
     db::Database db(session.databasePath);
-    db::Query q = db.ExecQuery(
+    const auto rows = db::ReadNamedFieldValues(
+        db,
         "Select field.name, object_data.object_id, object_data.value, field.is_encrypted, field.field_id From field "
         "Inner Join object_data On object_data.field_id = field.field_id Where object_data.object_id = ? AND "
         "field.field_id IN(1,100,7);",
-        {ObjectId()});
-    for (; !q.Eof(); q.NextRow()) {
-      const QString name = platform::DecodeText(keys.data().Decrypt(q.GetString(0)));
-      const std::string value = keys.For(q.GetInt(3)).Decrypt(q.GetString(2));
-      switch (q.GetInt(4)) {
+        ObjectId(), session.userKey);
+    for (const auto& row : rows) {
+      const QString name = platform::DecodeText(row.name);
+      const std::string& value = row.value;
+      switch (row.fieldId) {
         case 1:
           subjectCaption_->setText(name);
           loadedSubject_ = value;
