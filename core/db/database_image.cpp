@@ -33,7 +33,7 @@ std::vector<std::pair<const char*, std::string>> DatabaseParams(std::time_t crea
 const std::vector<std::pair<const char*, int>> kUserParams = {
     {"customcols", 0}, {"customasc", 1}, {"customcol1w", 150}, {"customcol2w", 200},
     {"filescols", 0}, {"filesasc", 1}, {"filecol1w", 150}, {"filecol2w", 100}, {"filecol3w", 200},
-    {"wbfscol1w", 200}, {"wbfscol2w", 300},
+    {"wbfscol1w", 150}, {"wbfscol2w", 230},
     {"m_strLength", 12}, {"m_bLowerCase", 1}, {"m_bUpperCase", 1}, {"m_bNumber", 1}, {"m_bSpecial", 0},
     {"autogpassword", 0}, {"umcol1w", 150}, {"umcol2w", 150}, {"umcol3w", 150}, {"umcols", 0},
     {"umasc", 1}, {"suppcol1w", 150}, {"suppcol2w", 150}, {"folderhd", 1}, {"historycol1w", 150},

@@ -25,6 +25,7 @@ const ExportEntry kExports[] = {
     {18, AsExport(&WipeFile)},
     {19, AsExport(&RunSuperPasteDlg)},
     {20, AsExport(&UpdateFieldsName)},
+    {21, AsExport(&RunWebFormsDlg)},
     {25, AsExport(&GetUserParamInfo)},
     {26, AsExport(&GetSecureKeyboard)},
     {27, AsExport(&RunEditCommentsDlg)},

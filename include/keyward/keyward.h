@@ -104,6 +104,13 @@ typedef void (*KwRunSuperPasteDlgFn)(int*, KwString*, int, const char*);
 KW_API void UpdateFieldsName(int language_id, const char* database_path);
 typedef void (*KwUpdateFieldsNameFn)(int, const char*);
 
+/* 21: the web forms manager. Sets the session; on an operation chosen from
+ * a row's menu: *code 1..7, *object_id and *address of that row; otherwise
+ * -1, -1 and "". */
+KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path, const char* settings_path,
+                           const char* user_key, int user_id, const int* rights, KwString* address);
+typedef void (*KwRunWebFormsDlgFn)(int*, int*, const char*, const char*, const char*, int, const int*, KwString*);
+
 /* 25: the rights record of a user: fills the indexes its rights string
  * reaches, leaving the others as they were. */
 KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights);

@@ -1,0 +1,75 @@
+#include "core/webforms/webforms_list.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace keyward {
+namespace {
+
+constexpr int kObjectIdRole = Qt::UserRole;
+
+}  // namespace
+
+CWebFormsListCtrl::CWebFormsListCtrl(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(2);
+  setRootIsDecorated(false);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(true);
+  setUniformRowHeights(true);
+  setSortingEnabled(true);
+  setIconSize(QSize(16, 16));
+  // Grid lines between rows and columns.
+  setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                               "border-bottom: 1px solid palette(midlight); }"));
+  header()->setStretchLastSection(false);
+  header()->setSortIndicatorShown(true);
+  header()->viewport()->installEventFilter(this);
+  connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
+    resizeColumnToContents(column);
+    emit ColumnWidthChosen(column, columnWidth(column));
+  });
+}
+
+void CWebFormsListCtrl::AddRow(int objectId, const QIcon& icon, const QString& first, const QString& second) {
+  auto* item = new QTreeWidgetItem(this, {first, second});
+  item->setIcon(0, icon);
+  item->setData(0, kObjectIdRole, objectId);
+}
+
+int CWebFormsListCtrl::SelectedObjectId() const {
+  const QTreeWidgetItem* item = currentItem();
+  return item != nullptr && item->isSelected() ? item->data(0, kObjectIdRole).toInt() : -1;
+}
+
+QString CWebFormsListCtrl::SelectedText(int column) const {
+  const QTreeWidgetItem* item = currentItem();
+  return item != nullptr && item->isSelected() ? item->text(column) : QString();
+}
+
+void CWebFormsListCtrl::RemoveSelectedRow() {
+  QTreeWidgetItem* item = currentItem();
+  if (item == nullptr) return;
+  const int row = indexOfTopLevelItem(item);
+  delete takeTopLevelItem(row);
+  if (topLevelItemCount() == 0) return;
+  QTreeWidgetItem* next = topLevelItem(qMin(row, topLevelItemCount() - 1));
+  setCurrentItem(next);
+  next->setSelected(true);
+}
+
+bool CWebFormsListCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == header()->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      widthsBefore_.clear();
+      for (int c = 0; c < columnCount(); ++c) widthsBefore_.push_back(columnWidth(c));
+    } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+      for (int c = 0; c < columnCount() && c < static_cast<int>(widthsBefore_.size()); ++c) {
+        if (columnWidth(c) != widthsBefore_[c]) emit ColumnWidthChosen(c, columnWidth(c));
+      }
+    }
+  }
+  return QTreeWidget::eventFilter(watched, event);
+}
+
+}  // namespace keyward
