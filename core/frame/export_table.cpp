@@ -18,7 +18,12 @@ KwExportFn AsExport(F* function) {
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
+    {10, AsExport(&GetWebFormData)},
+    {11, AsExport(&GetCurrentWebForms)},
+    {12, AsExport(&GetWebFormURL)},
     {20, AsExport(&UpdateFieldsName)},
+    {23, AsExport(&GetWebFormAction)},
+    {24, AsExport(&SetWebFormAction)},
     {25, AsExport(&GetUserParamInfo)},
 };
 

@@ -15,6 +15,7 @@ struct StringEntry {
 constexpr StringEntry kStrings[] = {
 #include "core/resources/strings/db.inc"
 #include "core/resources/strings/logon.inc"
+#include "core/resources/strings/webforms.inc"
 };
 
 }  // namespace

@@ -17,6 +17,15 @@
 
 #include <stddef.h>
 
+/* A browser showing a page, implemented by the caller: the IWebBrowser2 of
+ * the core's document interfaces (core/webforms/dom.h). */
+#ifdef __cplusplus
+namespace keyward { namespace dom { class IWebBrowser2; } }
+typedef keyward::dom::IWebBrowser2 KwWebBrowser;
+#else
+typedef struct KwWebBrowser KwWebBrowser;
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -48,10 +57,38 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 10: captures the forms of the browser's page into the web form object
+ * (fill 0), or fills them from it (fill nonzero), submitting each form after
+ * filling it when submit is nonzero. The path and key become the current
+ * session's. */
+KW_API void GetWebFormData(KwWebBrowser* browser, int object_id, int fill, const char* database_path,
+                           const char* user_key, int submit);
+typedef void (*KwGetWebFormDataFn)(KwWebBrowser*, int, int, const char*, const char*, int);
+
+/* 11: appends "\t\n\r" + name to names and "," + id to ids for every web form
+ * object stored for the page's site; an empty address lists them all. */
+KW_API void GetCurrentWebForms(KwString* names, KwString* ids, const char* page_address,
+                               const char* database_path);
+typedef void (*KwGetCurrentWebFormsFn)(KwString*, KwString*, const char*, const char*);
+
+/* 12: the stored address of a web form object ("" when none; unchanged on
+ * error). */
+KW_API void GetWebFormURL(int object_id, KwString* address, const char* database_path);
+typedef void (*KwGetWebFormURLFn)(int, KwString*, const char*);
+
 /* 20: renames the built-in fields from the language file beside the library
  * (1036 French, 1049 Russian; other ids do nothing). */
 KW_API void UpdateFieldsName(int language_id, const char* database_path);
 typedef void (*KwUpdateFieldsNameFn)(int, const char*);
+
+/* 23: a user's default action for a web form object (1 to 7; 3 when the user
+ * has none stored; unchanged on error). */
+KW_API void GetWebFormAction(int* action, int object_id, int user_id, const char* database_path);
+typedef void (*KwGetWebFormActionFn)(int*, int, int, const char*);
+
+/* 24: stores that action (nothing for a user without a row). */
+KW_API void SetWebFormAction(int action, int object_id, int user_id, const char* database_path);
+typedef void (*KwSetWebFormActionFn)(int, int, int, const char*);
 
 /* 25: the rights record of a user: fills the indexes its rights string
  * reaches, leaving the others as they were. */
@@ -72,6 +109,34 @@ typedef int (*KwCountObjectsFn)(const char*);
  * shown: its line reads "(set)" or is empty. 1, or 0 on error (reported). */
 KW_API int KwListDatabaseParams(const char* database_path, KwString* lines);
 typedef int (*KwListDatabaseParamsFn)(const char*, KwString*);
+
+/* Saves the page of an HTML file, shown at address, as a new web form object
+ * named name in the folder, readable by every user. The new object id, or
+ * -1 on failure (reported); a failure leaves nothing behind. */
+KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
+                             const char* html_file, const char* name, const char* address, int folder_id);
+typedef int (*KwSaveWebFormPageFn)(const char*, const char*, int, const char*, const char*, const char*, int);
+
+/* Captures the page of an HTML file, now shown at address, into an existing
+ * web form object. 1, or 0 on failure (reported; nothing changed). */
+KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_key, int user_id,
+                                  const char* html_file, int object_id, const char* address);
+typedef int (*KwOverwriteWebFormPageFn)(const char*, const char*, int, const char*, int, const char*);
+
+/* The web form objects stored for a page address ("" lists all), one line
+ * "id<TAB>name" each, in the order the toolbar lists them; backslash, tab and
+ * line feed in names are written \\, \t and \n. 1, or 0 on error (reported). */
+KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines);
+typedef int (*KwListWebFormsFn)(const char*, const char*, KwString*);
+
+/* Fills the page of an HTML file from a web form object and writes it, with
+ * the values filled in, to out_file; with submit nonzero every form is
+ * submitted after filling, and submitted gets the 0-based indexes of the
+ * forms submitted, comma-separated ("" for none). 1, or 0 when a file cannot
+ * be read or written (reported). */
+KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id,
+                             const char* html_file, const char* out_file, int submit, KwString* submitted);
+typedef int (*KwFillWebFormPageFn)(const char*, const char*, int, const char*, const char*, int, KwString*);
 
 #ifdef __cplusplus
 }
