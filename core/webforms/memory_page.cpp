@@ -51,10 +51,21 @@ class MemoryForm : public dom::IHTMLFormElement {
   std::vector<std::unique_ptr<dom::IDomObject>> items_;
 };
 
-// Common part of inputs and selects: where the element sits.
-class Placed {
+// Common part of inputs and selects: where the element sits, its type and
+// its name.
+template <typename Interface>
+class Placed : public Interface {
  public:
   Placed(MemoryForm& form, int element) : form_(form), element_(element) {}
+
+  bool get_type(std::string& type) override {
+    type = state().type;
+    return true;
+  }
+  bool get_name(std::string& name) override {
+    name = state().name;
+    return true;
+  }
 
  protected:
   ElementState& state() { return form_.State(element_); }
@@ -68,18 +79,10 @@ class Placed {
   int element_;
 };
 
-class MemoryInput : public dom::IHTMLInputElement, private Placed {
+class MemoryInput : public Placed<dom::IHTMLInputElement> {
  public:
   using Placed::Placed;
 
-  bool get_type(std::string& type) override {
-    type = state().type;
-    return true;
-  }
-  bool get_name(std::string& name) override {
-    name = state().name;
-    return true;
-  }
   bool get_value(std::string& value) override {
     value = state().value;
     return true;
@@ -116,18 +119,10 @@ class MemoryInput : public dom::IHTMLInputElement, private Placed {
   }
 };
 
-class MemorySelect : public dom::IHTMLSelectElement, private Placed {
+class MemorySelect : public Placed<dom::IHTMLSelectElement> {
  public:
   using Placed::Placed;
 
-  bool get_type(std::string& type) override {
-    type = state().type;
-    return true;
-  }
-  bool get_name(std::string& name) override {
-    name = state().name;
-    return true;
-  }
   bool get_value(std::string& value) override {
     value.clear();
     for (const auto& option : state().options) {

@@ -24,17 +24,6 @@ std::unique_ptr<keyward::webforms::HtmlPage> LoadPage(const std::string& path, c
   return std::make_unique<keyward::webforms::HtmlPage>(html, address);
 }
 
-std::string EscapeListName(const std::string& name) {
-  std::string out;
-  for (char c : name) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" {
@@ -98,7 +87,7 @@ KW_API int KwListWebForms(const char* database_path, const char* address, KwStri
     keyward::db::Database db(keyward::PathOrCurrent(Arg(database_path)));
     std::string text;
     for (const auto& entry : keyward::db::FindWebForms(db, Arg(address), keyward::CurrentSession().userKey)) {
-      text += std::to_string(entry.objectId) + "\t" + EscapeListName(entry.name) + "\n";
+      text += std::to_string(entry.objectId) + "\t" + keyward::EscapeLineValue(entry.name) + "\n";
     }
     keyward::Assign(lines, std::move(text));
     return 1;
