@@ -23,7 +23,7 @@ struct Node {
   enum class Kind { Document, Element, Text, Comment };
   Kind kind = Kind::Document;
   bool html = true;         // an element of the HTML namespace
-  bool inert = false;       // inside a template: not part of the document's forms
+  bool inert = false;       // inside a template or noscript: not part of the document's forms
   std::string name;         // element: tag name as serialized
   Attributes attributes;    // element
   std::string text;         // text and comment
@@ -81,8 +81,7 @@ bool IsVoid(const Node& n) {
 }
 
 bool IsRawText(const Node& n) {
-  return n.html && IsOneOf(n.name, {"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext",
-                                    "noscript"});
+  return n.html && IsOneOf(n.name, {"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"});
 }
 
 bool IsListed(const Node& n) {
@@ -195,9 +194,11 @@ void CopyTree(const GumboOutput& output, std::vector<Node>& nodes) {
     stack.pop_back();
     Node n;
     n.parent = parent;
-    n.inert = nodes[static_cast<size_t>(parent)].inert ||
-              (nodes[static_cast<size_t>(parent)].kind == Node::Kind::Element &&
-               nodes[static_cast<size_t>(parent)].html && nodes[static_cast<size_t>(parent)].name == "template");
+    // Template contents are inert, and a browser that runs scripts reads
+    // noscript contents as text (gumbo parses them as without scripts).
+    const Node& up = nodes[static_cast<size_t>(parent)];
+    n.inert = up.inert || (up.kind == Node::Kind::Element && up.html &&
+                           (up.name == "template" || up.name == "noscript"));
     const GumboVector* children = nullptr;
     switch (g->type) {
       case GUMBO_NODE_ELEMENT:

@@ -103,8 +103,9 @@ TEST(HtmlPage, FormsOwnTheirElementsAsInABrowser) {
       {"<div id=d></div><form><input name=a form=d><input name=b></form>", {{"b"}}},
       // A form start tag inside a form is dropped; the first end tag closes the form.
       {"<form><input name=a><form><input name=b></form><input name=c></form>", {{"a", "b"}}},
-      // Templates are inert; frames are not part of the document.
+      // Templates and noscript are inert; frames are not part of the document.
       {"<form><template><input name=t></template><iframe><input name=i></iframe><input name=a></form>", {{"a"}}},
+      {"<form><noscript><input name=n></noscript><input name=a></form><noscript><form></form></noscript>", {{"a"}}},
       // Unclosed tags and stray end tags; a tag cut off by the end of the file is dropped.
       {"<form><p><input name=a><select name=s><option>1<option>2</select></form></form><form><input name=b",
        {{"a", "s"}, {}}},
