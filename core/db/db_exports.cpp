@@ -8,21 +8,6 @@
 #include "core/frame/session.h"
 #include "keyward/keyward.h"
 
-namespace {
-
-std::string EscapeLineValue(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  return out;
-}
-
-}  // namespace
-
 extern "C" {
 
 KW_API void UpdateFieldsName(int language_id, const char* database_path) {
@@ -46,7 +31,7 @@ KW_API int KwListDatabaseParams(const char* database_path, KwString* lines) {
     keyward::db::Database db(keyward::PathOrCurrent(keyward::Arg(database_path)));
     std::string text;
     for (const auto& [name, value] : keyward::db::ReadDataKeyParams(db)) {
-      const std::string shown = name == "ddp" ? (value.empty() ? "" : "(set)") : EscapeLineValue(value);
+      const std::string shown = name == "ddp" ? (value.empty() ? "" : "(set)") : keyward::EscapeLineValue(value);
       text += name + "\t" + shown + "\n";
     }
     keyward::Assign(lines, text);

@@ -19,6 +19,19 @@ inline void Assign(KwString* out, std::string value) {
   if (out) out->text = std::move(value);
 }
 
+// A value for a line of "name<TAB>value" lists: backslash, tab and line
+// feed written \\, \t and \n.
+inline std::string EscapeLineValue(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
 // Assigns an int out argument; a NULL pointer is skipped.
 inline void Assign(int* out, int value) {
   if (out) *out = value;

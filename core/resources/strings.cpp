@@ -19,6 +19,7 @@ constexpr StringEntry kStrings[] = {
 #include "core/resources/strings/tools.inc"
 #include "core/resources/strings/webform_dialogs.inc"
 #include "core/resources/strings/superpaste.inc"
+#include "core/resources/strings/webforms.inc"
 };
 
 }  // namespace

@@ -29,6 +29,15 @@ typedef platform::ImageList KwImageList;
 typedef struct KwImageList KwImageList;
 #endif
 
+/* A browser showing a page, implemented by the caller: the IWebBrowser2 of
+ * the core's document interfaces (core/webforms/dom.h). */
+#ifdef __cplusplus
+namespace keyward { namespace dom { class IWebBrowser2; } }
+typedef keyward::dom::IWebBrowser2 KwWebBrowser;
+#else
+typedef struct KwWebBrowser KwWebBrowser;
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -60,6 +69,13 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
 typedef void (*KwGetFolderPathExFn)(int, KwString*);
 
+/* 4: logs a user on: the write test, a key the caller holds (use_given_user;
+ * "NULL" is the empty key), a single user without password, else the log-on
+ * dialog; then the upgrade and the rights. result 1 logged on, 0 not. */
+KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
+                   int* rights);
+typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
+
 /* 9: the object editor for a contact (template 5) or web form (7) object;
  * a new one (is_new) is made in folder_id on opening and deleted again on
  * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;
@@ -70,6 +86,25 @@ KW_API void RunObjectWebForm(int* result, const char* database_path, const char*
 typedef void (*KwRunObjectWebFormFn)(int*, const char*, const char*, const char*, int, int, int*, const int*, int,
                                      int, int*, const int*);
 
+/* 10: captures the forms of the browser's page into the web form object
+ * (fill 0), or fills them from it (fill nonzero), submitting each form after
+ * filling it when submit is nonzero. The path and key become the current
+ * session's. */
+KW_API void GetWebFormData(KwWebBrowser* browser, int object_id, int fill, const char* database_path,
+                           const char* user_key, int submit);
+typedef void (*KwGetWebFormDataFn)(KwWebBrowser*, int, int, const char*, const char*, int);
+
+/* 11: appends "\t\n\r" + name to names and "," + id to ids for every web form
+ * object stored for the page's site; an empty address lists them all. */
+KW_API void GetCurrentWebForms(KwString* names, KwString* ids, const char* page_address,
+                               const char* database_path);
+typedef void (*KwGetCurrentWebFormsFn)(KwString*, KwString*, const char*, const char*);
+
+/* 12: the stored address of a web form object ("" when none; unchanged on
+ * error). */
+KW_API void GetWebFormURL(int object_id, KwString* address, const char* database_path);
+typedef void (*KwGetWebFormURLFn)(int, KwString*, const char*);
+
 /* 15: the icon chooser. Offers the pictures 0 to count - 4 of images; on
  * OK, "No Icon" (when no_icon_disabled is 0) or a double click writes the
  * choice to *icon (-1: no icon) and 1 to *confirmed; otherwise *icon is left
@@ -77,21 +112,14 @@ typedef void (*KwRunObjectWebFormFn)(int*, const char*, const char*, const char*
 KW_API void RunChooseIconDlg(int* icon, const KwImageList* images, int no_icon_disabled, int* confirmed);
 typedef void (*KwRunChooseIconDlgFn)(int*, const KwImageList*, int, int*);
 
+/* 16: the log-on dialog, always (re-authentication). */
+KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result);
+typedef void (*KwGetUserInfoFn)(const char*, KwString*, int*, int*);
+
 /* 18: asks for a file, confirms, overwrites it "wipecount" times and
  * deletes it. */
 KW_API void WipeFile(void);
 typedef void (*KwWipeFileFn)(void);
-
-/* 4: logs a user on: the write test, a key the caller holds (use_given_user;
- * "NULL" is the empty key), a single user without password, else the log-on
- * dialog; then the upgrade and the rights. result 1 logged on, 0 not. */
-KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
-                   int* rights);
-typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
-
-/* 16: the log-on dialog, always (re-authentication). */
-KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result);
-typedef void (*KwGetUserInfoFn)(const char*, KwString*, int*, int*);
 
 /* 19: the super-paste template editor on the template of an object, whose
  * fields its menus offer. result: 1 OK, 2 Cancel. The template is assigned
@@ -110,6 +138,15 @@ typedef void (*KwUpdateFieldsNameFn)(int, const char*);
 KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path, const char* settings_path,
                            const char* user_key, int user_id, const int* rights, KwString* address);
 typedef void (*KwRunWebFormsDlgFn)(int*, int*, const char*, const char*, const char*, int, const int*, KwString*);
+
+/* 23: a user's default action for a web form object (1 to 7; 3 when the user
+ * has none stored; unchanged on error). */
+KW_API void GetWebFormAction(int* action, int object_id, int user_id, const char* database_path);
+typedef void (*KwGetWebFormActionFn)(int*, int, int, const char*);
+
+/* 24: stores that action (nothing for a user without a row). */
+KW_API void SetWebFormAction(int action, int object_id, int user_id, const char* database_path);
+typedef void (*KwSetWebFormActionFn)(int, int, int, const char*);
 
 /* 25: the rights record of a user: fills the indexes its rights string
  * reaches, leaving the others as they were. */
@@ -173,6 +210,34 @@ typedef int (*KwCountObjectsFn)(const char*);
  * shown: its line reads "(set)" or is empty. 1, or 0 on error (reported). */
 KW_API int KwListDatabaseParams(const char* database_path, KwString* lines);
 typedef int (*KwListDatabaseParamsFn)(const char*, KwString*);
+
+/* Saves the page of an HTML file, shown at address, as a new web form object
+ * named name in the folder, readable by every user. The new object id, or
+ * -1 on failure (reported); a failure leaves nothing behind. */
+KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
+                             const char* html_file, const char* name, const char* address, int folder_id);
+typedef int (*KwSaveWebFormPageFn)(const char*, const char*, int, const char*, const char*, const char*, int);
+
+/* Captures the page of an HTML file, now shown at address, into an existing
+ * web form object. 1, or 0 on failure (reported; nothing changed). */
+KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_key, int user_id,
+                                  const char* html_file, int object_id, const char* address);
+typedef int (*KwOverwriteWebFormPageFn)(const char*, const char*, int, const char*, int, const char*);
+
+/* The web form objects stored for a page address ("" lists all), one line
+ * "id<TAB>name" each, in the order the toolbar lists them; backslash, tab and
+ * line feed in names are written \\, \t and \n. 1, or 0 on error (reported). */
+KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines);
+typedef int (*KwListWebFormsFn)(const char*, const char*, KwString*);
+
+/* Fills the page of an HTML file from a web form object and writes it, with
+ * the values filled in, to out_file; with submit nonzero every form is
+ * submitted after filling, and submitted gets the 0-based indexes of the
+ * forms submitted, comma-separated ("" for none). 1, or 0 when a file cannot
+ * be read or written (reported). */
+KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id,
+                             const char* html_file, const char* out_file, int submit, KwString* submitted);
+typedef int (*KwFillWebFormPageFn)(const char*, const char*, int, const char*, const char*, int, KwString*);
 
 #ifdef __cplusplus
 }

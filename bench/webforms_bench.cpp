@@ -1,0 +1,234 @@
+// Web form lookup and fill against their floors, measured in the same run:
+//   lookup: GetCurrentWebForms with an empty address over 10,000 web form
+//           objects; floor: one prepared query over an open connection that
+//           reads every web form's name, and the decryptions of the names;
+//   fill:   GetWebFormData filling a page of 500 elements from a web form
+//           holding all of them; floor: one prepared statement over an open
+//           connection run for each element's (already encrypted) name, and
+//           the decryptions of the values.
+// After the run each figure is printed beside its floor with the ratio.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "core/crypto/encryption.h"
+#include "core/db/keys.h"
+#include "core/db/sqlite.h"
+#include "core/webforms/lookup.h"
+#include "core/webforms/memory_page.h"
+#include "core/webforms/save_webform.h"
+#include "core/webforms/webform_data.h"
+
+namespace {
+
+using keyward::webforms::CapturedField;
+using keyward::webforms::ElementState;
+using keyward::webforms::MemoryPage;
+
+constexpr char kKey[] = "bench user key";
+constexpr int kWebForms = 10000;
+constexpr int kElements = 500;
+
+std::string TempFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kwbench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
+    return pattern;
+  }();
+  return folder;
+}
+
+std::string CopyOfImage(const std::string& name) {
+  const std::string path = TempFolder() + "/" + name;
+  std::filesystem::copy_file(KW_IMAGE_FILE, path, std::filesystem::copy_options::overwrite_existing);
+  return path;
+}
+
+// The elements of the fill page: text and password inputs over five forms,
+// with repeated names, checkboxes and selects among them.
+ElementState PageElement(int i) {
+  ElementState s;
+  s.kind = ElementState::Kind::Input;
+  s.name = "field" + std::to_string(i % 400);  // 100 names repeat once
+  s.type = i % 10 == 3 ? "password" : "text";
+  if (i % 50 == 7) s.type = "checkbox";
+  if (i % 50 == 9) {
+    s.kind = ElementState::Kind::Select;
+    s.type = "select-one";
+    s.options = {{"a", true}, {"b", false}};
+  }
+  return s;
+}
+
+std::unique_ptr<MemoryPage> FillPage() {
+  auto page = std::make_unique<MemoryPage>("https://www.example.com/", "bench");
+  for (int f = 0; f < 5; ++f) page->AddForm();
+  for (int i = 0; i < kElements; ++i) page->AddElement(i / 100, PageElement(i));
+  return page;
+}
+
+// 10,000 web form objects (of them 500 on example.com), and one object
+// captured from the fill page with a value for each element.
+struct Databases {
+  std::string lookup = CopyOfImage("lookup.zorvik");
+  std::string fill = CopyOfImage("fill.zorvik");
+  int fillObject = 0;
+
+  Databases() {
+    keyward::db::Database db(lookup);
+    keyward::db::Transaction transaction(db);
+    for (int i = 0; i < kWebForms; ++i) {
+      const std::string host = i % 20 == 0 ? "www.example.com" : "site" + std::to_string(i) + ".example.org";
+      keyward::db::InsertWebFormObject(db, "Web form " + std::to_string(i), "https://" + host + "/login", 1, 1,
+                                       kKey, {});
+    }
+    transaction.Commit();
+
+    auto page = FillPage();
+    for (int i = 0; i < kElements; ++i) {
+      GiveValue(*page, i);
+    }
+    std::vector<CapturedField> fields;
+    keyward::webforms::ReadWebFormFields(page.get(), fields);
+    keyward::db::Database fdb(fill);
+    keyward::db::Transaction t2(fdb);
+    fillObject = keyward::db::InsertWebFormObject(fdb, "Fill", "https://www.example.com/", 1, 1, kKey, fields);
+    t2.Commit();
+  }
+
+  // Gives element i a value to capture.
+  static void GiveValue(MemoryPage& page, int i) {
+    keyward::dom::IDomObject* document = nullptr;
+    keyward::dom::IHTMLElementCollection* forms = nullptr;
+    keyward::dom::IDomObject* form = nullptr;
+    keyward::dom::IDomObject* element = nullptr;
+    page.get_Document(document);
+    document->AsHTMLDocument()->get_forms(forms);
+    forms->item(i / 100, form);
+    form->AsFormElement()->item(i % 100, element);
+    if (auto* input = element->AsInputElement()) {
+      input->put_value("value of element " + std::to_string(i));
+      input->put_checked(i % 2 == 0);
+    }
+  }
+};
+
+const Databases& Data() {
+  static const Databases data;
+  return data;
+}
+
+void Lookup(benchmark::State& state) {
+  const std::string& path = Data().lookup;
+  for (auto _ : state) {
+    std::string names, ids;
+    keyward::GetCurrentWebForms(names, ids, "", path);
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(Lookup)->Unit(benchmark::kMillisecond);
+
+void LookupFloor(benchmark::State& state) {
+  keyward::db::Database db(Data().lookup);
+  const CEncryption data = DataKeyEncryption();
+  const std::string marker = data.Encrypt("7");
+  const char sql[] =
+      "SELECT object_id, value FROM object_data WHERE field_id = 1 AND object_id IN (SELECT object_id FROM "
+      "object_data WHERE value = ? AND field_id = 2);";
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, marker.data(), static_cast<int>(marker.size()), SQLITE_STATIC);
+  for (auto _ : state) {
+    std::string names, ids;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ids += "," + std::to_string(sqlite3_column_int(stmt, 0));
+      names += "\t\n\r" + data.Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    }
+    sqlite3_reset(stmt);
+    benchmark::DoNotOptimize(names);
+  }
+  sqlite3_finalize(stmt);
+}
+BENCHMARK(LookupFloor)->Unit(benchmark::kMillisecond);
+
+void Fill(benchmark::State& state) {
+  const Databases& d = Data();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto page = FillPage();
+    state.ResumeTiming();
+    keyward::GetWebFormData(page.get(), d.fillObject, 1, d.fill, kKey, 0);
+    benchmark::DoNotOptimize(page->changes().size());
+  }
+}
+BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
+
+void FillFloor(benchmark::State& state) {
+  const Databases& d = Data();
+  keyward::db::Database db(d.fill);
+  const keyward::ValueKeys keys(kKey);
+  // The names the elements are stored under, encrypted beforehand.
+  std::vector<std::pair<std::string, std::string>> lookups;
+  {
+    auto page = FillPage();
+    std::vector<CapturedField> fields;
+    keyward::webforms::ReadWebFormFields(page.get(), fields);
+    for (const auto& f : fields) lookups.emplace_back(keys.data().Encrypt(f.name), f.type);
+  }
+  const char sql[] =
+      "SELECT FIELD.field_id, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON FIELD.field_id = OBJECT_DATA.field_id "
+      "WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND FIELD.is_custom=1 AND FIELD.type =? AND "
+      "OBJECT_DATA.object_id=?;";
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
+  for (auto _ : state) {
+    size_t found = 0;
+    for (const auto& [name, type] : lookups) {
+      sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
+      sqlite3_bind_int(stmt, 3, d.fillObject);
+      if (sqlite3_step(stmt) == SQLITE_ROW) {
+        found += keys.user().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).size();
+      }
+      sqlite3_reset(stmt);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  sqlite3_finalize(stmt);
+}
+BENCHMARK(FillFloor)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's real time per iteration for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Data();  // made before the clock runs
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::pair<const char*, double> pairs[] = {{"Lookup", 2.0}, {"Fill", 3.0}};
+  for (const auto& [name, target] : pairs) {
+    const auto measured = reporter.times.find(name), floor = reporter.times.find(std::string(name) + "Floor");
+    if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
+    std::printf("%-6s %8.2f ms   floor %8.2f ms   %.2fx (target within %.0fx)\n", name, measured->second,
+                floor->second, measured->second / floor->second, target);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,467 @@
+#include "core/webforms/html_page.h"
+
+#include <fcntl.h>
+#include <gumbo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
+
+namespace keyward::webforms {
+namespace {
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+struct Node {
+  enum class Kind { Document, Element, Text, Comment };
+  Kind kind = Kind::Document;
+  bool html = true;         // an element of the HTML namespace
+  bool inert = false;       // inside a template or noscript: not part of the document's forms
+  std::string name;         // element: tag name as serialized
+  Attributes attributes;    // element
+  std::string text;         // text and comment
+  int parent = -1;
+  std::vector<int> children;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// Blanks stripped at both ends and runs of blanks made one space.
+std::string Collapse(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (IsBlank(c)) {
+      blank = !out.empty();
+    } else {
+      if (blank) out += ' ';
+      out += c;
+      blank = false;
+    }
+  }
+  return out;
+}
+
+const char* const kInputTypes[] = {
+    "hidden", "text",   "search", "tel",      "url",    "email",  "password", "date",
+    "month",  "week",   "time",   "datetime-local",     "number", "range",    "color",
+    "checkbox", "radio", "file",  "submit",   "image",  "reset",  "button",
+};
+
+std::string InputType(const std::string* attribute) {
+  if (attribute == nullptr) return "text";
+  const std::string type = Lower(*attribute);
+  for (const char* known : kInputTypes) {
+    if (type == known) return type;
+  }
+  return "text";
+}
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+bool IsVoid(const Node& n) {
+  return n.html && IsOneOf(n.name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
+                                    "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+}
+
+bool IsRawText(const Node& n) {
+  return n.html && IsOneOf(n.name, {"style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"});
+}
+
+bool IsListed(const Node& n) {
+  return n.html && IsOneOf(n.name, {"button", "fieldset", "input", "object", "output", "select", "textarea"});
+}
+
+void Escape(std::string& out, const std::string& text, bool attribute) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+      out += "&nbsp;";
+      ++i;
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"' && attribute) {
+      out += "&quot;";
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string ElementName(const GumboElement& e) {
+  GumboStringPiece tag = e.original_tag;
+  if (tag.data != nullptr && tag.length > 0) gumbo_tag_from_original_text(&tag);
+  if (e.tag_namespace == GUMBO_NAMESPACE_SVG && tag.length > 0) {
+    if (const char* svg = gumbo_normalize_svg_tagname(&tag)) return svg;
+  }
+  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+  if (tag.data == nullptr || tag.length == 0) return "unknown";
+  return Lower(std::string(tag.data, tag.length));
+}
+
+std::string AttributeName(const GumboAttribute& a) {
+  switch (a.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK: return std::string("xlink:") + a.name;
+    case GUMBO_ATTR_NAMESPACE_XML: return std::string("xml:") + a.name;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      return std::string(a.name) == "xmlns" ? "xmlns" : std::string("xmlns:") + a.name;
+    case GUMBO_ATTR_NAMESPACE_NONE: break;
+  }
+  return a.name;
+}
+
+const std::string* Attribute(const Attributes& attributes, const char* name) {
+  for (const auto& [n, v] : attributes) {
+    if (n == name) return &v;
+  }
+  return nullptr;
+}
+
+void SetAttribute(Attributes& attributes, const char* name, const std::string& value) {
+  for (auto& [n, v] : attributes) {
+    if (n == name) {
+      v = value;
+      return;
+    }
+  }
+  attributes.emplace_back(name, value);
+}
+
+void RemoveAttribute(Attributes& attributes, const char* name) {
+  std::erase_if(attributes, [name](const auto& a) { return a.first == name; });
+}
+
+}  // namespace
+
+struct HtmlPage::Tree {
+  std::vector<Node> nodes;  // nodes[0] is the document; parents come before children
+  bool hasDoctype = false;
+  std::string doctype;
+
+  const Node& at(int index) const { return nodes[static_cast<size_t>(index)]; }
+
+  std::string TextOf(int root) const {
+    std::string text;
+    std::vector<int> stack{root};
+    while (!stack.empty()) {
+      const Node& n = at(stack.back());
+      stack.pop_back();
+      if (n.kind == Node::Kind::Text) text += n.text;
+      for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back(*it);
+    }
+    return text;
+  }
+};
+
+// A form element as read, and the nodes that show its state.
+struct HtmlPage::Bound {
+  int node = -1;
+  std::vector<int> optionNodes;  // selects
+  ElementState initial;
+};
+
+namespace {
+
+// Copies gumbo's tree into flat nodes, iteratively so that deep pages cannot
+// exhaust the stack.
+void CopyTree(const GumboOutput& output, std::vector<Node>& nodes) {
+  nodes.assign(1, Node{});
+  std::vector<std::pair<const GumboNode*, int>> stack;
+  const GumboVector& top = output.document->v.document.children;
+  for (unsigned i = top.length; i-- > 0;) stack.emplace_back(static_cast<const GumboNode*>(top.data[i]), 0);
+  while (!stack.empty()) {
+    const auto [g, parent] = stack.back();
+    stack.pop_back();
+    Node n;
+    n.parent = parent;
+    // Template contents are inert, and a browser that runs scripts reads
+    // noscript contents as text (gumbo parses them as without scripts).
+    const Node& up = nodes[static_cast<size_t>(parent)];
+    n.inert = up.inert || (up.kind == Node::Kind::Element && up.html &&
+                           (up.name == "template" || up.name == "noscript"));
+    const GumboVector* children = nullptr;
+    switch (g->type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& e = g->v.element;
+        n.kind = Node::Kind::Element;
+        n.html = e.tag_namespace == GUMBO_NAMESPACE_HTML;
+        n.name = ElementName(e);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+          const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+          n.attributes.emplace_back(AttributeName(*a), a->value);
+        }
+        children = &e.children;
+        break;
+      }
+      case GUMBO_NODE_COMMENT:
+        n.kind = Node::Kind::Comment;
+        n.text = g->v.text.text;
+        break;
+      case GUMBO_NODE_DOCUMENT:
+        continue;
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE:
+        n.kind = Node::Kind::Text;
+        n.text = g->v.text.text;
+        break;
+    }
+    const int index = static_cast<int>(nodes.size());
+    nodes[static_cast<size_t>(parent)].children.push_back(index);
+    nodes.push_back(std::move(n));
+    if (children != nullptr) {
+      for (unsigned i = children->length; i-- > 0;) {
+        stack.emplace_back(static_cast<const GumboNode*>(children->data[i]), index);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(std::make_unique<Tree>()) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;  // parse errors are not kept
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  CopyTree(*output, tree_->nodes);
+  const GumboDocument& doc = output->document->v.document;
+  tree_->hasDoctype = doc.has_doctype;
+  tree_->doctype = doc.name ? doc.name : "";
+  gumbo_destroy_output(&options, output);
+
+  std::vector<Node>& nodes = tree_->nodes;
+  // Forms and ids, in document order (the first element of an id wins).
+  std::unordered_map<int, int> formOfNode;
+  std::unordered_map<std::string, int> firstWithId;
+  std::string title;
+  bool haveTitle = false;
+  for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+    const Node& n = nodes[static_cast<size_t>(i)];
+    if (n.kind != Node::Kind::Element || n.inert) continue;
+    if (const std::string* id = Attribute(n.attributes, "id")) firstWithId.emplace(*id, i);
+    if (!n.html) continue;
+    if (n.name == "form") {
+      const int form = static_cast<int>(formOfNode.size());
+      formOfNode.emplace(i, form);
+    } else if (n.name == "title" && !haveTitle) {
+      haveTitle = true;
+      title = Collapse(tree_->TextOf(i));
+    }
+  }
+  // Nodes are stored in document order, so the preorder walk below is a
+  // plain loop and each node's form ancestor follows from its parent's.
+  std::vector<int> formAround(nodes.size(), -1);
+  bound_.resize(formOfNode.size());
+  for (int i = 1; i < static_cast<int>(nodes.size()); ++i) {
+    const Node& n = nodes[static_cast<size_t>(i)];
+    const auto self = formOfNode.find(i);
+    formAround[static_cast<size_t>(i)] =
+        self != formOfNode.end() ? self->second : formAround[static_cast<size_t>(n.parent)];
+    if (n.kind != Node::Kind::Element || n.inert || !IsListed(n)) continue;
+
+    int owner = formAround[static_cast<size_t>(n.parent)];
+    if (const std::string* formId = Attribute(n.attributes, "form")) {
+      const auto named = firstWithId.find(*formId);
+      const auto form = named == firstWithId.end() ? formOfNode.end() : formOfNode.find(named->second);
+      owner = form == formOfNode.end() ? -1 : form->second;
+    }
+    if (owner < 0) continue;
+
+    Bound b;
+    b.node = i;
+    ElementState& s = b.initial;
+    const std::string* name = Attribute(n.attributes, "name");
+    s.name = name ? *name : "";
+    if (n.name == "input") {
+      s.kind = ElementState::Kind::Input;
+      s.type = InputType(Attribute(n.attributes, "type"));
+      const std::string* value = Attribute(n.attributes, "value");
+      if (s.type == "checkbox" || s.type == "radio") {
+        s.value = value ? *value : "on";
+      } else if (s.type != "file") {
+        s.value = SanitizeInputValue(s.type, value ? *value : "");
+      }
+      s.checked = Attribute(n.attributes, "checked") != nullptr;
+    } else if (n.name == "select") {
+      s.kind = ElementState::Kind::Select;
+      const bool multiple = Attribute(n.attributes, "multiple") != nullptr;
+      s.type = multiple ? "select-multiple" : "select-one";
+      int lastSelected = -1, firstEnabled = -1;
+      for (int child : n.children) {
+        const Node& c = nodes[static_cast<size_t>(child)];
+        std::vector<std::pair<int, bool>> found;  // option node, disabled
+        if (c.kind == Node::Kind::Element && c.html && c.name == "option") {
+          found.emplace_back(child, false);
+        } else if (c.kind == Node::Kind::Element && c.html && c.name == "optgroup") {
+          const bool groupOff = Attribute(c.attributes, "disabled") != nullptr;
+          for (int o : c.children) {
+            const Node& on = nodes[static_cast<size_t>(o)];
+            if (on.kind == Node::Kind::Element && on.html && on.name == "option") found.emplace_back(o, groupOff);
+          }
+        }
+        for (const auto& [o, groupOff] : found) {
+          const Node& on = nodes[static_cast<size_t>(o)];
+          const std::string* value = Attribute(on.attributes, "value");
+          ElementState::Option option{value ? *value : Collapse(tree_->TextOf(o)),
+                                      Attribute(on.attributes, "selected") != nullptr};
+          const int index = static_cast<int>(s.options.size());
+          if (option.selected) lastSelected = index;
+          if (firstEnabled < 0 && !groupOff && Attribute(on.attributes, "disabled") == nullptr) firstEnabled = index;
+          s.options.push_back(std::move(option));
+          b.optionNodes.push_back(o);
+        }
+      }
+      if (!multiple) {
+        // One option at most: the last marked one, else the first usable one
+        // when the box shows a single line.
+        const std::string* size = Attribute(n.attributes, "size");
+        const int chosen = lastSelected >= 0 ? lastSelected : (size && std::atoi(size->c_str()) > 1 ? -1 : firstEnabled);
+        for (int k = 0; k < static_cast<int>(s.options.size()); ++k) s.options[static_cast<size_t>(k)].selected = k == chosen;
+      }
+    } else {
+      s.kind = ElementState::Kind::Other;
+      s.type = n.name;
+    }
+    bound_[static_cast<size_t>(owner)].push_back(std::move(b));
+  }
+
+  // A radio group (one form, one name) has one checked button at most: the
+  // last one marked, as the parser leaves it.
+  for (auto& form : bound_) {
+    std::unordered_map<std::string, size_t> checkedRadio;
+    for (size_t k = 0; k < form.size(); ++k) {
+      ElementState& s = form[k].initial;
+      if (s.kind != ElementState::Kind::Input || s.type != "radio" || !s.checked || s.name.empty()) continue;
+      const auto [it, added] = checkedRadio.emplace(s.name, k);
+      if (!added) {
+        form[it->second].initial.checked = false;
+        it->second = k;
+      }
+    }
+  }
+
+  page_ = std::make_unique<MemoryPage>(address, title);
+  for (const auto& form : bound_) {
+    const int f = page_->AddForm();
+    for (const auto& b : form) page_->AddElement(f, b.initial);
+  }
+}
+
+HtmlPage::~HtmlPage() = default;
+
+std::string HtmlPage::Html() const {
+  // The attributes that show the elements' state now, for changed elements.
+  std::unordered_map<int, Attributes> changed;
+  const auto attributesOf = [&](int node) -> Attributes& {
+    auto it = changed.find(node);
+    if (it == changed.end()) it = changed.emplace(node, tree_->at(node).attributes).first;
+    return it->second;
+  };
+  for (size_t f = 0; f < bound_.size(); ++f) {
+    for (size_t k = 0; k < bound_[f].size(); ++k) {
+      const Bound& b = bound_[f][k];
+      const ElementState& now = page_->Element(static_cast<int>(f), static_cast<int>(k));
+      if (now.kind == ElementState::Kind::Input) {
+        if (now.value != b.initial.value && now.type != "file") SetAttribute(attributesOf(b.node), "value", now.value);
+        if (now.checked != b.initial.checked) {
+          if (now.checked) SetAttribute(attributesOf(b.node), "checked", "");
+          else RemoveAttribute(attributesOf(b.node), "checked");
+        }
+      } else if (now.kind == ElementState::Kind::Select) {
+        bool same = true;
+        for (size_t o = 0; o < now.options.size(); ++o) same = same && now.options[o].selected == b.initial.options[o].selected;
+        if (same) continue;
+        for (size_t o = 0; o < now.options.size(); ++o) {
+          if (now.options[o].selected) SetAttribute(attributesOf(b.optionNodes[o]), "selected", "");
+          else RemoveAttribute(attributesOf(b.optionNodes[o]), "selected");
+        }
+      }
+    }
+  }
+
+  std::string out;
+  if (tree_->hasDoctype) out += "<!DOCTYPE " + tree_->doctype + ">";
+  // Each entry: a node, and whether its start (false) or end (true) is due.
+  std::vector<std::pair<int, bool>> stack;
+  const auto& top = tree_->at(0).children;
+  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.emplace_back(*it, false);
+  while (!stack.empty()) {
+    const auto [index, end] = stack.back();
+    stack.pop_back();
+    const Node& n = tree_->at(index);
+    if (end) {
+      out += "</" + n.name + ">";
+      continue;
+    }
+    switch (n.kind) {
+      case Node::Kind::Text:
+        if (n.parent > 0 && IsRawText(tree_->at(n.parent))) out += n.text;
+        else Escape(out, n.text, false);
+        break;
+      case Node::Kind::Comment:
+        out += "<!--" + n.text + "-->";
+        break;
+      case Node::Kind::Element: {
+        const auto own = changed.find(index);
+        const Attributes& attributes = own == changed.end() ? n.attributes : own->second;
+        out += "<" + n.name;
+        for (const auto& [name, value] : attributes) {
+          out += " " + name + "=\"";
+          Escape(out, value, true);
+          out += "\"";
+        }
+        out += ">";
+        if (IsVoid(n)) break;
+        stack.emplace_back(index, true);
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.emplace_back(*it, false);
+        break;
+      }
+      case Node::Kind::Document:
+        break;
+    }
+  }
+  return out;
+}
+
+bool ReadHtmlFile(const std::string& path, std::string& html) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  html.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+bool WriteHtmlFile(const std::string& path, const std::string& html) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0600) == 0;
+  for (size_t done = 0; ok && done < html.size();) {
+    const ssize_t n = write(fd, html.data() + done, html.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
+}  // namespace keyward::webforms

@@ -1,0 +1,229 @@
+#include "core/webforms/memory_page.h"
+
+#include <algorithm>
+
+namespace keyward::webforms {
+
+std::string SanitizeInputValue(const std::string& type, std::string value) {
+  const bool oneLine = type == "text" || type == "search" || type == "tel" || type == "password";
+  const bool address = type == "url" || type == "email";
+  if (!oneLine && !address) return value;
+  std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+  if (address) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f'; };
+    while (!value.empty() && blank(value.back())) value.pop_back();
+    value.erase(value.begin(), std::find_if_not(value.begin(), value.end(), blank));
+  }
+  return value;
+}
+
+// An element the walk skips: neither an input nor a select.
+class MemoryOther : public dom::IDomObject {};
+
+class MemoryForm : public dom::IHTMLFormElement {
+ public:
+  MemoryForm(MemoryPage& page, int index) : page_(page), index_(index) {}
+
+  void Add(ElementState state);
+  ElementState& State(int element) { return states_[static_cast<size_t>(element)]; }
+  int Count() const { return static_cast<int>(states_.size()); }
+  int index() const { return index_; }
+  void Record(PageChange change) { page_.Record(std::move(change)); }
+
+  bool get_length(int& length) override {
+    length = Count();
+    return true;
+  }
+  bool item(int index, dom::IDomObject*& element) override {
+    element = index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+    return true;
+  }
+  bool submit() override {
+    Record({PageChange::Kind::Submit, index_, -1, {}, false});
+    return true;
+  }
+
+ private:
+  MemoryPage& page_;
+  int index_;
+  // Kept apart from the items so that a form's states can be walked cheaply.
+  std::vector<ElementState> states_;
+  std::vector<std::unique_ptr<dom::IDomObject>> items_;
+};
+
+// Common part of inputs and selects: where the element sits, its type and
+// its name.
+template <typename Interface>
+class Placed : public Interface {
+ public:
+  Placed(MemoryForm& form, int element) : form_(form), element_(element) {}
+
+  bool get_type(std::string& type) override {
+    type = state().type;
+    return true;
+  }
+  bool get_name(std::string& name) override {
+    name = state().name;
+    return true;
+  }
+
+ protected:
+  ElementState& state() { return form_.State(element_); }
+  void Record(PageChange change) {
+    change.form = form_.index();
+    change.element = element_;
+    form_.Record(std::move(change));
+  }
+
+  MemoryForm& form_;
+  int element_;
+};
+
+class MemoryInput : public Placed<dom::IHTMLInputElement> {
+ public:
+  using Placed::Placed;
+
+  bool get_value(std::string& value) override {
+    value = state().value;
+    return true;
+  }
+  bool put_value(const std::string& value) override {
+    // A page may not put a file name into a file input.
+    if (state().type == "file" && !value.empty()) return false;
+    state().value = SanitizeInputValue(state().type, value);
+    Record({PageChange::Kind::SetValue, 0, 0, state().value});
+    return true;
+  }
+  bool get_checked(bool& checked) override {
+    checked = state().checked;
+    return true;
+  }
+  bool put_checked(bool checked) override {
+    ElementState& own = state();
+    if (checked && own.type == "radio" && !own.name.empty()) {
+      // Checking a radio button clears the rest of its group.
+      for (int i = 0; i < form_.Count(); ++i) {
+        ElementState& other = form_.State(i);
+        if (other.kind == ElementState::Kind::Input && other.type == "radio" && other.name == own.name) {
+          other.checked = false;
+        }
+      }
+    }
+    own.checked = checked;
+    Record({PageChange::Kind::SetChecked, 0, 0, {}, checked});
+    return true;
+  }
+  bool get_form(dom::IHTMLFormElement*& form) override {
+    form = &form_;
+    return true;
+  }
+};
+
+class MemorySelect : public Placed<dom::IHTMLSelectElement> {
+ public:
+  using Placed::Placed;
+
+  bool get_value(std::string& value) override {
+    value.clear();
+    for (const auto& option : state().options) {
+      if (option.selected) {
+        value = option.value;
+        break;
+      }
+    }
+    return true;
+  }
+  bool put_value(const std::string& value) override {
+    bool found = false;
+    for (auto& option : state().options) {
+      option.selected = !found && option.value == value;
+      found = found || option.selected;
+    }
+    Record({PageChange::Kind::SetValue, 0, 0, value});
+    return true;
+  }
+};
+
+void MemoryForm::Add(ElementState state) {
+  const int element = Count();
+  const ElementState::Kind kind = state.kind;
+  if (kind == ElementState::Kind::Other) {
+    items_.push_back(std::make_unique<MemoryOther>());
+  } else if (kind == ElementState::Kind::Input) {
+    items_.push_back(std::make_unique<MemoryInput>(*this, element));
+  } else {
+    items_.push_back(std::make_unique<MemorySelect>(*this, element));
+  }
+  states_.push_back(std::move(state));
+}
+
+class MemoryPage::Document : public dom::IHTMLDocument2, private dom::IHTMLElementCollection {
+ public:
+  explicit Document(MemoryPage& page) : page_(page) {}
+
+  bool get_forms(dom::IHTMLElementCollection*& forms) override {
+    forms = this;
+    return true;
+  }
+
+ private:
+  bool get_length(int& length) override {
+    length = page_.FormCount();
+    return true;
+  }
+  bool item(int index, dom::IDomObject*& element) override {
+    element = index >= 0 && index < page_.FormCount() ? page_.forms_[static_cast<size_t>(index)].get() : nullptr;
+    return true;
+  }
+
+  MemoryPage& page_;
+};
+
+MemoryPage::MemoryPage(std::string address, std::string title)
+    : address_(std::move(address)), title_(std::move(title)), document_(std::make_unique<Document>(*this)) {}
+
+MemoryPage::~MemoryPage() = default;
+
+int MemoryPage::AddForm() {
+  forms_.push_back(std::make_unique<MemoryForm>(*this, FormCount()));
+  return FormCount() - 1;
+}
+
+void MemoryPage::AddElement(int form, ElementState element) {
+  forms_.at(static_cast<size_t>(form))->Add(std::move(element));
+}
+
+int MemoryPage::FormCount() const { return static_cast<int>(forms_.size()); }
+
+int MemoryPage::ElementCount(int form) const { return forms_.at(static_cast<size_t>(form))->Count(); }
+
+const ElementState& MemoryPage::Element(int form, int index) const {
+  MemoryForm& f = *forms_.at(static_cast<size_t>(form));
+  if (index < 0 || index >= f.Count()) throw std::out_of_range("no such element");
+  return f.State(index);
+}
+
+std::vector<int> MemoryPage::SubmittedForms() const {
+  std::vector<int> forms;
+  for (const auto& change : changes_) {
+    if (change.kind == PageChange::Kind::Submit) forms.push_back(change.form);
+  }
+  return forms;
+}
+
+bool MemoryPage::get_Document(dom::IDomObject*& document) {
+  document = document_.get();
+  return true;
+}
+
+bool MemoryPage::get_LocationURL(std::string& address) {
+  address = address_;
+  return true;
+}
+
+bool MemoryPage::get_LocationName(std::string& name) {
+  name = title_;
+  return true;
+}
+
+}  // namespace keyward::webforms
