@@ -30,6 +30,11 @@ int RunLogOn(const Library& lib, const Args& args);
 int RunUserAdd(const Library& lib, const Args& args);
 int RunPasswd(const Library& lib, const Args& args);
 int RunEdit(const Library& lib, const Args& args);
+int RunCapture(const Library& lib, const Args& args);
+int RunForms(const Library& lib, const Args& args);
+int RunFill(const Library& lib, const Args& args);
+int RunSave(const Library& lib, const Args& args);
+int RunWebForms(const Library& lib, const Args& args);
 
 // The settings file of the programs: settings home + the product's folder.
 std::string SettingsFilePath(const Library& lib);

@@ -19,6 +19,13 @@ const std::vector<Command>& Commands() {
       {"useradd", "FILE NAME [--user ID] [--password-stdin]", "log on, then add a user", RunUserAdd},
       {"edit", "FILE (--template T --new [--folder F] | --id N) [--user ID --password-stdin]",
        "open the object editor (contacts 5, web forms 7)", RunEdit},
+      {"capture", "FILE PAGE.html --url URL (--name NAME [--folder ID] | --id ID)",
+       "save a page's forms as a new web form, or into an existing one", RunCapture},
+      {"forms", "FILE URL", "list the web forms stored for a page address (\"\" lists all)", RunForms},
+      {"fill", "FILE ID PAGE.html [--submit] [-o OUT.html]",
+       "fill a page from a web form into OUT.html (default PAGE.html.filled.html)", RunFill},
+      {"save", "FILE PAGE.html --url URL [--title T]", "the save web form dialog on a page", RunSave},
+      {"webforms", "FILE", "the web forms manager; prints the chosen operation", RunWebForms},
       {"passwd", "FILE [--user ID] [--password-stdin]", "change a user's password (user 1 by default)", RunPasswd},
   };
   return commands;

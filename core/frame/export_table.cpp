@@ -17,6 +17,7 @@ KwExportFn AsExport(F* function) {
 
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
+    {2, AsExport(&RunSaveWebForm)},
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},
     {9, AsExport(&RunObjectWebForm)},

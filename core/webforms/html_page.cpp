@@ -1,5 +1,7 @@
 #include "core/webforms/html_page.h"
 
+#include "core/db/report.h"
+
 #include <fcntl.h>
 #include <gumbo.h>
 #include <sys/stat.h>
@@ -462,6 +464,15 @@ bool WriteHtmlFile(const std::string& path, const std::string& html) {
     if (ok) done += static_cast<size_t>(n);
   }
   return close(fd) == 0 && ok;
+}
+
+std::unique_ptr<HtmlPage> LoadHtmlPage(const std::string& path, const std::string& address) {
+  std::string html;
+  if (!ReadHtmlFile(path, html)) {
+    ShowMessage("Cannot read the page " + path + ".");
+    return nullptr;
+  }
+  return std::make_unique<HtmlPage>(html, address);
 }
 
 }  // namespace keyward::webforms

@@ -40,6 +40,10 @@ class HtmlPage {
   std::unique_ptr<MemoryPage> page_;
 };
 
+// The page of an HTML file shown at address, or null when the file cannot
+// be read (reported).
+std::unique_ptr<HtmlPage> LoadHtmlPage(const std::string& path, const std::string& address);
+
 // The bytes of a file; false when it cannot be read.
 bool ReadHtmlFile(const std::string& path, std::string& html);
 // Writes the bytes to a file (replacing it), readable by its owner alone: a

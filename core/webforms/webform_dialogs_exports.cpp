@@ -5,6 +5,8 @@
 #include "core/frame/app.h"
 #include "core/frame/kwstring.h"
 #include "core/frame/session.h"
+#include "core/webforms/html_page.h"
+#include "core/webforms/save_webform_dlg.h"
 #include "core/webforms/webforms_dlg.h"
 #include "keyward/keyward.h"
 
@@ -22,4 +24,35 @@ extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* dat
   keyward::Assign(code, choice.code);
   keyward::Assign(object_id, choice.objectId);
   keyward::Assign(address, choice.address);
+}
+
+namespace {
+
+// The session of a call that saves a page.
+void SetSaveSession(const char* database_path, const char* user_key, int user_id, const int* rights) {
+  keyward::Session& session = keyward::CurrentSession();
+  session.databasePath = keyward::Arg(database_path);
+  session.userKey = keyward::Arg(user_key);
+  session.userId = user_id;
+  if (rights != nullptr) std::copy(rights, rights + keyward::kRightsCount, session.rights.begin());
+  session.logSettings = keyward::LoadLogSettings(session.databasePath, "");
+}
+
+}  // namespace
+
+extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
+                                      const char* user_key, int user_id, KwWebBrowser* browser, const int* rights) {
+  CPasswordManagerDLLApp::Instance();
+  SetSaveSession(database_path, user_key, user_id, rights);
+  keyward::Assign(result, keyward::RunSaveWebFormDialog(keyward::Arg(title), keyward::Arg(address), browser));
+}
+
+extern "C" KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
+                                           const int* rights, const char* html_file, const char* address,
+                                           const char* title) {
+  CPasswordManagerDLLApp::Instance();
+  const auto page = keyward::webforms::LoadHtmlPage(keyward::Arg(html_file), keyward::Arg(address));
+  if (!page) return 0;
+  SetSaveSession(database_path, user_key, user_id, rights);
+  return keyward::RunSaveWebFormDialog(keyward::Arg(title), keyward::Arg(address), &page->browser());
 }

@@ -14,16 +14,6 @@ namespace {
 
 using keyward::Arg;
 
-// The page of an HTML file, or null when the file cannot be read (reported).
-std::unique_ptr<keyward::webforms::HtmlPage> LoadPage(const std::string& path, const std::string& address) {
-  std::string html;
-  if (!keyward::webforms::ReadHtmlFile(path, html)) {
-    keyward::ShowMessage("Cannot read the page " + path + ".");
-    return nullptr;
-  }
-  return std::make_unique<keyward::webforms::HtmlPage>(html, address);
-}
-
 }  // namespace
 
 extern "C" {
@@ -64,7 +54,7 @@ KW_API void SetWebFormAction(int action, int object_id, int user_id, const char*
 KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id, const char* html_file,
                              const char* name, const char* address, int folder_id) {
   CPasswordManagerDLLApp::Instance();
-  const auto page = LoadPage(Arg(html_file), Arg(address));
+  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
   if (!page) return -1;
   return keyward::SaveNewWebForm(&page->browser(), Arg(name), Arg(address), folder_id, Arg(database_path),
                                  Arg(user_key), user_id);
@@ -73,7 +63,7 @@ KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, in
 KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_key, int user_id,
                                   const char* html_file, int object_id, const char* address) {
   CPasswordManagerDLLApp::Instance();
-  const auto page = LoadPage(Arg(html_file), Arg(address));
+  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
   if (!page) return 0;
   return keyward::OverwriteWebForm(&page->browser(), object_id, Arg(address), Arg(database_path), Arg(user_key),
                                    user_id)
@@ -100,7 +90,7 @@ KW_API int KwListWebForms(const char* database_path, const char* address, KwStri
 KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id, const char* html_file,
                              const char* out_file, int submit, KwString* submitted) {
   CPasswordManagerDLLApp::Instance();
-  const auto page = LoadPage(Arg(html_file), "");
+  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), "");
   if (!page) return 0;
   keyward::GetWebFormData(&page->browser(), object_id, 1, Arg(database_path), Arg(user_key), submit);
   if (!keyward::webforms::WriteHtmlFile(Arg(out_file), page->Html())) {

@@ -64,6 +64,14 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 
 /* ---- The system's exports, by ordinal ---------------------------------- */
 
+/* 2: the save web form dialog on the browser's page: saves its forms as a
+ * new web form object, or over one of the site's stored ones. Sets the
+ * session; result 1 after a new object was saved, 2 otherwise. */
+KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
+                           const char* user_key, int user_id, KwWebBrowser* browser, const int* rights);
+typedef void (*KwRunSaveWebFormFn)(int*, const char*, const char*, const char*, const char*, int, KwWebBrowser*,
+                                   const int*);
+
 /* 3: path of a special folder (28 settings home, 5 documents) ending in "/",
  * or "" for an unknown id. */
 KW_API void GetFolderPathEx(int folder_id, KwString* path);
@@ -229,6 +237,14 @@ typedef int (*KwOverwriteWebFormPageFn)(const char*, const char*, int, const cha
  * line feed in names are written \\, \t and \n. 1, or 0 on error (reported). */
 KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines);
 typedef int (*KwListWebFormsFn)(const char*, const char*, KwString*);
+
+/* The save web form dialog on the page of an HTML file shown at address:
+ * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
+ * read (reported). */
+KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key, int user_id, const int* rights,
+                                const char* html_file, const char* address, const char* title);
+typedef int (*KwRunSaveWebFormPageFn)(const char*, const char*, int, const int*, const char*, const char*,
+                                      const char*);
 
 /* Fills the page of an HTML file from a web form object and writes it, with
  * the values filled in, to out_file; with submit nonzero every form is

@@ -2,6 +2,7 @@
 # The host program's command line, run in a home of its own.
 set -uo pipefail
 keyward=$1
+fixtures=${2:-}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config
@@ -61,5 +62,20 @@ expect "logon then needs the password" 1 'log-on failed' -- logon "$single"
 expect "logon with it" 0 'logged on as user 1' -- logon "$single" --user 1 --password-stdin <<<"secret"
 expect "passwd with a wrong current one" 1 'current password is not right' -- passwd "$single" --password-stdin <<<$'bad\nother'
 expect "logon with an unknown option" 2 'usage' -- logon "$single" --frob
+# Web forms: capture a login page, find it, fill a blank copy.
+web="$home/web.zorvik"
+"$keyward" new "$web" >/dev/null
+expect "capture a page" 0 '^saved web form 1$' -- capture "$web" "$fixtures/login_filled.html" --url https://www.bank.example/login --name "Example Bank"
+expect "forms of the site" 0 $'^1\tExample Bank$' -- forms "$web" https://bank.example/other
+expect "forms of another site" 0 '^$' -- forms "$web" https://mybank.example/
+expect "forms, all" 0 'Example Bank' -- forms "$web" ""
+expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --submit -o "$home/out.html"
+grep -q 'alice@example.com' "$home/out.html" || { echo "FAIL filled page lacks the captured value"; fail=1; }
+[ "$(stat -c %a "$home/out.html")" = 600 ] || { echo "FAIL filled page readable by others"; fail=1; }
+expect "capture into it again" 0 'captured into web form 1' -- capture "$web" "$fixtures/login.html" --id 1 --url https://www.bank.example/signin
+expect "capture needs a name or an id" 2 'usage' -- capture "$web" "$fixtures/login.html" --url https://x.example/
+expect "capture of a missing page" 1 'Cannot read the page' -- capture "$web" "$home/none.html" --url https://x.example/ --name X
+expect "save without a display" 1 'no new web form saved' -- save "$web" "$fixtures/login.html" --url https://www.bank.example/login
+expect "webforms without a display" 0 'operation -1, object -1' -- webforms "$web"
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
 exit $fail

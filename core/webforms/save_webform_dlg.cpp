@@ -1,0 +1,253 @@
+#include "core/webforms/save_webform_dlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <map>
+#include <set>
+
+#include "core/crypto/encryption.h"
+#include "core/db/dates.h"
+#include "core/db/objects.h"
+#include "core/db/report.h"
+#include "core/db/sqlite.h"
+#include "core/frame/app.h"
+#include "core/frame/session.h"
+#include "core/frame/settings.h"
+#include "core/resources/pictures.h"
+#include "core/resources/strings.h"
+#include "core/webforms/lookup.h"
+#include "core/webforms/save_webform.h"
+#include "core/webforms/url_parts.h"
+#include "core/webforms/webform_actions.h"
+#include "core/webforms/webforms_list.h"
+#include "platform/gui/look.h"
+#include "platform/gui/modal.h"
+#include "platform/gui/placement.h"
+#include "platform/gui/popup_menu.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace keyward {
+namespace {
+
+constexpr int kCmdOpen = 32787;
+constexpr int kCmdDelete = 32923;
+constexpr int kIndentRole = Qt::UserRole + 1;
+
+QString Text(int stringId) { return platform::DecodeText(LoadString(stringId)); }
+
+// Draws a folder entry moved right by its depth.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(index.data(kIndentRole).toInt() * 12, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+};
+
+struct FolderRow {
+  int id;
+  int parent;  // 0 when none
+  std::string name;
+  int iconOpen, iconClose;
+};
+
+}  // namespace
+
+CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& address, dom::IWebBrowser2* browser,
+                                 QWidget* parent)
+    : QDialog(parent), address_(address), browser_(browser) {
+  setObjectName("2005");
+  setWindowTitle(tr("Save Web Form"));
+  setWindowIcon(LoadIconResource(kIconWebForm));
+  setSizeGripEnabled(true);
+
+  auto* nameLabel = new QLabel(tr("&Name:"), this);
+  nameLabel->setObjectName("2006");
+  name_ = new QComboBox(this);
+  name_->setObjectName("2008");
+  name_->setEditable(true);
+  name_->setInsertPolicy(QComboBox::NoInsert);
+  nameLabel->setBuddy(name_);
+  auto* folderLabel = new QLabel(tr("&Folder:"), this);
+  folderLabel->setObjectName("2007");
+  folders_ = new QComboBox(this);
+  folders_->setObjectName("2002");
+  folders_->setItemDelegate(new IndentDelegate(folders_));
+  folderLabel->setBuddy(folders_);
+  auto* listLabel = new QLabel(tr("&Web forms of this site:"), this);
+  listLabel->setObjectName("2003");
+  list_ = new CWebFormsListCtrl(this);
+  list_->setObjectName("2004");
+  list_->setSortingEnabled(false);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->setHeaderLabels({Text(240), Text(241)});
+  list_->setColumnWidth(0, 240);
+  list_->setColumnWidth(1, 115);
+  listLabel->setBuddy(list_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(nameLabel, 0, 0);
+  layout->addWidget(name_, 1, 0);
+  layout->addWidget(folderLabel, 2, 0);
+  layout->addWidget(folders_, 3, 0);
+  layout->addWidget(listLabel, 4, 0);
+  layout->addWidget(list_, 5, 0);
+  layout->addWidget(buttons, 6, 0);
+  layout->setRowStretch(5, 1);
+
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSaveWebFormDlg::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    list_->setCurrentItem(item);
+    accept();
+  });
+  connect(list_, &QWidget::customContextMenuRequested, this, &CSaveWebFormDlg::OnContextMenu);
+
+  FillNameBox(title);
+  FillFolderBox();
+  FillWebFormsList();
+  resize(420, 380);
+  platform::RestorePlacement(this, kPlacementName);
+}
+
+void CSaveWebFormDlg::FillNameBox(const std::string& title) {
+  QStringList entries;
+  entries << platform::DecodeText(title);
+  const std::string host = webforms::HostOfAddress(address_);
+  if (!host.empty()) entries << platform::DecodeText(host);
+  entries.sort();
+  name_->addItems(entries);
+  name_->setCurrentIndex(0);
+}
+
+void CSaveWebFormDlg::FillFolderBox() {
+  platform::ImageList pictures = LoadImageStrip(ImageStrip::FolderPictures);
+  pictures.Append(LoadImageStrip(ImageStrip::ObjectIcons));
+  const Session& session = CurrentSession();
+  std::vector<FolderRow> rows;
+  try {
+    db::Database db(session.databasePath);
+    db::Query q = db.ExecQuery(
+        "SELECT FOLDER.folder_id, FOLDER.parent_id, FOLDER.name, FOLDER_PARAM.icon_open, FOLDER_PARAM.icon_close "
+        "FROM FOLDER INNER JOIN FOLDER_PARAM ON FOLDER.folder_id = FOLDER_PARAM.folder_id WHERE "
+        "FOLDER_PARAM.user_id = ? AND FOLDER.visible = 1 ORDER BY FOLDER.parent_id, FOLDER.sorte",
+        {session.userId});
+    const CEncryption data = DataKeyEncryption();
+    for (; !q.Eof(); q.NextRow()) {
+      rows.push_back({q.GetInt(0), q.GetInt(1), data.Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4)});
+    }
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::MessageOnly, e, "");
+  }
+  // Depth-first from the folders without a parent, children in query order.
+  std::set<int> added;
+  auto add = [&](auto&& self, const FolderRow& folder, int indent) -> void {
+    if (!added.insert(folder.id).second) return;  // a loop in the tree
+    folders_->addItem(pictures.Icon(folder.iconOpen), platform::DecodeText(folder.name), folder.id);
+    folders_->setItemData(folders_->count() - 1, indent, kIndentRole);
+    for (const auto& child : rows) {
+      if (child.parent == folder.id) self(self, child, indent + 1);
+    }
+  };
+  for (const auto& folder : rows) {
+    if (folder.parent == 0) add(add, folder, folders_->count() % 4);
+  }
+  folders_->setCurrentIndex(folders_->count() ? 0 : -1);
+}
+
+void CSaveWebFormDlg::FillWebFormsList() {
+  if (address_.empty()) return;
+  list_->clear();
+  const Session& session = CurrentSession();
+  const QIcon icon = LoadIconResource(kIconWebForm);
+  try {
+    db::Database db(session.databasePath);
+    for (const auto& entry : db::FindWebForms(db, address_, session.userKey)) {
+      const std::string modified = db::ReadFieldValue(db, entry.objectId, 5, session.userKey);
+      list_->AddRow(entry.objectId, icon, platform::DecodeText(entry.name),
+                    platform::DecodeText(StoredDateToLocalText(modified, 1)));
+    }
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::DatabaseError, e, " in proc. FillWebFormsList");
+  }
+}
+
+bool CSaveWebFormDlg::SaveNew() {
+  const std::string name = platform::EncodeText(name_->currentText());
+  if (name.empty()) {
+    ShowMessage(LoadString(187));
+    return false;
+  }
+  const Session& session = CurrentSession();
+  return SaveNewWebForm(browser_, name, address_, folders_->currentData().toInt(), session.databasePath,
+                        session.userKey, session.userId) > 0;
+}
+
+void CSaveWebFormDlg::accept() {
+  const int objectId = list_->SelectedObjectId();
+  if (objectId == -1) {
+    if (SaveNew()) done(kSavedNew);
+    return;
+  }
+  const std::string name = platform::EncodeText(list_->SelectedText(0));
+  if (platform::MessageBox(LoadStringWith(242, name), kProductName, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+      platform::IDYES) {
+    return;
+  }
+  const Session& session = CurrentSession();
+  if (OverwriteWebForm(browser_, objectId, address_, session.databasePath, session.userKey, session.userId)) {
+    done(kNotNew);
+  }
+}
+
+void CSaveWebFormDlg::OnContextMenu(const QPoint& at) {
+  QTreeWidgetItem* item = list_->itemAt(at);
+  if (item == nullptr) return;
+  list_->setCurrentItem(item);
+  QMenu menu(this);
+  menu.setObjectName("2110");
+  menu.addAction(Text(kCmdOpen))->setData(kCmdOpen);
+  menu.addAction(Text(kCmdDelete))->setData(kCmdDelete);
+  platform::ApplyPaintTheme(GetThemeSetting(GetIniFilePath()));
+  if (QAction* chosen = platform::TrackPopupMenu(menu, list_->viewport()->mapToGlobal(at))) {
+    OnCommand(chosen->data().toInt());
+  }
+}
+
+void CSaveWebFormDlg::OnCommand(int command) {
+  const int objectId = list_->SelectedObjectId();
+  if (objectId == -1) return;
+  if (command == kCmdOpen) {
+    if (OpenWebFormObject(objectId)) FillWebFormsList();
+  } else if (command == kCmdDelete) {
+    if (DeleteWebFormObject(objectId, platform::EncodeText(list_->SelectedText(0)), true,
+                            " in function CSaveWebFormDlg::OnDelete.")) {
+      list_->RemoveSelectedRow();
+    }
+  }
+}
+
+void CSaveWebFormDlg::done(int result) {
+  platform::SavePlacement(this, kPlacementName);
+  QDialog::done(result);
+}
+
+int RunSaveWebFormDialog(const std::string& title, const std::string& address, dom::IWebBrowser2* browser) {
+  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return CSaveWebFormDlg::kNotNew;
+  CSaveWebFormDlg dialog(title, address, browser);
+  const int result = platform::RunModal(dialog);
+  return result == CSaveWebFormDlg::kSavedNew ? CSaveWebFormDlg::kSavedNew : CSaveWebFormDlg::kNotNew;
+}
+
+}  // namespace keyward
