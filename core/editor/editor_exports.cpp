@@ -28,12 +28,9 @@ extern "C" KW_API void RunObjectWebForm(int* result, const char* database_path, 
                                         const int* rights, int is_new, int template_id, int* changed,
                                         const int* log_settings) {
   CPasswordManagerDLLApp::Instance();
+  keyward::StoreCallSession(keyward::Arg(database_path), keyward::Arg(user_key), user_id, rights);
   keyward::Session& session = keyward::CurrentSession();
-  session.databasePath = keyward::Arg(database_path);
   session.settingsPath = keyward::Arg(settings_path);
-  session.userKey = keyward::Arg(user_key);
-  session.userId = user_id;
-  if (rights != nullptr) std::copy(rights, rights + keyward::kRightsCount, session.rights.begin());
   if (log_settings != nullptr) {
     std::copy(log_settings, log_settings + keyward::kLogSettingsCount, session.logSettings.begin());
   }

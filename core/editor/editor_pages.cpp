@@ -7,11 +7,11 @@
 namespace keyward {
 namespace {
 
-EditorPageSpec WebFormGeneral() {
+EditorPageEntry WebFormGeneral() {
   return {215, [] { return new CTemplateWebFormPgGeneral; }};
 }
 
-EditorPageSpec Details() {
+EditorPageEntry Details() {
   return {224, [] { return new CTemplatePgDetails; }};
 }
 

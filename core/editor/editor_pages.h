@@ -10,7 +10,7 @@
 
 namespace keyward {
 
-struct EditorPageSpec {
+struct EditorPageEntry {
   int captionStringId;
   std::function<CTemplatePage*()> make;
 };
@@ -20,7 +20,7 @@ struct EditorLayout {
   int minWidth, minHeight;
   const char* placementName;
   int iconId;
-  std::vector<EditorPageSpec> pages;
+  std::vector<EditorPageEntry> pages;
 };
 
 // The layout of a template's editor, or nullptr for one without pages.

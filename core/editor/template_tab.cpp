@@ -18,10 +18,10 @@ void CTemplateTab::BuildPages(int templateId, int objectId) {
   if (layout == nullptr) return;
   pageCount_ = static_cast<int>(layout->pages.size());
   const QSignalBlocker quiet(this);  // the first page is activated below, once all exist
-  for (const auto& spec : layout->pages) {
-    CTemplatePage* page = spec.make();
+  for (const auto& entry : layout->pages) {
+    CTemplatePage* page = entry.make();
     page->SetObjectId(objectId);
-    addTab(page, platform::DecodeText(LoadString(spec.captionStringId)));
+    addTab(page, platform::DecodeText(LoadString(entry.captionStringId)));
     pages_.push_back(page);
   }
   for (CTemplatePage* page : pages_) page->Initialise();

@@ -1,10 +1,20 @@
 #include "core/frame/session.h"
 
+#include <algorithm>
+
 namespace keyward {
 
 Session& CurrentSession() {
   static Session session;
   return session;
+}
+
+void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId, const int* rights) {
+  Session& session = CurrentSession();
+  session.databasePath = databasePath;
+  session.userKey = userKey;
+  session.userId = userId;
+  if (rights != nullptr) std::copy(rights, rights + kRightsCount, session.rights.begin());
 }
 
 const std::string& PathOrCurrent(const std::string& databasePath) {

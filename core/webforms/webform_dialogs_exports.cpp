@@ -10,40 +10,33 @@
 #include "core/webforms/webforms_dlg.h"
 #include "keyward/keyward.h"
 
+namespace {
+
+// The session of a web form dialog: what it was handed, and the database's
+// own event log switches.
+void SetDialogSession(const char* database_path, const char* user_key, int user_id, const int* rights) {
+  keyward::StoreCallSession(keyward::Arg(database_path), keyward::Arg(user_key), user_id, rights);
+  keyward::CurrentSession().logSettings = keyward::LoadLogSettings(keyward::Arg(database_path), "");
+}
+
+}  // namespace
+
 extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path, const char* settings_path,
                                       const char* user_key, int user_id, const int* rights, KwString* address) {
   CPasswordManagerDLLApp::Instance();
-  keyward::Session& session = keyward::CurrentSession();
-  session.databasePath = keyward::Arg(database_path);
-  session.settingsPath = keyward::Arg(settings_path);
-  session.userKey = keyward::Arg(user_key);
-  session.userId = user_id;
-  if (rights != nullptr) std::copy(rights, rights + keyward::kRightsCount, session.rights.begin());
-  session.logSettings = keyward::LoadLogSettings(session.databasePath, "");
+  SetDialogSession(database_path, user_key, user_id, rights);
+  keyward::CurrentSession().settingsPath = keyward::Arg(settings_path);
   const keyward::WebFormsChoice choice = keyward::RunWebForms();
   keyward::Assign(code, choice.code);
   keyward::Assign(object_id, choice.objectId);
   keyward::Assign(address, choice.address);
 }
 
-namespace {
-
-// The session of a call that saves a page.
-void SetSaveSession(const char* database_path, const char* user_key, int user_id, const int* rights) {
-  keyward::Session& session = keyward::CurrentSession();
-  session.databasePath = keyward::Arg(database_path);
-  session.userKey = keyward::Arg(user_key);
-  session.userId = user_id;
-  if (rights != nullptr) std::copy(rights, rights + keyward::kRightsCount, session.rights.begin());
-  session.logSettings = keyward::LoadLogSettings(session.databasePath, "");
-}
-
-}  // namespace
 
 extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
                                       const char* user_key, int user_id, KwWebBrowser* browser, const int* rights) {
   CPasswordManagerDLLApp::Instance();
-  SetSaveSession(database_path, user_key, user_id, rights);
+  SetDialogSession(database_path, user_key, user_id, rights);
   keyward::Assign(result, keyward::RunSaveWebFormDialog(keyward::Arg(title), keyward::Arg(address), browser));
 }
 
@@ -53,6 +46,6 @@ extern "C" KW_API int KwRunSaveWebFormPage(const char* database_path, const char
   CPasswordManagerDLLApp::Instance();
   const auto page = keyward::webforms::LoadHtmlPage(keyward::Arg(html_file), keyward::Arg(address));
   if (!page) return 0;
-  SetSaveSession(database_path, user_key, user_id, rights);
+  SetDialogSession(database_path, user_key, user_id, rights);
   return keyward::RunSaveWebFormDialog(keyward::Arg(title), keyward::Arg(address), &page->browser());
 }
