@@ -33,6 +33,7 @@
 #include "platform/gui/modal.h"
 #include "platform/gui/popup_menu.h"
 #include "platform/msgbox.h"
+#include "platform/secure_memory.h"
 #include "platform/text.h"
 
 namespace keyward {
@@ -270,7 +271,7 @@ void CLogOnDlg::accept() {
   } catch (const db::DbException&) {
     ShowMessage("Error in function CLogOnDlg::OnOK()");
   }
-  std::fill(typed.begin(), typed.end(), '\0');
+  platform::WipeString(typed);
 }
 
 LogOnAnswer RunLogOnDialog(const std::string& dbPath) {

@@ -32,7 +32,6 @@ extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* dat
   keyward::Assign(address, choice.address);
 }
 
-
 extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
                                       const char* user_key, int user_id, KwWebBrowser* browser, const int* rights) {
   CPasswordManagerDLLApp::Instance();
