@@ -36,6 +36,13 @@ struct Step {
   }
 };
 
+// The first two columns of every row, read whole before the step writes.
+std::vector<std::pair<int, int>> ReadIntPairs(Database& db, const std::string& sql, Values values = {}) {
+  std::vector<std::pair<int, int>> rows;
+  for (Query q = db.ExecQuery(sql, values); !q.Eof(); q.NextRow()) rows.emplace_back(q.GetInt(0), q.GetInt(1));
+  return rows;
+}
+
 void Step2(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 7, ?, 0,1 )",
                {s.Name(LoadString(237))});
@@ -89,11 +96,7 @@ void Step6(const Step& s) {
 void Step7(const Step& s) {
   s.db.Execute("DELETE FROM list_field  WHERE  folder_id = 1 and field_id = 5");
   for (int fieldId : {5, 6, 7, 8}) s.db.Execute("UPDATE field  SET is_list = 1 WHERE field_id = ?;", {fieldId});
-  std::vector<std::pair<int, int>> views;
-  for (Query q = s.db.ExecQuery("Select folder_param.folder_id, folder_param.user_id From folder_param;");
-       !q.Eof(); q.NextRow()) {
-    views.emplace_back(q.GetInt(0), q.GetInt(1));
-  }
+  const auto views = ReadIntPairs(s.db, "Select folder_param.folder_id, folder_param.user_id From folder_param;");
   for (const auto& [folderId, userId] : views) {
     for (int fieldId : {5, 6, 7, 8}) {
       s.db.Execute(
@@ -134,15 +137,12 @@ void Step12(const Step& s) {
   s.db.Execute(schema::kCreateWebformParam);
   s.db.Execute("DROP TRIGGER delete_user");
   s.db.Execute(schema::kTriggerDeleteUser);
-  std::vector<std::pair<int, int>> pairs;
-  for (Query q = s.db.ExecQuery(
-           "Select user.user_id, object.object_id, object_data.field_id, object_data.value From user,object "
-           "Inner Join object_data On object.object_id = object_data.object_id Where object_data.field_id = 2 "
-           "And object_data.value = ?;",
-           {s.keys.data().EncryptInt(7)});
-       !q.Eof(); q.NextRow()) {
-    pairs.emplace_back(q.GetInt(0), q.GetInt(1));
-  }
+  const auto pairs = ReadIntPairs(
+      s.db,
+      "Select user.user_id, object.object_id, object_data.field_id, object_data.value From user,object Inner Join "
+      "object_data On object.object_id = object_data.object_id Where object_data.field_id = 2 And "
+      "object_data.value = ?;",
+      {s.keys.data().EncryptInt(7)});
   for (const auto& [userId, objectId] : pairs) {
     s.db.Execute("INSERT INTO webform_param (user_id, object_id)VALUES (? ,? );", {userId, objectId});
   }
@@ -172,13 +172,9 @@ void Step15(const Step& s) {
       "INSERT INTO template_fields (template_id, field_id)SELECT template_id, field_id FROM "
       "template_fields_1908687;");
   s.db.Execute("DROP TABLE template_fields_1908687;");
-  std::vector<std::pair<int, int>> rows;
-  for (Query q = s.db.ExecQuery(
-           "Select template_fields.template_id, template_fields.field_id From template_fields Order By "
-           "template_fields.template_id, template_fields.field_id;");
-       !q.Eof(); q.NextRow()) {
-    rows.emplace_back(q.GetInt(0), q.GetInt(1));
-  }
+  const auto rows = ReadIntPairs(s.db,
+                                 "Select template_fields.template_id, template_fields.field_id From template_fields "
+                                 "Order By template_fields.template_id, template_fields.field_id;");
   int counter = 0, previousTemplate = 0;
   bool first = true;
   for (const auto& [templateId, fieldId] : rows) {
