@@ -36,8 +36,10 @@ std::string ComputerName() {
   return text;
 }
 
-void WriteLogFileEvent(const std::string& dbPath, int eventCode, int userId, const std::string& information,
-                       int objectId, const std::string& oldValue, const std::string& newValue, int fieldId) {
+namespace db {
+
+void WriteLogEvent(Database& db, int eventCode, int userId, const std::string& information, int objectId,
+                   const std::string& oldValue, const std::string& newValue, int fieldId) {
   const Session& session = CurrentSession();
   if (session.logSettings[0] == 0) return;
   std::string eventName = "Unknown";
@@ -45,18 +47,27 @@ void WriteLogFileEvent(const std::string& dbPath, int eventCode, int userId, con
     if (session.logSettings[kSwitchOfEvent[eventCode]] == 0) return;
     eventName = LoadString(4008 + eventCode);
   }
+  const ValueKeys keys(session.userKey);
+  const CEncryption& data = keys.data();
+  db.Execute(
+      "INSERT INTO logfile (Date, Event, Object, Information, User, Computer, IPAddress, custom_1, "
+      "custom_2, custom_3, custom_4, custom_5) VALUES (?, ?, ?,? ,? ,? ,? ,? ,? ,? , '','' )",
+      {data.Encrypt(FormatStoredDate()), data.Encrypt(eventName), objectId, data.Encrypt(information),
+       userId == -1 ? session.userId : userId, data.Encrypt(ComputerName()), data.Encrypt("100.100.100.100"),
+       keys.user().Encrypt(oldValue), keys.user().Encrypt(newValue), fieldId});
+}
+
+}  // namespace db
+
+void WriteLogFileEvent(const std::string& dbPath, int eventCode, int userId, const std::string& information,
+                       int objectId, const std::string& oldValue, const std::string& newValue, int fieldId) {
+  if (CurrentSession().logSettings[0] == 0) return;
   try {
-    const ValueKeys keys(session.userKey);
-    const CEncryption& data = keys.data();
     db::Database db(PathOrCurrent(dbPath));
-    db.Execute(
-        "INSERT INTO logfile (Date, Event, Object, Information, User, Computer, IPAddress, custom_1, "
-        "custom_2, custom_3, custom_4, custom_5) VALUES (?, ?, ?,? ,? ,? ,? ,? ,? ,? , '','' )",
-        {data.Encrypt(FormatStoredDate()), data.Encrypt(eventName), objectId, data.Encrypt(information),
-         userId == -1 ? session.userId : userId, data.Encrypt(ComputerName()), data.Encrypt("100.100.100.100"),
-         keys.user().Encrypt(oldValue), keys.user().Encrypt(newValue), fieldId});
+    db::WriteLogEvent(db, eventCode, userId, information, objectId, oldValue, newValue, fieldId);
   } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, " in function WriteLogFileEvent");
+    // The work the record belongs to is done: a lost record is a warning.
+    ShowWarning(FormatDbReport(ReportForm::ErrorNumero, e.what(), " in function WriteLogFileEvent"));
   }
 }
 

@@ -25,6 +25,14 @@ LogSettingsRecord LoadLogSettings(const std::string& dbPath, const std::string& 
 void WriteLogFileEvent(const std::string& dbPath, int eventCode, int userId, const std::string& information,
                        int objectId, const std::string& oldValue, const std::string& newValue, int fieldId);
 
+namespace db {
+class Database;
+// The throwing form on an open connection, for records written inside a
+// transaction with the change they describe.
+void WriteLogEvent(Database& db, int eventCode, int userId, const std::string& information, int objectId,
+                   const std::string& oldValue, const std::string& newValue, int fieldId);
+}  // namespace db
+
 // The computer name written into the log (at most 15 characters).
 std::string ComputerName();
 

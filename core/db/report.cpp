@@ -1,5 +1,7 @@
 #include "core/db/report.h"
 
+#include <utility>
+
 #include "core/frame/constants.h"
 #include "platform/msgbox.h"
 
@@ -23,6 +25,17 @@ void ReportDbError(ReportForm form, const db::DbException& e, const std::string&
   ShowMessage(FormatDbReport(form, e.what(), suffix));
 }
 
-void ShowMessage(const std::string& text) { platform::MessageBox(text, kProductName, platform::MB_OK); }
+namespace {
+int reportedErrors = 0;
+}  // namespace
+
+void ShowMessage(const std::string& text) {
+  ++reportedErrors;
+  platform::MessageBox(text, kProductName, platform::MB_OK);
+}
+
+void ShowWarning(const std::string& text) { platform::MessageBox(text, kProductName, platform::MB_OK); }
+
+int TakeReportedErrorCount() { return std::exchange(reportedErrors, 0); }
 
 }  // namespace keyward

@@ -22,7 +22,16 @@ std::string FormatDbReport(ReportForm form, const std::string& message, const st
 // Shows the report (OK button, product caption).
 void ReportDbError(ReportForm form, const db::DbException& e, const std::string& suffix);
 
-// Shows a plain message with the product caption and an OK button.
+// Shows a plain message with the product caption and an OK button; it
+// counts as a reported error.
 void ShowMessage(const std::string& text);
+
+// Shown like ShowMessage, but a warning: the work it belongs to went on
+// (a failed event-log record, for one).
+void ShowWarning(const std::string& text);
+
+// Errors reported since the last call (then reset): how the host program
+// learns that a command's work failed.
+int TakeReportedErrorCount();
 
 }  // namespace keyward

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/frame/constants.h"
+#include "core/frame/export_guard.h"
 #include "core/frame/library.h"
 #include "platform/gui/application.h"
 
@@ -17,5 +18,9 @@ CPasswordManagerDLLApp::CPasswordManagerDLLApp()
   QCoreApplication::setApplicationName(keyward::kProductName);
   platform::InstallQtMessageBoxes();
 }
+
+namespace keyward {
+void EnsureLibraryApp() { CPasswordManagerDLLApp::Instance(); }
+}  // namespace keyward
 
 bool CPasswordManagerDLLApp::EnsureGui() { return platform::EnsureGuiApplication(); }

@@ -1,4 +1,5 @@
 // The ordinal table of the exports and the KwString functions.
+#include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "keyward/keyward.h"
 #include "platform/secure_memory.h"
@@ -48,13 +49,18 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal) {
   return nullptr;
 }
 
-KW_API KwString* KwStringNew(const char* text) { return new KwString{keyward::Arg(text)}; }
+KW_API KwString* KwStringNew(const char* text) {
+  return keyward::GuardExport("KwStringNew", static_cast<KwString*>(nullptr),
+                              [&] { return new KwString{keyward::Arg(text)}; });
+}
 
 KW_API const char* KwStringGet(const KwString* s) { return s ? s->text.c_str() : ""; }
 
 KW_API size_t KwStringLength(const KwString* s) { return s ? s->text.size() : 0; }
 
-KW_API void KwStringSet(KwString* s, const char* text) { keyward::Assign(s, keyward::Arg(text)); }
+KW_API void KwStringSet(KwString* s, const char* text) {
+  keyward::GuardVoidExport("KwStringSet", [&] { keyward::Assign(s, keyward::Arg(text)); });
+}
 
 KW_API void KwStringFree(KwString* s) {
   if (s == nullptr) return;

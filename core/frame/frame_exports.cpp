@@ -1,10 +1,11 @@
 // Exports of the library frame.
-#include "core/frame/app.h"
+#include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "keyward/keyward.h"
 #include "platform/folders.h"
 
 extern "C" KW_API void GetFolderPathEx(int folder_id, KwString* path) {
-  CPasswordManagerDLLApp::Instance();
-  keyward::Assign(path, platform::SpecialFolderPath(folder_id));
+  keyward::GuardVoidExport(
+      "GetFolderPathEx", [&] { keyward::Assign(path, platform::SpecialFolderPath(folder_id)); },
+      [&] { keyward::Assign(path, ""); });
 }

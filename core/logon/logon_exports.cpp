@@ -2,7 +2,7 @@
 #include "core/crypto/encryption.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
-#include "core/frame/app.h"
+#include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "core/logon/logon_dlg.h"
 #include "core/logon/open_db.h"
@@ -15,36 +15,47 @@ extern "C" {
 
 KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
                    int* rights) {
-  CPasswordManagerDLLApp::Instance();
-  std::string key = keyward::Read(user_key);
-  int id = user_id ? *user_id : 0, outcome = 0;
-  keyward::OpenDB(keyward::Arg(database_path), key, id, outcome, use_given_user, rights, keyward::RunLogOnDialog);
-  keyward::Assign(user_key, key);
-  keyward::Assign(user_id, id);
-  keyward::Assign(result, outcome);
+  std::string key;
+  keyward::GuardVoidExport(
+      "OpenDB",
+      [&] {
+        key = keyward::Read(user_key);
+        int id = user_id ? *user_id : 0, outcome = 0;
+        keyward::OpenDB(keyward::Arg(database_path), key, id, outcome, use_given_user, rights,
+                        keyward::RunLogOnDialog);
+        keyward::Assign(user_key, key);
+        keyward::Assign(user_id, id);
+        keyward::Assign(result, outcome);
+      },
+      [&] { keyward::Assign(result, 0); });
   platform::WipeString(key);
 }
 
 KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result) {
-  CPasswordManagerDLLApp::Instance();
-  std::string key = keyward::Read(user_key);
-  int id = user_id ? *user_id : 0, outcome = 0;
-  keyward::GetUserInfo(keyward::Arg(database_path), key, id, outcome, keyward::RunLogOnDialog);
-  keyward::Assign(user_key, key);
-  keyward::Assign(user_id, id);
-  keyward::Assign(result, outcome);
+  std::string key;
+  keyward::GuardVoidExport(
+      "GetUserInfo",
+      [&] {
+        key = keyward::Read(user_key);
+        int id = user_id ? *user_id : 0, outcome = 0;
+        keyward::GetUserInfo(keyward::Arg(database_path), key, id, outcome, keyward::RunLogOnDialog);
+        keyward::Assign(user_key, key);
+        keyward::Assign(user_id, id);
+        keyward::Assign(result, outcome);
+      },
+      [&] { keyward::Assign(result, 0); });
   platform::WipeString(key);
 }
 
 KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights) {
-  CPasswordManagerDLLApp::Instance();
-  keyward::GetUserParamInfo(user_id, keyward::Arg(database_path), rights);
+  keyward::GuardVoidExport("GetUserParamInfo",
+                           [&] { keyward::GetUserParamInfo(user_id, keyward::Arg(database_path), rights); });
 }
 
 KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key, const char* name,
                      const char* password) {
-  CPasswordManagerDLLApp::Instance();
-  try {
+  return keyward::GuardExport("KwAddUser", -1, [&] {
+    try {
     keyward::db::Database db(keyward::Arg(database_path));
     // Only a logged-on user adds users: the key must confirm as theirs.
     keyward::db::Query q = db.ExecQuery("SELECT check_string FROM user WHERE user_id = ?", {logged_user_id});
@@ -59,12 +70,13 @@ KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* 
     keyward::ShowMessage(e.what());
   }
   return -1;
+  });
 }
 
 KW_API int KwChangePassword(const char* database_path, int user_id, const char* current_password,
                             const char* new_password) {
-  CPasswordManagerDLLApp::Instance();
-  try {
+  return keyward::GuardExport("KwChangePassword", 0, [&] {
+    try {
     keyward::db::Database db(keyward::Arg(database_path));
     keyward::ChangePassword(db, user_id, keyward::Arg(current_password), keyward::Arg(new_password));
     return 1;
@@ -74,6 +86,7 @@ KW_API int KwChangePassword(const char* database_path, int user_id, const char* 
     keyward::ShowMessage(e.what());
   }
   return 0;
+  });
 }
 
 }  // extern "C"

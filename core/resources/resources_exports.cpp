@@ -1,25 +1,26 @@
 // Exports of the library's pictures.
 #include <cstring>
 
-#include "core/frame/app.h"
+#include "core/frame/export_guard.h"
 #include "core/resources/pictures.h"
 #include "keyward/keyward.h"
 
 extern "C" KW_API KwImageList* KwImageListLoad(const char* name) {
-  CPasswordManagerDLLApp::Instance();
-  const struct {
-    const char* name;
-    keyward::ImageStrip strip;
-  } strips[] = {
-      {"BitmapAccountsIco", keyward::ImageStrip::ObjectIcons},
-      {"BitmapUsersIco", keyward::ImageStrip::UserPictures},
-      {"BitmapStructureIco", keyward::ImageStrip::FolderPictures},
-  };
-  for (const auto& s : strips) {
-    if (name != nullptr && std::strcmp(name, s.name) == 0)
-      return new platform::ImageList(keyward::LoadImageStrip(s.strip));
-  }
-  return nullptr;
+  return keyward::GuardExport("KwImageListLoad", static_cast<KwImageList*>(nullptr), [&]() -> KwImageList* {
+    const struct {
+      const char* name;
+      keyward::ImageStrip strip;
+    } strips[] = {
+        {"BitmapAccountsIco", keyward::ImageStrip::ObjectIcons},
+        {"BitmapUsersIco", keyward::ImageStrip::UserPictures},
+        {"BitmapStructureIco", keyward::ImageStrip::FolderPictures},
+    };
+    for (const auto& s : strips) {
+      if (name != nullptr && std::strcmp(name, s.name) == 0)
+        return new platform::ImageList(keyward::LoadImageStrip(s.strip));
+    }
+    return nullptr;
+  });
 }
 
 extern "C" KW_API int KwImageListCount(const KwImageList* images) { return images ? images->Count() : 0; }

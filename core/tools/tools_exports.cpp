@@ -1,5 +1,6 @@
 // Exports of the typing and generating tools.
 #include "core/frame/app.h"
+#include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "core/tools/secure_keyboard_dlg.h"
 #include "core/tools/super_paste_dlg.h"
@@ -8,23 +9,31 @@
 #include "platform/text.h"
 
 extern "C" KW_API void WipeFile(void) {
-  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
-  keyward::RunWipeFile();
+  keyward::GuardVoidExport("WipeFile", [] {
+    if (CPasswordManagerDLLApp::Instance().EnsureGui()) keyward::RunWipeFile();
+  });
 }
 
 extern "C" KW_API void GetSecureKeyboard(KwString* text) {
-  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
-  QString value = platform::DecodeText(keyward::Read(text));
-  if (keyward::RunSecureKeyboard(value)) keyward::Assign(text, platform::EncodeText(value));
+  keyward::GuardVoidExport("GetSecureKeyboard", [&] {
+    if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
+    QString value = platform::DecodeText(keyward::Read(text));
+    if (keyward::RunSecureKeyboard(value)) keyward::Assign(text, platform::EncodeText(value));
+  });
 }
 
 extern "C" KW_API void RunSuperPasteDlg(int* result, KwString* template_text, int object_id,
                                         const char* database_path) {
-  if (!CPasswordManagerDLLApp::Instance().EnsureGui()) {
-    keyward::Assign(result, 2);
-    return;
-  }
-  std::string text = keyward::Read(template_text);
-  keyward::Assign(result, keyward::RunSuperPaste(text, object_id, keyward::Arg(database_path)));
-  keyward::Assign(template_text, std::move(text));
+  keyward::GuardVoidExport(
+      "RunSuperPasteDlg",
+      [&] {
+        if (!CPasswordManagerDLLApp::Instance().EnsureGui()) {
+          keyward::Assign(result, 2);
+          return;
+        }
+        std::string text = keyward::Read(template_text);
+        keyward::Assign(result, keyward::RunSuperPaste(text, object_id, keyward::Arg(database_path)));
+        keyward::Assign(template_text, std::move(text));
+      },
+      [&] { keyward::Assign(result, 2); });
 }

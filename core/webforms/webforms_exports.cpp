@@ -1,6 +1,6 @@
 // Exports of the web forms subsystem.
 #include "core/db/report.h"
-#include "core/frame/app.h"
+#include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "core/frame/session.h"
 #include "core/webforms/dom.h"
@@ -13,6 +13,8 @@
 namespace {
 
 using keyward::Arg;
+using keyward::GuardExport;
+using keyward::GuardVoidExport;
 
 }  // namespace
 
@@ -20,59 +22,64 @@ extern "C" {
 
 KW_API void GetWebFormData(KwWebBrowser* browser, int object_id, int fill, const char* database_path,
                            const char* user_key, int submit) {
-  CPasswordManagerDLLApp::Instance();
-  keyward::GetWebFormData(browser, object_id, fill, Arg(database_path), Arg(user_key), submit);
+  GuardVoidExport("GetWebFormData", [&] {
+    keyward::GetWebFormData(browser, object_id, fill, Arg(database_path), Arg(user_key), submit);
+  });
 }
 
 KW_API void GetCurrentWebForms(KwString* names, KwString* ids, const char* page_address,
                                const char* database_path) {
-  CPasswordManagerDLLApp::Instance();
-  std::string namesText = keyward::Read(names), idsText = keyward::Read(ids);
-  keyward::GetCurrentWebForms(namesText, idsText, Arg(page_address), Arg(database_path));
-  keyward::Assign(names, std::move(namesText));
-  keyward::Assign(ids, std::move(idsText));
+  GuardVoidExport("GetCurrentWebForms", [&] {
+    std::string namesText = keyward::Read(names), idsText = keyward::Read(ids);
+    keyward::GetCurrentWebForms(namesText, idsText, Arg(page_address), Arg(database_path));
+    keyward::Assign(names, std::move(namesText));
+    keyward::Assign(ids, std::move(idsText));
+  });
 }
 
 KW_API void GetWebFormURL(int object_id, KwString* address, const char* database_path) {
-  CPasswordManagerDLLApp::Instance();
-  std::string text = keyward::Read(address);
-  keyward::GetWebFormURL(object_id, text, Arg(database_path));
-  keyward::Assign(address, std::move(text));
+  GuardVoidExport("GetWebFormURL", [&] {
+    std::string text = keyward::Read(address);
+    keyward::GetWebFormURL(object_id, text, Arg(database_path));
+    keyward::Assign(address, std::move(text));
+  });
 }
 
 KW_API void GetWebFormAction(int* action, int object_id, int user_id, const char* database_path) {
-  CPasswordManagerDLLApp::Instance();
-  if (action == nullptr) return;
-  keyward::GetWebFormAction(*action, object_id, user_id, Arg(database_path));
+  GuardVoidExport("GetWebFormAction", [&] {
+    if (action != nullptr) keyward::GetWebFormAction(*action, object_id, user_id, Arg(database_path));
+  });
 }
 
 KW_API void SetWebFormAction(int action, int object_id, int user_id, const char* database_path) {
-  CPasswordManagerDLLApp::Instance();
-  keyward::SetWebFormAction(action, object_id, user_id, Arg(database_path));
+  GuardVoidExport("SetWebFormAction",
+                  [&] { keyward::SetWebFormAction(action, object_id, user_id, Arg(database_path)); });
 }
 
 KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id, const char* html_file,
                              const char* name, const char* address, int folder_id) {
-  CPasswordManagerDLLApp::Instance();
-  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
-  if (!page) return -1;
-  return keyward::SaveNewWebForm(&page->browser(), Arg(name), Arg(address), folder_id, Arg(database_path),
-                                 Arg(user_key), user_id);
+  return GuardExport("KwSaveWebFormPage", -1, [&] {
+    const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
+    if (!page) return -1;
+    return keyward::SaveNewWebForm(&page->browser(), Arg(name), Arg(address), folder_id, Arg(database_path),
+                                   Arg(user_key), user_id);
+  });
 }
 
 KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_key, int user_id,
                                   const char* html_file, int object_id, const char* address) {
-  CPasswordManagerDLLApp::Instance();
-  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
-  if (!page) return 0;
-  return keyward::OverwriteWebForm(&page->browser(), object_id, Arg(address), Arg(database_path), Arg(user_key),
-                                   user_id)
-             ? 1
-             : 0;
+  return GuardExport("KwOverwriteWebFormPage", 0, [&] {
+    const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
+    if (!page) return 0;
+    return keyward::OverwriteWebForm(&page->browser(), object_id, Arg(address), Arg(database_path),
+                                     Arg(user_key), user_id)
+               ? 1
+               : 0;
+  });
 }
 
 KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines) {
-  CPasswordManagerDLLApp::Instance();
+  return GuardExport("KwListWebForms", 0, [&] {
   try {
     keyward::db::Database db(keyward::PathOrCurrent(Arg(database_path)));
     std::string text;
@@ -85,11 +92,12 @@ KW_API int KwListWebForms(const char* database_path, const char* address, KwStri
     keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwListWebForms.");
     return 0;
   }
+  });
 }
 
 KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id, const char* html_file,
                              const char* out_file, int submit, KwString* submitted) {
-  CPasswordManagerDLLApp::Instance();
+  return GuardExport("KwFillWebFormPage", 0, [&] {
   const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), "");
   if (!page) return 0;
   keyward::GetWebFormData(&page->browser(), object_id, 1, Arg(database_path), Arg(user_key), submit);
@@ -101,6 +109,7 @@ KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, in
   for (int form : page->browser().SubmittedForms()) forms += (forms.empty() ? "" : ",") + std::to_string(form);
   keyward::Assign(submitted, std::move(forms));
   return 1;
+  });
 }
 
 }  // extern "C"

@@ -212,6 +212,13 @@ typedef int (*KwCountFoldersFn)(const char*);
 KW_API int KwCountObjects(const char* database_path);
 typedef int (*KwCountObjectsFn)(const char*);
 
+/* How many errors the library reported (in a message box, or on stderr
+ * without a display) since the last call; the count starts again at 0.
+ * A failed event-log record is a warning and is not counted. Hosts use it
+ * to tell whether a command's own work failed. */
+KW_API int KwTakeReportedErrors(void);
+typedef int (*KwTakeReportedErrorsFn)(void);
+
 /* The database parameters stored under the built-in data key, one line
  * "name<TAB>value" each, in name order; backslash, tab and line feed in
  * values are written \\, \t and \n. The destruction password is never

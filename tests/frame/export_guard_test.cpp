@@ -1,0 +1,116 @@
+// Nothing thrown inside an export crosses the C boundary: a dependency that
+// throws is reported in the usual form and the export hands back its
+// failure value, whatever kind of export it is.
+#include <cryptopp/cryptlib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "core/frame/export_guard.h"
+#include "keyward/keyward.h"
+#include "tests/support/message_boxes.h"
+
+namespace {
+
+struct ThrowingDependency {
+  const char* name;
+  std::function<void()> raise;
+  const char* reported;  // part of the text the report shows
+};
+
+const ThrowingDependency kDependencies[] = {
+    {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory"},
+    {"crypto", [] { throw CryptoPP::Exception(CryptoPP::Exception::INVALID_DATA_FORMAT, "bad ciphertext"); },
+     "bad ciphertext"},
+    {"filesystem",
+     [] {
+       throw std::filesystem::filesystem_error("cannot read", std::filesystem::path("/x"),
+                                               std::make_error_code(std::errc::io_error));
+     },
+     "cannot read"},
+    {"not an exception", [] { throw 42; }, "unknown exception"},
+};
+
+class ExportGuard : public testing::TestWithParam<ThrowingDependency> {
+ protected:
+  void SetUp() override {
+    keyward::SetExportFaultForTesting([this](const char*) { GetParam().raise(); });
+  }
+  void TearDown() override { keyward::SetExportFaultForTesting(nullptr); }
+
+  // The one report the failed export showed.
+  void ExpectReported(const char* exportName) {
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    const std::string& text = boxes_.shown[0].text;
+    EXPECT_EQ(text.rfind("ERROR \xB9 ", 0), 0u) << text;
+    EXPECT_NE(text.find(GetParam().reported), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(" in function ") + exportName), std::string::npos) << text;
+    EXPECT_EQ(boxes_.shown[0].caption, "Zorvik Password Manager");
+    boxes_.shown.clear();
+  }
+
+  kwtest::MessageBoxRecorder boxes_;
+};
+
+TEST_P(ExportGuard, ResultThroughAnOutArgumentReadsFailure) {
+  KwString* key = nullptr;
+  {
+    keyward::SetExportFaultForTesting(nullptr);
+    key = KwStringNew("secret");
+    keyward::SetExportFaultForTesting([this](const char*) { GetParam().raise(); });
+  }
+  int id = 7, result = 1, rights[KW_RIGHTS_COUNT] = {};
+  OpenDB("/nowhere.zorvik", key, &id, &result, 1, rights);
+  EXPECT_EQ(result, 0);
+  ExpectReported("OpenDB");
+
+  int code = 5, objectId = 9;
+  RunWebFormsDlg(&code, &objectId, "", "", "", 1, rights, nullptr);
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(objectId, -1);
+  ExpectReported("RunWebFormsDlg");
+  KwStringFree(key);
+}
+
+TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
+  EXPECT_EQ(KwCountObjects("/nowhere.zorvik"), -1);
+  ExpectReported("KwCountObjects");
+  EXPECT_EQ(KwAddUser("/nowhere.zorvik", 1, "", "Bob", "pw"), -1);
+  ExpectReported("KwAddUser");
+  EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);
+  ExpectReported("KwImageListLoad");
+  EXPECT_EQ(KwStringNew("text"), nullptr);
+  ExpectReported("KwStringNew");
+}
+
+TEST_P(ExportGuard, StringOutArgumentIsEmptied) {
+  keyward::SetExportFaultForTesting(nullptr);
+  KwString* path = KwStringNew("old");
+  keyward::SetExportFaultForTesting([this](const char*) { GetParam().raise(); });
+  GetFolderPathEx(28, path);
+  EXPECT_STREQ(KwStringGet(path), "");
+  ExpectReported("GetFolderPathEx");
+  KwStringFree(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dependencies, ExportGuard, testing::ValuesIn(kDependencies),
+                         [](const testing::TestParamInfo<ThrowingDependency>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
+
+TEST(ExportGuardCount, ReportedErrorsAreCountedAndTakenOnce) {
+  kwtest::MessageBoxRecorder boxes;
+  KwTakeReportedErrors();
+  EXPECT_EQ(KwCountObjects("/nowhere/missing.zorvik"), -1);
+  EXPECT_GE(KwTakeReportedErrors(), 1);
+  EXPECT_EQ(KwTakeReportedErrors(), 0);
+}
+
+}  // namespace
