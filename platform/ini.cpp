@@ -109,6 +109,15 @@ bool WriteLines(const std::vector<std::string>& lines, const std::string& file) 
   return !ec;
 }
 
+// A line break in a value would start lines of its own (a new section, a
+// new key); an "=" in a key or a "]" in a section name would be read back
+// as another name. Such entries are refused whole.
+bool FitsOnOneLine(const std::string& section, const std::string& key, const std::string& value) {
+  auto breaks = [](const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+  return !breaks(section) && !breaks(key) && !breaks(value) && key.find('=') == std::string::npos &&
+         section.find(']') == std::string::npos;
+}
+
 bool Writable(const std::string& file) {
   if (access(file.c_str(), F_OK) == 0) return access(file.c_str(), W_OK) == 0;
   return true;
@@ -152,7 +161,7 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file) {
-  if (!Writable(file)) return false;
+  if (!FitsOnOneLine(section, key, value) || !Writable(file)) return false;
   auto lines = ReadLines(file);
   const Location at = Find(lines, section, key);
   const std::string entry = Trim(key) + "=" + Trim(value);

@@ -20,7 +20,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& file);
 
-// Writes key = value. False when the file cannot be written.
+// Writes key = value. False when the file cannot be written, and for an
+// entry that does not fit on one line (a CR, LF or NUL anywhere, an "=" in
+// the key, a "]" in the section name): nothing is written then.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file);
 

@@ -242,12 +242,13 @@ int RunUpgradeStep(int step, const std::string& dbPath, const std::string& userK
 
 }  // namespace db
 
-void UpdateDatabase(const std::string& dbPath, const std::string& userKey) {
+int UpdateDatabase(const std::string& dbPath, const std::string& userKey) {
   const int version = ParseLeadingInt(GetDBParamString("dbversion", dbPath, userKey));
-  if (version < 1 || version >= schema::kCurrentVersion) return;
+  if (version < 1 || version >= schema::kCurrentVersion) return 1;
   for (int step = version + 1; step <= schema::kCurrentVersion; ++step) {
-    if (!db::RunUpgradeStep(step, dbPath, userKey, db::StepMode::Transaction)) return;
+    if (!db::RunUpgradeStep(step, dbPath, userKey, db::StepMode::Transaction)) return 0;
   }
+  return 1;
 }
 
 #define KW_UPGRADE_STEP(n)                                                          \

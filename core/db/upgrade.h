@@ -8,7 +8,10 @@
 
 namespace keyward {
 
-void UpdateDatabase(const std::string& dbPath, const std::string& userKey);
+// 1 when the file is at the current version afterwards (or was at a version
+// the chain leaves alone), 0 when a step failed (reported; the file stays at
+// the last version that completed).
+int UpdateDatabase(const std::string& dbPath, const std::string& userKey);
 
 // 1 when the step ran to its end, 0 after a database error (reported).
 int UpdateToVersion2(const std::string& dbPath, const std::string& userKey);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace keyward {
@@ -26,7 +27,8 @@ void EnsureLibraryApp();
 // to their failure values) and returns failure.
 template <typename Result, typename Body, typename OnFailure>
 Result GuardExport(const char* exportName, Result failure, Body&& body, OnFailure&& onFailure) noexcept {
-  const char* what = "unknown exception";
+  // Copied while the exception lives: its text dies with it.
+  std::string what = "unknown error";  // short: no allocation
   try {
     EnsureLibraryApp();
     RunExportFaultForTesting(exportName);
@@ -34,10 +36,13 @@ Result GuardExport(const char* exportName, Result failure, Body&& body, OnFailur
   } catch (const std::bad_alloc&) {
     what = "out of memory";
   } catch (const std::exception& e) {
-    what = e.what();
+    try {
+      what = e.what();
+    } catch (...) {
+    }
   } catch (...) {
   }
-  ReportExportFailure(exportName, what);
+  ReportExportFailure(exportName, what.c_str());
   try {
     std::forward<OnFailure>(onFailure)();
   } catch (...) {

@@ -23,6 +23,7 @@
 #include "core/frame/settings.h"
 #include "core/logon/logon_check.h"
 #include "core/logon/menu_edit.h"
+#include "core/logon/users.h"
 #include "core/options/help.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
@@ -154,11 +155,8 @@ void CLogOnDlg::FillUserList() {
   try {
     const int dbVersion = GetDBParamInt("dbversion", dbPath_, Read(password_));
     db::Database db(dbPath_);
-    db::Query q = db.ExecQuery(dbVersion > 4 ? "SELECT user_id,name,icon FROM user WHERE custom_1 = 0;"
-                                             : "SELECT user_id,name,icon FROM user;");
-    const CEncryption data = DataKeyEncryption();
-    for (; !q.Eof(); q.NextRow()) {
-      users_->addItem(pictures.Icon(q.GetInt(2)), platform::DecodeText(data.Decrypt(q.GetString(1))), q.GetInt(0));
+    for (const LogOnUser& user : db::ListLogOnUsers(db, dbVersion)) {
+      users_->addItem(pictures.Icon(user.icon), platform::DecodeText(user.name), user.userId);
     }
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::MessageOnly, e, "");

@@ -1,15 +1,20 @@
 #include "core/logon/open_db.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "core/crypto/encryption.h"
 #include "core/crypto/open_key_encryption.h"
 #include "core/db/event_log.h"
 #include "core/db/params.h"
 #include "core/db/report.h"
+#include "core/db/schema.h"
 #include "core/db/sqlite.h"
 #include "core/db/upgrade.h"
 #include "core/logon/rights.h"
+#include "core/logon/users.h"
 
 namespace keyward {
 namespace {
@@ -31,7 +36,43 @@ int CountLogOnUsers(db::Database& db, int dbVersion) {
                         : db.ScalarInt("SELECT Count(user_id) FROM user;");
 }
 
+// The schema version of the file, read without reporting (the write test
+// that follows reports a file it cannot open); -1 when it cannot be read.
+int ReadSchemaVersionQuietly(const std::string& dbPath) {
+  try {
+    db::Database db(dbPath);
+    const std::string text = db::ReadParam(db, "dbversion", "");
+    return text.empty() ? -1 : ParseLeadingInt(text);
+  } catch (const db::DbException&) {
+    return -1;
+  }
+}
+
+// SQLite writes its journal beside the file: a file in a folder the user
+// cannot write takes no change at all, even when the file itself is
+// writable and the one-row write test changes no page.
+bool FolderOfFileIsWritable(const std::string& dbPath) {
+  const std::filesystem::path folder = std::filesystem::path(dbPath).parent_path();
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
+
+std::string NewerSchemaMessage(int fileVersion) {
+  return "This database was written by a newer version of the program: its schema version is " +
+         std::to_string(fileVersion) + ", and this program knows versions up to " +
+         std::to_string(schema::kCurrentVersion) + ". Open it with the newer program; nothing was changed.";
+}
+
+std::string UnwritableFolderMessage(const std::string& dbPath) {
+  const std::string folder = std::filesystem::path(dbPath).parent_path().string();
+  return "The folder of the database cannot be written: " + (folder.empty() ? std::string(".") : folder) +
+         "\nThe database cannot be changed there. Move it to a folder you can write, or ask for write access.";
+}
+
+std::string NoActiveUserMessage() {
+  return "No user may log on to this database: every user is deactivated.";
+}
 
 std::string UserKeyFromPassword(int authVersion, const std::string& password, const std::string& privateKey,
                                 const std::string& wrappedKey) {
@@ -42,12 +83,26 @@ std::string UserKeyFromPassword(int authVersion, const std::string& password, co
 }
 
 void RecordLogOn(const std::string& dbPath, int userId, const std::string& information) {
+  // A database the destruction password wiped has nowhere to take a record,
+  // and a failed record would tell an onlooker that the file is gone.
+  std::error_code error;
+  if (!std::filesystem::exists(PathOrCurrent(dbPath), error)) return;
   WriteLogFileEvent(dbPath, kLogLogon, userId, information, -1, "", "", -1);
 }
 
 void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& result, int useGivenUser,
             int* rights, const LogOnPrompt& prompt) {
   result = 0;
+  // A file of a newer schema is refused before anything is written to it.
+  const int fileVersion = ReadSchemaVersionQuietly(dbPath);
+  if (fileVersion > schema::kCurrentVersion) {
+    ShowMessage(NewerSchemaMessage(fileVersion));
+    return;
+  }
+  if (!FolderOfFileIsWritable(dbPath)) {
+    ShowMessage(UnwritableFolderMessage(dbPath));
+    return;
+  }
   if (!SetDBParam("testwrite", "", dbPath, "")) return;
   CurrentSession().logSettings = LoadLogSettings(dbPath, "");
   int authVersion = GetDBParamInt("autversion", dbPath, userKey);
@@ -58,7 +113,9 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
   bool upgraded = false;
   try {
     auto finish = [&] {
-      if (!upgraded) UpdateDatabase(dbPath, key);
+      // A step that fails leaves the file at its last good version, which
+      // the rest of the program cannot use: the log-on ends there.
+      if (!upgraded && !UpdateDatabase(dbPath, key)) return;
       userKey = key;
       userId = id;
       result = 1;
@@ -80,7 +137,8 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
     };
 
     // Which way the log-on goes once the database is closed again.
-    enum class Next { SingleUserConfirmed, AskForSingleUser, AskForAnyUser } next = Next::AskForAnyUser;
+    enum class Next { SingleUserConfirmed, AskForSingleUser, AskForAnyUser, NobodyMayLogOn } next =
+        Next::AskForAnyUser;
     {
       db::Database db(dbPath);
       if (useGivenUser) {
@@ -93,23 +151,26 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
           }
         }
       }
-      if (CountLogOnUsers(db, GetDBParamInt("dbversion", dbPath, key)) == 1) {
-        id = 1;
-        const UserRow row = ReadUserRow(db, 1);
-        if (!row.found) {
-          RecordLogOn(dbPath, id, "Cancel");
-          return;
-        }
+      const int dbVersion = GetDBParamInt("dbversion", dbPath, key);
+      const int count = CountLogOnUsers(db, dbVersion);
+      if (count == 0) {
+        next = Next::NobodyMayLogOn;
+      } else if (count == 1) {
+        // The one user who may log on, whichever id they have.
+        id = db::ListLogOnUsers(db, dbVersion).front().userId;
+        const UserRow row = ReadUserRow(db, id);
         key = authVersion == 2 ? UserKeyFromPassword(2, key, row.privateKey, row.wrappedKey) : std::string();
-        // This path hands back user 1 and the key tried even when the log-on
-        // is then cancelled.
+        // This path hands back the user and the key tried even when the
+        // log-on is then cancelled.
         userId = id;
         userKey = key;
         next = CheckStringMatches(key, row.checkString) ? Next::SingleUserConfirmed : Next::AskForSingleUser;
       }
     }
-    if (next == Next::SingleUserConfirmed) {
-      UpdateDatabase(dbPath, "");
+    if (next == Next::NobodyMayLogOn) {
+      ShowMessage(NoActiveUserMessage());
+    } else if (next == Next::SingleUserConfirmed) {
+      if (!UpdateDatabase(dbPath, "")) return;
       upgraded = true;
       finish();
     } else {

@@ -20,7 +20,10 @@ struct LogOnAnswer {
 using LogOnPrompt = std::function<LogOnAnswer(const std::string& dbPath)>;
 
 // userKey and userId are in/out; they keep their values on failure, but for
-// a single-user database, where they are already user 1 and the key tried.
+// a database with one user who may log on, where they are already that
+// user and the key tried. Refused without a change to the file: a schema
+// newer than this program's; refused after the write test: a folder the
+// user cannot write, no user who may log on, an upgrade step that fails.
 void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& result, int useGivenUser,
             int* rights, const LogOnPrompt& prompt);
 
@@ -33,6 +36,11 @@ void GetUserInfo(const std::string& dbPath, std::string& userKey, int& userId, i
 // which the password decrypts.
 std::string UserKeyFromPassword(int authVersion, const std::string& password, const std::string& privateKey,
                                 const std::string& wrappedKey);
+
+// The messages of the log-ons OpenDB refuses.
+std::string NewerSchemaMessage(int fileVersion);
+std::string UnwritableFolderMessage(const std::string& dbPath);
+std::string NoActiveUserMessage();
 
 // Writes a "Logon" event with the given information ("OK", "Cancel", ...).
 void RecordLogOn(const std::string& dbPath, int userId, const std::string& information);

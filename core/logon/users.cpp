@@ -11,6 +11,20 @@
 #include "platform/secure_memory.h"
 
 namespace keyward {
+
+namespace db {
+
+std::vector<LogOnUser> ListLogOnUsers(Database& db, int dbVersion) {
+  Query q = db.ExecQuery(dbVersion > 4 ? "SELECT user_id,name,icon FROM user WHERE custom_1 = 0;"
+                                       : "SELECT user_id,name,icon FROM user;");
+  const CEncryption data = DataKeyEncryption();
+  std::vector<LogOnUser> users;
+  for (; !q.Eof(); q.NextRow()) users.push_back({q.GetInt(0), data.Decrypt(q.GetString(1)), q.GetInt(2)});
+  return users;
+}
+
+}  // namespace db
+
 namespace {
 
 CEncryption Keyed(const std::string& key) {

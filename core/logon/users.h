@@ -3,6 +3,7 @@
 // password changes. Throw db::DbException or UserError.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/db/sqlite.h"
 
@@ -11,6 +12,19 @@ namespace keyward {
 struct UserError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A user the log-on dialog lists.
+struct LogOnUser {
+  int userId;
+  std::string name;  // decrypted
+  int icon;
+};
+
+namespace db {
+// The users who may log on, in the table's order: the active ones from
+// schema version 5 on (earlier versions have no switch: every user).
+std::vector<LogOnUser> ListLogOnUsers(Database& db, int dbVersion);
+}  // namespace db
 
 // The authentication version of a database ("autversion"; missing is 1).
 int ReadAuthVersion(db::Database& db);

@@ -32,7 +32,7 @@ const ThrowingDependency kDependencies[] = {
                                                std::make_error_code(std::errc::io_error));
      },
      "cannot read"},
-    {"not an exception", [] { throw 42; }, "unknown exception"},
+    {"not an exception", [] { throw 42; }, "unknown error"},
 };
 
 class ExportGuard : public testing::TestWithParam<ThrowingDependency> {

@@ -2,6 +2,11 @@
 // in for the dialog), the upgrade after log-on, and both authentication
 // versions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "core/crypto/encryption.h"
 #include "core/db/params.h"
@@ -216,6 +221,110 @@ TEST_F(OpenDb, VersionTwoUsersShareOneDatabaseKey) {
   const Outcome o = Open(path, databaseKey, 2, 1, prompt.Fn());
   EXPECT_EQ(o.result, 1);
   EXPECT_EQ(o.key, databaseKey);
+}
+
+TEST_F(OpenDb, TheOneActiveUserLogsOnAsThemselves) {
+  // User 1 deactivated, Bob the only one who may log on.
+  const int bob = AddUser("Bob", "");
+  Database(path).Execute("UPDATE user SET custom_1 = 1 WHERE user_id = 1");
+  Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = ?",
+                         {DataKeyEncryption().Encrypt("0/1/0/0/0/0/0/0/0/0/0"), bob});
+  Outcome o = Open(path, "", 0, 0, prompt.Fn());
+  EXPECT_EQ(o.result, 1);
+  EXPECT_EQ(o.id, bob);
+  EXPECT_EQ(o.rights[0], 0);
+  EXPECT_EQ(prompt.calls, 0);
+
+  // With a password the dialog asks Bob, and Bob is who logs on.
+  SetPassword(bob, "bob pw");
+  prompt.answer = {true, "bob pw", bob};
+  o = Open(path, "", 0, 0, prompt.Fn());
+  EXPECT_EQ(o.result, 1);
+  EXPECT_EQ(o.id, bob);
+  EXPECT_EQ(o.key, "bob pw");
+  EXPECT_EQ(o.rights[0], 0);
+  EXPECT_EQ(prompt.calls, 1);
+
+  // User 1 gone altogether: still Bob, through the dialog.
+  Database(path).Execute("DELETE FROM user WHERE user_id = 1");
+  o = Open(path, "", 0, 0, prompt.Fn());
+  EXPECT_EQ(o.result, 1);
+  EXPECT_EQ(o.id, bob);
+  EXPECT_EQ(prompt.calls, 2);
+  const std::string b = std::to_string(bob);
+  EXPECT_EQ(LogOnEvents(path), (std::vector<std::string>{b + " OK", b + " OK", b + " OK"}));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OpenDb, NobodyWhoMayLogOnIsSaidClearly) {
+  Database(path).Execute("UPDATE user SET custom_1 = 1");
+  const Outcome o = Open(path, "", 4, 0, prompt.Fn());
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(o.id, 4);
+  EXPECT_EQ(prompt.calls, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, keyward::NoActiveUserMessage());
+}
+
+TEST_F(OpenDb, ANewerSchemaIsRefusedWithoutAWrite) {
+  Database(path).Execute("UPDATE param SET value = ? WHERE param_id = 'dbversion'", {DataKeyEncryption().Encrypt("99")});
+  const std::string before = kwtest::ReadFileBytes(path);
+  const Outcome o = Open(path, "", 0, 0, prompt.Fn());
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(prompt.calls, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("schema version is 99"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("up to 17"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_EQ(kwtest::ReadFileBytes(path), before);
+}
+
+TEST_F(OpenDb, AFailingUpgradeStepEndsTheLogOn) {
+  // Version 10 with a search_history table already there: step 11 fails.
+  const std::string old = dir.File("v10.zorvik");
+  kwtest::MakeOldDatabase(old, 10, {.users = 1});
+  Database(old).Execute("CREATE TABLE search_history (anything)");
+  const Outcome o = Open(old, "old user key", 1, 1, prompt.Fn());
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(o.rights[0], -9);
+  EXPECT_EQ(keyward::GetDBParamString("dbversion", old, ""), "10");
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_NE(boxes.shown[0].text.find("UpdateToVersion11"), std::string::npos) << boxes.shown[0].text;
+}
+
+TEST_F(OpenDb, CancelAfterTheDestructionWipedTheFileWritesNothing) {
+  SetPassword(1, "pw");
+  AddUser("Second", "k2");
+  prompt.answer = {false, "", 1};
+  const std::string wiped = path;
+  keyward::LogOnPrompt wipeThenCancel = [&](const std::string&) {
+    std::remove(wiped.c_str());
+    return LogOnAnswer{false, "", 1};
+  };
+  const Outcome o = Open(path, "", 0, 0, wipeThenCancel);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenDb, AFolderTheUserCannotWriteFailsTheWriteTest) {
+  chmod(path.c_str(), 0666);  // the file itself could be written
+  chmod(dir.path().c_str(), 0555);
+  // Root writes anywhere: drop to an unprivileged user for the real check.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(90);
+        platform::SetMessageBoxHook([](const std::string& text, const std::string&, unsigned) {
+          std::fprintf(stderr, "box: %s\n", text.c_str());
+          return platform::IDOK;
+        });
+        std::string key;
+        int id = 0;
+        int result = -1;
+        keyward::OpenDB(path, key, id, result, 0, nullptr, nullptr);
+        std::exit(result == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "box: The folder of the database cannot be written");
+  chmod(dir.path().c_str(), 0755);
 }
 
 }  // namespace

@@ -53,6 +53,31 @@ TEST(Ini, WritesKeepTheRestAndMakeWhatIsMissing) {
   EXPECT_EQ(GetPrivateProfileString("B", "k", "", file), "2");
 }
 
+TEST(Ini, EntriesThatWouldBreakTheLineAreRefusedWhole) {
+  kwtest::TempDir dir;
+  const std::string file = dir.File("k.ini");
+  ASSERT_TRUE(WritePrivateProfileString("Options", "dbpath", "/home/a.zorvik", file));
+  const std::string before = kwtest::ReadFileBytes(file);
+  const struct {
+    const char* section;
+    const char* key;
+    std::string value;
+  } refused[] = {
+      {"Options", "dbpath", "x\n[Options]\nbrwpath=/evil"},
+      {"Options", "dbpath", "x\r\nbrwpath=/evil"},
+      {"Options", "dbpath", "/home/new\rline.zorvik"},
+      {"Options", "dbpath", std::string("a\0b", 3)},
+      {"Options", "brwpath=/evil\nx", "1"},
+      {"Options", "brwpath=/evil", "1"},
+      {"Options]\n[General", "theme", "1"},
+  };
+  for (const auto& entry : refused) {
+    EXPECT_FALSE(WritePrivateProfileString(entry.section, entry.key, entry.value, file)) << entry.value;
+    EXPECT_EQ(kwtest::ReadFileBytes(file), before) << entry.value;
+  }
+  EXPECT_EQ(GetPrivateProfileString("Options", "brwpath", "none", file), "none");
+}
+
 TEST(Ini, LongValuesAreCutToTheBuffer) {
   kwtest::TempDir dir;
   const std::string file = dir.File("k.ini");
