@@ -7,6 +7,7 @@
 #include "core/db/params.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 
 namespace keyward {
@@ -45,7 +46,7 @@ void WriteLogEvent(Database& db, int eventCode, int userId, const std::string& i
   std::string eventName = "Unknown";
   if (eventCode >= 1 && eventCode <= 7) {
     if (session.logSettings[kSwitchOfEvent[eventCode]] == 0) return;
-    eventName = LoadString(4008 + eventCode);
+    eventName = LoadString(kStrFirstLogEventName + eventCode);
   }
   const ValueKeys keys(session.userKey);
   const CEncryption& data = keys.data();

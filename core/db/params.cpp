@@ -4,6 +4,7 @@
 #include "core/db/keys.h"
 #include "core/db/report.h"
 #include "core/frame/session.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 
 namespace keyward {
@@ -80,7 +81,7 @@ int SetDBParam(const std::string& paramId, const std::string& value, const std::
     return 1;
   } catch (const db::DbException& e) {
     if (e.code() == SQLITE_READONLY) {
-      ShowMessage(LoadString(33036));
+      ShowMessage(LoadString(kStrFileReadOnly));
     } else {
       ReportDbError(ReportForm::DatabaseError, e, " in function SetDBParam.");
     }

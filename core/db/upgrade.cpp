@@ -10,6 +10,7 @@
 #include "core/db/report.h"
 #include "core/db/schema.h"
 #include "core/db/sqlite.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 
 namespace keyward {
@@ -45,11 +46,11 @@ std::vector<std::pair<int, int>> ReadIntPairs(Database& db, const std::string& s
 
 void Step2(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 7, ?, 0,1 )",
-               {s.Name(LoadString(237))});
+               {s.Name(LoadString(kStrWebFormTemplateName))});
   s.db.Execute("UPDATE field SET name = ? , type = 'int', is_popupmenu = 0 WHERE  field_id = 98;",
-               {s.Name(LoadString(238))});
+               {s.Name(LoadString(kStrShowOnToolbarField))});
   s.db.Execute("UPDATE field SET name = ? , type = 'int', is_popupmenu = 0 WHERE  field_id = 99;",
-               {s.Name(LoadString(239))});
+               {s.Name(LoadString(kStrAutologinField))});
   s.AddTemplateFields(7, {1, 2, 3, 4, 5, 6, 7, 8, 11, 98, 99});
   s.db.Execute(
       "UPDATE field SET type = 'string', is_popupmenu = 0 WHERE  field_id = 21 OR field_id = 22 OR field_id = 23;");
@@ -195,7 +196,7 @@ void Step15(const Step& s) {
 
 void Step16(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 8, ?, 149,1 )",
-               {s.Name(LoadString(247))});
+               {s.Name(LoadString(kStrCellPhoneTemplateName))});
   const std::pair<int, const char*> fields[] = {{103, "Mobile Operator"}, {104, "PIN1"}, {105, "PUK1"},
                                                 {106, "PIN2"},            {107, "PUK2"}, {108, "Model"},
                                                 {109, "IMEI"}};
@@ -205,7 +206,7 @@ void Step16(const Step& s) {
 
 void Step17(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 9, ?, 119,1 )",
-               {s.Name(LoadString(248))});
+               {s.Name(LoadString(kStrFtpServerTemplateName))});
   s.db.Execute(
       "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = 110;",
       {s.Name("Remote Dir")});

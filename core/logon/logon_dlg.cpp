@@ -25,7 +25,9 @@
 #include "core/logon/menu_edit.h"
 #include "core/logon/users.h"
 #include "core/options/help.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 #include "core/tools/secure_keyboard_panel.h"
 #include "platform/gui/edit_box.h"
@@ -61,29 +63,29 @@ void WriteGeneral(const char* key, int value) {
 }  // namespace
 
 CLogOnDlg::CLogOnDlg(const std::string& dbPath, QWidget* parent) : QDialog(parent), dbPath_(dbPath) {
-  setObjectName("112");
+  setObjectName(QString::number(ids::kLogOnDialog));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* banner = new QLabel(this);
-  banner->setObjectName("2104");
+  banner->setObjectName(QString::number(ids::kLogOnBanner));
   banner->setPixmap(QPixmap::fromImage(LoadBitmapResource(kBitmapLogOnBanner)));
   banner->setAlignment(Qt::AlignCenter);
 
   auto* userLabel = new QLabel(tr("&Login:"), this);
-  userLabel->setObjectName("2047");
+  userLabel->setObjectName(QString::number(ids::kLogOnUserLabel));
   users_ = new QComboBox(this);
-  users_->setObjectName("1023");
+  users_->setObjectName(QString::number(ids::kLogOnUserList));
   users_->setIconSize(QSize(16, 16));
   userLabel->setBuddy(users_);
 
   auto* passwordLabel = new QLabel(tr("&Password:"), this);
-  passwordLabel->setObjectName("1008");
+  passwordLabel->setObjectName(QString::number(ids::kLogOnPasswordLabel));
   password_ = new CMenuEdit(this);
-  password_->setObjectName("1039");
+  password_->setObjectName(QString::number(ids::kLogOnPassword));
   passwordLabel->setBuddy(password_);
   options_ = new QToolButton(this);
-  options_->setObjectName("1212");
+  options_->setObjectName(QString::number(ids::kLogOnOptions));
   options_->setIcon(LoadIconResource(kIconOptions));
   options_->setIconSize(QSize(16, 16));
   options_->setAutoRaise(true);
@@ -91,13 +93,13 @@ CLogOnDlg::CLogOnDlg(const std::string& dbPath, QWidget* parent) : QDialog(paren
 
   capsWarning_ = new QLabel(
       tr("Caps Lock is On. Having Caps Lock on may cause you to enter your password incorrectly."), this);
-  capsWarning_->setObjectName("2048");
+  capsWarning_->setObjectName(QString::number(ids::kLogOnCapsWarning));
   capsWarning_->setWordWrap(true);
   capsWarning_->setVisible(false);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &CLogOnDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -179,7 +181,7 @@ void CLogOnDlg::OnCbnSelchangeUserList(int index) {
 
 void CLogOnDlg::OnBnClickedOptions() {
   QMenu menu(this);
-  menu.setObjectName("248");
+  menu.setObjectName(QString::number(ids::kLogOnOptionsMenu));
   auto add = [&](int command, bool checkable, bool checked, bool enabled) {
     QAction* action = menu.addAction(Text(command));
     action->setData(command);
@@ -262,7 +264,7 @@ void CLogOnDlg::accept() {
     } else if (check.status == PasswordCheck::NoSuchUser) {
       password_->setFocus();
     } else {
-      ShowMessage(LoadString(33121));
+      ShowMessage(LoadString(kStrWrongPassword));
       QThread::msleep(200);
       password_->setFocus();
     }

@@ -8,6 +8,17 @@ namespace keyward::ids {
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 
+// ---- Log-on dialog -----------------------------------------------------------
+inline constexpr int kLogOnDialog = 112;
+inline constexpr int kLogOnBanner = 2104;
+inline constexpr int kLogOnUserLabel = 2047;
+inline constexpr int kLogOnUserList = 1023;
+inline constexpr int kLogOnPasswordLabel = 1008;
+inline constexpr int kLogOnPassword = 1039;
+inline constexpr int kLogOnOptions = 1212;
+inline constexpr int kLogOnCapsWarning = 2048;
+inline constexpr int kLogOnOptionsMenu = 248;
+
 // ---- Log-on: the edit box with its own context menu -------------------------
 // Opens the secure keyboard on the box's text.
 inline constexpr int kEditKeyboard = 32972;

@@ -22,6 +22,7 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/old_database.h"
+#include "core/resources/ids.h"
 #include "tests/support/widgets.h"
 
 namespace {
@@ -29,10 +30,8 @@ namespace {
 using keyward::CLogOnDlg;
 using keyward::db::Database;
 
-template <typename T>
-T* Control(QWidget& dialog, const char* id) {
-  return dialog.findChild<T*>(id);
-}
+namespace ids = keyward::ids;
+using kwtest::Control;
 
 class LogOnDialog : public testing::Test {
  protected:
@@ -56,8 +55,8 @@ class LogOnDialog : public testing::Test {
     return keyward::RunLogOnDialog(path);
   }
   static void Type(CLogOnDlg& dialog, const char* password) {
-    Control<QLineEdit>(dialog, "1039")->setText(password);
-    Control<QPushButton>(dialog, "1")->click();
+    Control<QLineEdit>(dialog, ids::kLogOnPassword)->setText(password);
+    Control<QPushButton>(dialog, ids::kOk)->click();
   }
 
   kwtest::TempDir dir;
@@ -72,12 +71,12 @@ TEST_F(LogOnDialog, ShowsTheDatabaseAndItsActiveUsers) {
   Database(path).Execute("UPDATE user SET custom_1 = 1 WHERE user_id = ?", {carl});
   CLogOnDlg dialog(path);
   EXPECT_EQ(dialog.windowTitle(), "Log On to Zorvik PM (test.zorvik)");
-  auto* users = Control<QComboBox>(dialog, "1023");
+  auto* users = Control<QComboBox>(dialog, ids::kLogOnUserList);
   ASSERT_EQ(users->count(), 2);
   EXPECT_EQ(users->itemText(0), "Administrator");
   EXPECT_EQ(users->itemText(1), "Bea");
   EXPECT_EQ(users->currentIndex(), 0);  // lastuserid defaults to 1
-  EXPECT_EQ(Control<QLineEdit>(dialog, "1039")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Control<QLineEdit>(dialog, ids::kLogOnPassword)->echoMode(), QLineEdit::Password);
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
   dialog.show();
   kwtest::RenderIfAsked(dialog, "logon");
@@ -86,7 +85,7 @@ TEST_F(LogOnDialog, ShowsTheDatabaseAndItsActiveUsers) {
   keyward::SetSettingsFile(keyward::GetIniFilePath());
   keyward::WriteSettingInt("General", "lastuserid", carl);
   CLogOnDlg again(path);
-  EXPECT_EQ(Control<QComboBox>(again, "1023")->currentIndex(), 1);
+  EXPECT_EQ(Control<QComboBox>(again, ids::kLogOnUserList)->currentIndex(), 1);
   EXPECT_EQ(again.SelectedUserId(), 2);
 }
 
@@ -96,7 +95,7 @@ TEST_F(LogOnDialog, VersionFourListsEveryUser) {
     kwtest::MakeOldDatabase(path, version, {.users = 3});
     Database(path).Execute("UPDATE user SET custom_1 = 1 WHERE user_id = 3");
     CLogOnDlg dialog(path);
-    EXPECT_EQ(Control<QComboBox>(dialog, "1023")->count(), version == 4 ? 3 : 2) << version;
+    EXPECT_EQ(Control<QComboBox>(dialog, ids::kLogOnUserList)->count(), version == 4 ? 3 : 2) << version;
   }
 }
 
@@ -104,7 +103,7 @@ TEST_F(LogOnDialog, WrongThenRightPassword) {
   const int bea = AddUser("Bea", "bea's pw");
   int attempts = 0;
   const auto answer = RunDialog([&](CLogOnDlg& dialog) {
-    auto* users = Control<QComboBox>(dialog, "1023");
+    auto* users = Control<QComboBox>(dialog, ids::kLogOnUserList);
     users->setCurrentIndex(users->findData(bea));
     emit users->activated(users->currentIndex());
     Type(dialog, "guess");
@@ -180,21 +179,21 @@ TEST_F(LogOnDialog, KeyboardAndPasswordDisplayToggle) {
   EXPECT_EQ(keyward::ReadSettingInt("General", "showkeyboard", -1), 0);
 
   dialog.OnCommand(CLogOnDlg::kCmdShowPassword);
-  EXPECT_EQ(Control<QLineEdit>(dialog, "1039")->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(Control<QLineEdit>(dialog, ids::kLogOnPassword)->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(keyward::ReadSettingInt("General", "showp", -1), 1);
   // A new dialog opens as the settings say.
   dialog.OnCommand(CLogOnDlg::kCmdKeyboard);
   CLogOnDlg next(path);
   EXPECT_TRUE(next.KeyboardShown());
-  EXPECT_EQ(Control<QLineEdit>(next, "1039")->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(Control<QLineEdit>(next, ids::kLogOnPassword)->echoMode(), QLineEdit::Normal);
 }
 
 TEST_F(LogOnDialog, KeyboardPanelTypesIntoThePasswordBox) {
   CLogOnDlg dialog(path);
-  auto* box = Control<QLineEdit>(dialog, "1039");
+  auto* box = Control<QLineEdit>(dialog, ids::kLogOnPassword);
   box->setText("ab");
   box->setCursorPosition(1);
-  auto* key = dialog.findChild<QPushButton*>("301");  // Space
+  auto* key = Control<QPushButton>(dialog, ids::kKeySpace);
   ASSERT_NE(key, nullptr);
   key->click();
   EXPECT_EQ(box->text(), "a b");
@@ -204,14 +203,14 @@ TEST_F(LogOnDialog, CapsLockWarningFollowsTheKey) {
   bool caps = false;
   platform::SetCapsLockProbe([&] { return std::optional<bool>(caps); });
   CLogOnDlg dialog(path);
-  auto* warning = Control<QLabel>(dialog, "2048");
+  auto* warning = Control<QLabel>(dialog, ids::kLogOnCapsWarning);
   EXPECT_TRUE(warning->isHidden());
   caps = true;
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier);
-  QCoreApplication::sendEvent(Control<QLineEdit>(dialog, "1039"), &release);
+  QCoreApplication::sendEvent(Control<QLineEdit>(dialog, ids::kLogOnPassword), &release);
   EXPECT_FALSE(warning->isHidden());
   caps = false;
-  QCoreApplication::sendEvent(Control<QLineEdit>(dialog, "1039"), &release);
+  QCoreApplication::sendEvent(Control<QLineEdit>(dialog, ids::kLogOnPassword), &release);
   EXPECT_TRUE(warning->isHidden());
 }
 
@@ -227,7 +226,7 @@ TEST_F(LogOnDialog, VersionTwoUsersLogOnWithTheirOwnPasswords) {
   }
   for (const auto& [user, password] : {std::pair{ann, "ann pw"}, std::pair{bob, "bob pw"}}) {
     const auto answer = RunDialog([&](CLogOnDlg& dialog) {
-      auto* users = Control<QComboBox>(dialog, "1023");
+      auto* users = Control<QComboBox>(dialog, ids::kLogOnUserList);
       users->setCurrentIndex(users->findData(user));
       Type(dialog, password);
     });

@@ -1,0 +1,21 @@
+#pragma once
+// Ids of the string table's rows that the code shows by id.
+namespace keyward {
+
+enum StringId : int {
+  kStrWebFormTemplateName = 237,     // "WebForm"
+  kStrShowOnToolbarField = 238,      // "Show on Toolbar"
+  kStrAutologinField = 239,          // "Autologin"
+  kStrCellPhoneTemplateName = 247,   // "Cell Phone"
+  kStrFtpServerTemplateName = 248,   // "FTP Server"
+  kStrFirstLogEventName = 4008,      // 4008 + event code: the event's name
+  kStrBookmarkOpen = 33017,          // "Open:Current object"
+  kStrBookmarkCopyField = 33018,     // "Copy:Current object '%s' field"
+  kStrBookmarkRunField = 33021,      // "Run:Current object '%s' field"
+  kStrBookmarkGoTo = 33023,          // "Go to current object"
+  kStrAddToBookmarks = 33035,        // "Do you want to add this object to your bookmarks?"
+  kStrFileReadOnly = 33036,          // "File read-only."
+  kStrWrongPassword = 33121,
+};
+
+}  // namespace keyward
