@@ -1,7 +1,5 @@
 #pragma once
 // Constants shared by every unit of the core library.
-#include "keyward/builtin_keys.h"
-
 namespace keyward {
 
 inline constexpr char kSettingsFileName[] = "Keyward.ini";
@@ -36,8 +34,5 @@ inline constexpr char kStoredDateFormat[] = "%m/%d/%Y %H:%M:%S";
 // Number of ints in the records that cross the export interface.
 inline constexpr int kRightsCount = 11;
 inline constexpr int kLogSettingsCount = 13;
-
-using builtin::kCheckKey;
-using builtin::kDataKey;
 
 }  // namespace keyward

@@ -8,6 +8,7 @@
 #include "core/frame/constants.h"
 #include "core/frame/settings.h"
 #include "core/tools/wipe.h"
+#include "keyward/builtin_keys.h"
 
 namespace keyward {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kFilePasses = 3;
 constexpr int kDatabasePasses = 7;
 
 bool SwitchIsOn(db::Database& db, const char* paramId) {
-  const std::string value = db::ReadParam(db, paramId, kDataKey);
+  const std::string value = db::ReadParam(db, paramId, builtin::kDataKey);
   return !value.empty() && ParseLeadingInt(value) != 0;
 }
 
@@ -63,7 +64,7 @@ std::vector<std::string> ListedFiles(const std::string& databasePath) {
 }  // namespace
 
 bool IsDestructionPassword(const std::string& databasePath, const std::string& typed) {
-  const std::string password = GetDBParamString("ddp", databasePath, kDataKey);
+  const std::string password = GetDBParamString("ddp", databasePath, builtin::kDataKey);
   return password.size() >= kMinDestructionPasswordLength && password == typed;
 }
 
@@ -76,7 +77,7 @@ std::string DestructionFn(const std::string& databasePath) {
     // Read first, wipe after: no connection is open while files go.
     for (const std::string& file : ListedFiles(databasePath)) WipeAndDeleteFile(file, kFilePasses);
     db::Database db(databasePath);
-    if (SwitchIsOn(db, "ddotf")) result = db::ReadParam(db, "ddofpath", kDataKey);
+    if (SwitchIsOn(db, "ddotf")) result = db::ReadParam(db, "ddofpath", builtin::kDataKey);
   } catch (const db::DbException&) {
     // Silent by design: nothing may tell an onlooker what happened.
   }
