@@ -3,6 +3,7 @@
 #include "core/db/names.h"
 #include "core/db/params.h"
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "core/frame/session.h"

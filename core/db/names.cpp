@@ -4,6 +4,7 @@
 
 #include "core/crypto/encryption.h"
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/session.h"
 
 namespace keyward {

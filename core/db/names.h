@@ -2,7 +2,7 @@
 // Names of fields, templates and users, and counts of folders and objects.
 #include <string>
 
-#include "core/db/sqlite.h"
+#include "core/db/sqlite_fwd.h"
 
 namespace keyward {
 

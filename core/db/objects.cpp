@@ -5,6 +5,7 @@
 #include "core/db/dates.h"
 #include "core/db/keys.h"
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/session.h"
 
 namespace keyward {

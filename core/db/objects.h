@@ -1,10 +1,11 @@
 #pragma once
 // Objects and their field values. Functions without a path work on the
 // current session's database with the current user key.
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/db/sqlite.h"
+#include "core/db/sqlite_fwd.h"
 
 namespace keyward {
 

@@ -3,6 +3,7 @@
 #include "core/crypto/encryption.h"
 #include "core/db/keys.h"
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/session.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"

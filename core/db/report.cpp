@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/db/sqlite.h"
 #include "core/frame/constants.h"
 #include "platform/msgbox.h"
 

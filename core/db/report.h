@@ -3,7 +3,7 @@
 // product caption in one of four forms, then the function's failure value.
 #include <string>
 
-#include "core/db/sqlite.h"
+#include "core/db/sqlite_fwd.h"
 
 namespace keyward {
 

@@ -12,6 +12,7 @@
 #include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/session.h"
 #include "core/logon/menu_edit.h"
 #include "core/logon/rights.h"

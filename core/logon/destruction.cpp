@@ -5,6 +5,7 @@
 
 #include "core/crypto/encryption.h"
 #include "core/db/params.h"
+#include "core/db/sqlite.h"
 #include "core/frame/constants.h"
 #include "core/frame/settings.h"
 #include "core/tools/wipe.h"

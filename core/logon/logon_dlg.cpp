@@ -264,7 +264,8 @@ void CLogOnDlg::accept() {
     } else if (check.status == PasswordCheck::NoSuchUser) {
       password_->setFocus();
     } else {
-      ShowMessage(LoadString(kStrWrongPassword));
+      // The dialog stays open for another try: a notice, not a failure.
+      ShowWarning(LoadString(kStrWrongPassword));
       QThread::msleep(200);
       password_->setFocus();
     }

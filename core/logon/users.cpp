@@ -7,6 +7,7 @@
 #include "core/crypto/open_key_encryption.h"
 #include "core/db/params.h"
 #include "core/db/schema.h"
+#include "core/db/sqlite.h"
 #include "core/logon/open_db.h"
 #include "platform/secure_memory.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/crypto/encryption.h"
+#include "core/db/sqlite.h"
 
 namespace keyward {
 namespace {

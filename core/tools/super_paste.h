@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/db/sqlite.h"
+#include "core/db/sqlite_fwd.h"
 
 namespace keyward {
 

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include "core/db/report.h"
+#include "core/db/sqlite.h"
 #include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
