@@ -37,7 +37,7 @@ damaged_copy() {
     no-object_data) cp "$healthy" "$file" && sqlite3 "$file" 'DROP TABLE object_data;' ;;
     no-param) cp "$healthy" "$file" && sqlite3 "$file" 'DROP TABLE param;' ;;
     no-user) cp "$healthy" "$file" && sqlite3 "$file" 'DROP TABLE user;' ;;
-    not-a-database) head -c 8192 /dev/urandom >"$file" ;;
+    not-a-database) yes 'not a database, just text' | head -c 8192 >"$file" ;;
     missing) rm -f "$file" ;;
   esac
 }
@@ -52,6 +52,8 @@ declare -A commands=(
   [useradd]='useradd @FILE Carol --password-stdin'
   [passwd]='passwd @FILE --password-stdin'
   [edit]='edit @FILE --id 1'
+  [save]="save @FILE $fixtures/login.html --url https://www.bank.example/login"
+  [webforms]='webforms @FILE'
 )
 # What each reads on standard input (passwords, one per line).
 declare -A input=([useradd]='carol pw' [passwd]=$'\nnew pw')
@@ -59,7 +61,8 @@ declare -A input=([useradd]='carol pw' [passwd]=$'\nnew pw')
 declare -A success=(
   [info]='^schema version: 17$' [logon]='^logged on as user 1$' [capture]='^saved web form 2$'
   [forms]=$'^1\tExample Bank$' [fill]='^filled ' [useradd]='^added user 2$'
-  [passwd]='^password of user 1 changed$' [edit]='^OK, object'
+  [passwd]='^password of user 1 changed$' [edit]='^OK, object' [save]='^saved a new web form$'
+  [webforms]='^operation '
 )
 
 # check DAMAGE COMMAND EXIT STDERR_PATTERN [STDOUT_PATTERN]: the command on a
@@ -93,6 +96,7 @@ check() {
   [ "$in_readonly" = 1 ] && name+=" in a read-only folder"
   local problems=()
   [ "$rc" = "$code" ] || problems+=("exit $rc, not $code")
+  [ "$damage" = missing ] && [ -e "$file" ] && problems+=("made the missing database")
   if [ -z "$pattern" ]; then
     [ -z "$err" ] || problems+=("stderr not empty")
   else
@@ -115,12 +119,13 @@ check() {
   fi
 }
 
-# Healthy files: the work is done. The editor cannot open without a display,
-# which is its Cancel.
-for command in info logon capture forms fill useradd passwd; do
+# Healthy files: the work is done. The editor and the save dialog cannot
+# open without a display, which is their Cancel.
+for command in info logon capture forms fill useradd passwd webforms; do
   check healthy "$command" 0 ''
 done
 check healthy edit 1 '' '^Cancel, object 1, unchanged$'
+check healthy save 1 '' '^no new web form saved$'
 
 # Damaged files: the library's report, exit 1, no success line.
 # A table a command does not read leaves it working: each row says where the
@@ -132,17 +137,16 @@ check no-object_data fill 1 "${report}.*no such table: OBJECT_DATA"
 for command in info logon useradd; do
   check no-object_data "$command" 0 ''
 done
-for command in info logon capture forms fill useradd passwd edit; do
+for command in info logon capture forms fill useradd passwd edit save webforms; do
   check no-param "$command" 1 "${report}.*no such table: param"
   check not-a-database "$command" 1 "${report}.*file is not a database"
 done
-for command in logon capture forms fill useradd passwd edit; do
+for command in logon capture forms fill useradd passwd edit save webforms; do
   check no-user "$command" 1 "${report}.*no such table: user"
   check missing "$command" 1 "${report}.*unable to open database file"
 done
 check no-user info 0 ''
 check missing info 1 'no such file'
-[ -e "$home/case/db.zorvik" ] && { echo "FAIL a command made the missing database"; fail=1; }
 
 # A read-only folder: reading works; the event log cannot be written, which
 # is a warning only; every write fails.
