@@ -33,7 +33,10 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-expect "help of a command without a library" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
+for command in version folder new info logon useradd edit capture forms fill save webforms passwd; do
+  expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
+done
+expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
 expect "version option" 0 '^keyward [0-9.]+$' -- --version
 expect "unknown program option" 2 "Unknown option 'frob'" -- --frob
 expect "unknown option" 2 "^keyward: logon: Unknown option 'frob'" -- logon x.zorvik --frob
