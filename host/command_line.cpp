@@ -62,13 +62,13 @@ void SetUpProgram(QCommandLineParser& parser) {
 void SetUpCommand(QCommandLineParser& parser, const Command& command) {
   parser.setApplicationDescription(command.help);
   parser.addOption(HelpOption());
-  for (const OptionSpec& option : command.options) {
+  for (const CommandOption& option : command.options) {
     const QString help = QString(option.help) + (option.required ? " (required)" : "");
     parser.addOption(*option.valueName
                          ? QCommandLineOption(QString(option.name), help, QString(option.valueName))
                          : QCommandLineOption(QString(option.name), help));
   }
-  for (const ArgumentSpec& argument : command.arguments)
+  for (const CommandArgument& argument : command.arguments)
     parser.addPositionalArgument(argument.name, argument.help);
 }
 
@@ -102,7 +102,7 @@ Args ParseCommandArgs(const Command& command, QStringList words, bool& helpAsked
 
   std::map<std::string, std::string> values;
   std::vector<std::string> flags;
-  for (const OptionSpec& option : command.options) {
+  for (const CommandOption& option : command.options) {
     const QString optionName(option.name);
     if (!parser.isSet(optionName)) {
       if (option.required) throw UsageError(name + ": " + Dashed(option.name) + " is required", &command);
@@ -180,9 +180,9 @@ Invocation ParseCommandLine(int argc, char** argv) {
 
 std::string Synopsis(const Command& command) {
   std::string text = std::string("keyward ") + command.name;
-  for (const ArgumentSpec& argument : command.arguments) text += std::string(" ") + argument.name;
+  for (const CommandArgument& argument : command.arguments) text += std::string(" ") + argument.name;
   bool optional = false;
-  for (const OptionSpec& option : command.options) {
+  for (const CommandOption& option : command.options) {
     if (option.required) {
       text += " " + Dashed(option.name) + (*option.valueName ? std::string(" ") + option.valueName : "");
     } else {

@@ -21,7 +21,7 @@ struct UsageError : std::runtime_error {
 
 // An option a command accepts: "--name VALUE", or a bare flag when valueName
 // is empty. One-letter names are written "-o".
-struct OptionSpec {
+struct CommandOption {
   const char* name;
   const char* valueName;
   const char* help;
@@ -29,7 +29,7 @@ struct OptionSpec {
 };
 
 // A positional argument, in the order given on the command line.
-struct ArgumentSpec {
+struct CommandArgument {
   const char* name;
   const char* help;
 };
@@ -62,8 +62,8 @@ class Args {
 struct Command {
   const char* name;
   const char* help;
-  std::vector<ArgumentSpec> arguments;
-  std::vector<OptionSpec> options;
+  std::vector<CommandArgument> arguments;
+  std::vector<CommandOption> options;
   int (*run)(const Library& lib, const Args& args);
 };
 

@@ -8,11 +8,11 @@ namespace host {
 namespace {
 
 // Options shared by every command that logs on first.
-const OptionSpec kUser{"user", "ID",
-                       "Log on as this user, with the password typed (or read with --password-stdin)."};
-const OptionSpec kPasswordStdin{"password-stdin", "",
-                                "Read passwords from standard input, one per line, instead of the terminal."};
-const ArgumentSpec kFile{"FILE", "The password database."};
+const CommandOption kUser{"user", "ID",
+                          "Log on as this user, with the password typed (or read with --password-stdin)."};
+const CommandOption kPasswordStdin{
+    "password-stdin", "", "Read passwords from standard input, one per line, instead of the terminal."};
+const CommandArgument kFile{"FILE", "The password database."};
 
 }  // namespace
 
