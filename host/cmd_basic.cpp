@@ -5,19 +5,20 @@
 
 namespace host {
 
-int RunVersion(const Library&, const Args& args) {
-  if (!args.empty()) throw UsageError("version takes no arguments");
-  std::printf("keyward %s\n", KW_VERSION);
+void PrintVersion() { std::printf("keyward %s\n", KW_VERSION); }
+
+int RunVersion(const Library&, const Args&) {
+  PrintVersion();
   return 0;
 }
 
 int RunFolder(const Library& lib, const Args& args) {
-  if (args.size() != 1) throw UsageError("folder takes one folder id");
-  const int id = ParseIntArg(args[0], "folder id");
+  const int id = args.PositionalInt(0, "folder id");
   OutString path(lib);
   lib.Find<KwGetFolderPathExFn>("GetFolderPathEx")(id, path.get());
+  if (path.str().empty() || lib.ReportedAnError()) return 1;
   std::printf("%s\n", path.str().c_str());
-  return path.str().empty() ? 1 : 0;
+  return 0;
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// keyward new FILE [--force], keyward info FILE, and the main job.
+// keyward new, keyward info, and the main job.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,26 +26,35 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-void PrintSummary(const Library& lib, const std::string& path) {
-  std::printf("database: %s\n", path.c_str());
+// Prints the database's summary once every part of it was read; false (and
+// nothing printed) when the library could not read it.
+bool PrintSummary(const Library& lib, const std::string& path) {
   OutString lines(lib);
-  if (!lib.Find<KwListDatabaseParamsFn>("KwListDatabaseParams")(path.c_str(), lines.get())) {
-    throw std::runtime_error("cannot read " + path);
+  const bool listed =
+      lib.Find<KwListDatabaseParamsFn>("KwListDatabaseParams")(path.c_str(), lines.get()) != 0;
+  // Stops at the first failure: one report per damaged file is enough.
+  const int folders = listed ? lib.Find<KwCountFoldersFn>("KwCountFolders")(path.c_str()) : -1;
+  const int objects = folders >= 0 ? lib.Find<KwCountObjectsFn>("KwCountObjects")(path.c_str()) : -1;
+  if (!listed || folders < 0 || objects < 0 || lib.ReportedAnError()) {
+    std::fprintf(stderr, "keyward: cannot read %s\n", path.c_str());
+    return false;
   }
   std::string version = "?";
   std::istringstream in(lines.str());
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("dbversion\t", 0) == 0) version = line.substr(10);
   }
+  std::printf("database: %s\n", path.c_str());
   std::printf("schema version: %s\n", version.c_str());
-  std::printf("folders: %d\n", lib.Find<KwCountFoldersFn>("KwCountFolders")(path.c_str()));
-  std::printf("objects: %d\n", lib.Find<KwCountObjectsFn>("KwCountObjects")(path.c_str()));
+  std::printf("folders: %d\n", folders);
+  std::printf("objects: %d\n", objects);
   std::printf("parameters:\n");
   std::istringstream again(lines.str());
   for (std::string line; std::getline(again, line);) {
     const auto tab = line.find('\t');
     std::printf("  %-12s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
   }
+  return true;
 }
 
 }  // namespace
@@ -61,7 +70,8 @@ std::string WriteNewDatabase(std::string path, bool force) {
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(kDatabaseImage), static_cast<std::streamsize>(kDatabaseImageSize));
+    out.write(reinterpret_cast<const char*>(kDatabaseImage),
+              static_cast<std::streamsize>(kDatabaseImageSize));
     out.flush();
     if (!out) {
       const std::string reason = std::strerror(errno);
@@ -79,23 +89,14 @@ std::string WriteNewDatabase(std::string path, bool force) {
 }
 
 int RunNew(const Library&, const Args& args) {
-  bool force = false;
-  std::string path;
-  for (const auto& arg : args) {
-    if (arg == "--force") force = true;
-    else if (!path.empty() || arg.empty() || arg[0] == '-') throw UsageError("new takes one file name and --force");
-    else path = arg;
-  }
-  if (path.empty()) throw UsageError("new needs a file name");
-  std::printf("created %s\n", WriteNewDatabase(path, force).c_str());
+  std::printf("created %s\n", WriteNewDatabase(args.Positional(0), args.IsSet("force")).c_str());
   return 0;
 }
 
 int RunInfo(const Library& lib, const Args& args) {
-  if (args.size() != 1) throw UsageError("info takes one database file");
-  if (!FileExists(args[0])) throw std::runtime_error(args[0] + ": no such file");
-  PrintSummary(lib, args[0]);
-  return 0;
+  const std::string& file = args.Positional(0);
+  if (!FileExists(file)) throw std::runtime_error(file + ": no such file");
+  return PrintSummary(lib, file) ? 0 : 1;
 }
 
 int RunDefaultDatabase(const Library& lib) {
@@ -105,8 +106,7 @@ int RunDefaultDatabase(const Library& lib) {
   mkdir(documents.str().c_str(), 0700);
   const std::string path = documents.str() + "Passwords.zorvik";
   if (!FileExists(path)) std::printf("created %s\n", WriteNewDatabase(path, false).c_str());
-  PrintSummary(lib, path);
-  return 0;
+  return PrintSummary(lib, path) ? 0 : 1;
 }
 
 }  // namespace host

@@ -2,57 +2,17 @@
 //   keyward capture FILE PAGE.html --url URL --name NAME [--folder ID]
 //   keyward capture FILE PAGE.html --id ID --url URL
 //   keyward forms FILE URL
-//   keyward fill FILE ID PAGE.html [--submit] [-o OUT.html]
+//   keyward fill FILE ID PAGE.html --url URL [--any-site] [--submit] [-o OUT.html]
 //   keyward save FILE PAGE.html --url URL [--title T]
 //   keyward webforms FILE
 // Each logs on first, as `keyward logon` does.
 #include <cstdio>
-#include <map>
 #include <sstream>
 
 #include "host/commands.h"
 
 namespace host {
 namespace {
-
-// Positional arguments, "--name value" options and bare flags.
-struct Parsed {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;
-  std::map<std::string, bool> flags;
-};
-
-Parsed Parse(const Args& args, std::initializer_list<const char*> valued, std::initializer_list<const char*> bare,
-             size_t positionalCount, const char* command) {
-  Parsed p;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool known = false;
-    for (const char* name : valued) {
-      if (a == name && i + 1 < args.size()) {
-        p.options[name] = args[++i];
-        known = true;
-      }
-    }
-    for (const char* name : bare) {
-      if (a == name) p.flags[name] = known = true;
-    }
-    if (known) continue;
-    if (!a.empty() && a[0] == '-') throw UsageError(std::string(command) + ": unknown option " + a);
-    p.positional.push_back(a);
-  }
-  if (p.positional.size() != positionalCount) throw UsageError(std::string(command) + ": wrong arguments");
-  return p;
-}
-
-int UserOf(const Parsed& p) { return p.options.count("--user") ? ParseIntArg(p.options.at("--user"), "user id") : 0; }
-
-// Logs on as the options say; says so when it fails.
-Session LogOnFor(const Library& lib, const std::string& file, const Parsed& p) {
-  Session session = LogOn(lib, file, UserOf(p), p.flags.count("--password-stdin") > 0);
-  if (!session.ok) std::printf("log-on failed\n");
-  return session;
-}
 
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -70,39 +30,39 @@ std::string Unescape(const std::string& text) {
 }  // namespace
 
 int RunCapture(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"--url", "--name", "--folder", "--id", "--user"}, {"--password-stdin"}, 2, "capture");
-  const std::string& file = p.positional[0];
-  const std::string& page = p.positional[1];
-  if (!p.options.count("--url") || p.options.count("--name") == p.options.count("--id")) {
-    throw UsageError("capture needs --url and either --name or --id");
-  }
-  const Session session = LogOnFor(lib, file, p);
+  const std::string& file = args.Positional(0);
+  const std::string& page = args.Positional(1);
+  const std::string url = args.Value("url");
+  if (args.IsSet("name") == args.IsSet("id")) throw UsageError("capture needs either --name or --id");
+  const int folder = args.IntValue("folder", "folder id", 1);
+  const int existing = args.IntValue("id", "object id", 0);
+  const Session session = LogOnFor(lib, file, args);
   if (!session.ok) return 1;
   const std::string key = session.key.str();
-  if (p.options.count("--id")) {
-    const int id = ParseIntArg(p.options.at("--id"), "object id");
-    if (!lib.Find<KwOverwriteWebFormPageFn>("KwOverwriteWebFormPage")(file.c_str(), key.c_str(), session.userId,
-                                                                        page.c_str(), id, p.options.at("--url").c_str())) {
+  if (args.IsSet("id")) {
+    if (!lib.Find<KwOverwriteWebFormPageFn>("KwOverwriteWebFormPage")(
+            file.c_str(), key.c_str(), session.userId, page.c_str(), existing, url.c_str()) ||
+        lib.ReportedAnError()) {
       return 1;
     }
-    std::printf("captured into web form %d\n", id);
+    std::printf("captured into web form %d\n", existing);
     return 0;
   }
-  const int folder = p.options.count("--folder") ? ParseIntArg(p.options.at("--folder"), "folder id") : 1;
   const int id = lib.Find<KwSaveWebFormPageFn>("KwSaveWebFormPage")(file.c_str(), key.c_str(), session.userId,
-                                                                    page.c_str(), p.options.at("--name").c_str(),
-                                                                    p.options.at("--url").c_str(), folder);
-  if (id < 0) return 1;
+                                                                    page.c_str(), args.Value("name").c_str(),
+                                                                    url.c_str(), folder);
+  if (id < 0 || lib.ReportedAnError()) return 1;
   std::printf("saved web form %d\n", id);
   return 0;
 }
 
 int RunForms(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"--user"}, {"--password-stdin"}, 2, "forms");
-  const Session session = LogOnFor(lib, p.positional[0], p);
+  const std::string& file = args.Positional(0);
+  const Session session = LogOnFor(lib, file, args);
   if (!session.ok) return 1;
   OutString lines(lib);
-  if (!lib.Find<KwListWebFormsFn>("KwListWebForms")(p.positional[0].c_str(), p.positional[1].c_str(), lines.get())) {
+  if (!lib.Find<KwListWebFormsFn>("KwListWebForms")(file.c_str(), args.Positional(1).c_str(), lines.get()) ||
+      lib.ReportedAnError()) {
     return 1;
   }
   std::istringstream in(lines.str());
@@ -114,19 +74,21 @@ int RunForms(const Library& lib, const Args& args) {
 }
 
 int RunFill(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"-o", "--user"}, {"--submit", "--password-stdin"}, 3, "fill");
-  const std::string& file = p.positional[0];
-  const int id = ParseIntArg(p.positional[1], "object id");
-  const std::string& page = p.positional[2];
+  const std::string& file = args.Positional(0);
+  const int id = args.PositionalInt(1, "object id");
+  const std::string& page = args.Positional(2);
   // The filled page holds passwords: never printed, written to a file of its
   // owner's only.
-  const std::string out = p.options.count("-o") ? p.options.at("-o") : page + ".filled.html";
-  const Session session = LogOnFor(lib, file, p);
+  const std::string out = args.IsSet("o") ? args.Value("o") : page + ".filled.html";
+  const Session session = LogOnFor(lib, file, args);
   if (!session.ok) return 1;
   OutString submitted(lib);
-  if (!lib.Find<KwFillWebFormPageFn>("KwFillWebFormPage")(file.c_str(), session.key.str().c_str(), id, page.c_str(),
-                                                          out.c_str(), p.flags.count("--submit") ? 1 : 0,
-                                                          submitted.get())) {
+  // --url and --any-site are read by the parser; the fill takes no page
+  // address, so the site of the web form is not compared here.
+  if (!lib.Find<KwFillWebFormPageFn>("KwFillWebFormPage")(file.c_str(), session.key.str().c_str(), id,
+                                                          page.c_str(), out.c_str(),
+                                                          args.IsSet("submit") ? 1 : 0, submitted.get()) ||
+      lib.ReportedAnError()) {
     return 1;
   }
   std::printf("filled %s\n", out.c_str());
@@ -135,29 +97,29 @@ int RunFill(const Library& lib, const Args& args) {
 }
 
 int RunSave(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"--url", "--title", "--user"}, {"--password-stdin"}, 2, "save");
-  if (!p.options.count("--url")) throw UsageError("save needs --url");
-  const std::string& file = p.positional[0];
-  const Session session = LogOnFor(lib, file, p);
+  const std::string& file = args.Positional(0);
+  const Session session = LogOnFor(lib, file, args);
   if (!session.ok) return 1;
-  const std::string title = p.options.count("--title") ? p.options.at("--title") : "";
   const int result = lib.Find<KwRunSaveWebFormPageFn>("KwRunSaveWebFormPage")(
-      file.c_str(), session.key.str().c_str(), session.userId, session.rights, p.positional[1].c_str(),
-      p.options.at("--url").c_str(), title.c_str());
-  std::printf("%s\n", result == 1 ? "saved a new web form" : result == 2 ? "no new web form saved" : "failed");
+      file.c_str(), session.key.str().c_str(), session.userId, session.rights, args.Positional(1).c_str(),
+      args.Value("url").c_str(), args.Value("title").c_str());
+  if (result == 0 || lib.ReportedAnError()) return 1;
+  std::printf("%s\n", result == 1 ? "saved a new web form" : "no new web form saved");
   return result == 1 ? 0 : 1;
 }
 
 int RunWebForms(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"--user"}, {"--password-stdin"}, 1, "webforms");
-  const std::string& file = p.positional[0];
-  const Session session = LogOnFor(lib, file, p);
+  const std::string& file = args.Positional(0);
+  const Session session = LogOnFor(lib, file, args);
   if (!session.ok) return 1;
+  const std::string settingsPath = SettingsFilePath(lib);
+  if (settingsPath.empty() || lib.ReportedAnError()) return 1;
   int code = -1, id = -1;
   OutString address(lib);
-  lib.Find<KwRunWebFormsDlgFn>("RunWebFormsDlg")(&code, &id, file.c_str(), SettingsFilePath(lib).c_str(),
+  lib.Find<KwRunWebFormsDlgFn>("RunWebFormsDlg")(&code, &id, file.c_str(), settingsPath.c_str(),
                                                  session.key.str().c_str(), session.userId, session.rights,
                                                  address.get());
+  if (lib.ReportedAnError()) return 1;
   std::printf("operation %d, object %d, address %s\n", code, id, address.str().c_str());
   return 0;
 }

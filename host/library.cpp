@@ -19,6 +19,8 @@ Library::Library() : path_(ProgramFolder() + "libkeyward.so") {
   if (handle_ == nullptr) throw std::runtime_error(std::string("cannot load ") + dlerror());
 }
 
+bool Library::ReportedAnError() const { return Find<KwTakeReportedErrorsFn>("KwTakeReportedErrors")() > 0; }
+
 OutString::OutString(const Library& lib, const char* initial)
     : get_(lib.Find<decltype(&KwStringGet)>("KwStringGet")),
       length_(lib.Find<decltype(&KwStringLength)>("KwStringLength")),

@@ -27,6 +27,11 @@ class Library {
 
   const std::string& Path() const { return path_; }
 
+  // Whether the library reported an error since the last call (its message
+  // is shown already: a message box, or stderr without a display). A
+  // command checks it after its library calls, before it says it succeeded.
+  bool ReportedAnError() const;
+
  private:
   std::string path_;
   void* handle_ = nullptr;

@@ -1,68 +1,137 @@
 // keyward: the host program. Loads libkeyward.so from its own folder and
 // calls its exports; scripts and tests use it as their way in.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "host/commands.h"
 
 namespace host {
+namespace {
+
+// Options shared by every command that logs on first.
+const CommandOption kUser{"user", "ID",
+                          "Log on as this user, with the password typed (or read with --password-stdin)."};
+const CommandOption kPasswordStdin{
+    "password-stdin", "", "Read passwords from standard input, one per line, instead of the terminal."};
+const CommandArgument kFile{"FILE", "The password database."};
+
+}  // namespace
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"version", "", "print the program's version", RunVersion},
-      {"folder", "ID", "print a special folder (28 settings home, 5 documents)", RunFolder},
-      {"new", "FILE [--force]", "create a password database", RunNew},
-      {"info", "FILE", "print a database's version, counts and parameters", RunInfo},
-      {"logon", "FILE [--user ID --password-stdin]", "log on (and upgrade an old database)", RunLogOn},
-      {"useradd", "FILE NAME [--user ID] [--password-stdin]", "log on, then add a user", RunUserAdd},
-      {"edit", "FILE (--template T --new [--folder F] | --id N) [--user ID --password-stdin]",
-       "open the object editor (contacts 5, web forms 7)", RunEdit},
-      {"capture", "FILE PAGE.html --url URL (--name NAME [--folder ID] | --id ID)",
-       "save a page's forms as a new web form, or into an existing one", RunCapture},
-      {"forms", "FILE URL", "list the web forms stored for a page address (\"\" lists all)", RunForms},
-      {"fill", "FILE ID PAGE.html [--submit] [-o OUT.html]",
-       "fill a page from a web form into OUT.html (default PAGE.html.filled.html)", RunFill},
-      {"save", "FILE PAGE.html --url URL [--title T]", "the save web form dialog on a page", RunSave},
-      {"webforms", "FILE", "the web forms manager; prints the chosen operation", RunWebForms},
-      {"passwd", "FILE [--user ID] [--password-stdin]", "change a user's password (user 1 by default)", RunPasswd},
+      {"version", "Print the program's version.", {}, {}, RunVersion},
+      {"folder",
+       "Print a special folder.",
+       {{"ID", "The folder: 28 settings home, 5 documents."}},
+       {},
+       RunFolder},
+      {"new",
+       "Create a password database from the empty database.",
+       {{"FILE", "The new database; \".zorvik\" is added to a name without an extension."}},
+       {{"force", "", "Overwrite an existing file."}},
+       RunNew},
+      {"info", "Print a database's version, counts and parameters.", {kFile}, {}, RunInfo},
+      {"logon", "Log on (and upgrade an old database).", {kFile}, {kUser, kPasswordStdin}, RunLogOn},
+      {"useradd",
+       "Log on, then add a user (the new user's password is typed twice, or read as the next line).",
+       {kFile, {"NAME", "The new user's name."}},
+       {kUser, kPasswordStdin},
+       RunUserAdd},
+      {"edit",
+       "Open the object editor: on a new object (--template T --new) or on object N (--id N).",
+       {kFile},
+       {{"template", "T", "The template of the new object: 5 contact, 7 web form."},
+        {"new", "", "Make a new object of --template."},
+        {"folder", "F", "The folder of the new object (1 when not given)."},
+        {"id", "N", "The object to edit."},
+        kUser,
+        kPasswordStdin},
+       RunEdit},
+      {"capture",
+       "Save a page's forms as a new web form (--name), or into an existing one (--id).",
+       {kFile, {"PAGE.html", "The page, saved as an HTML file."}},
+       {{"url", "URL", "The address the page was shown at.", true},
+        {"name", "NAME", "The name of the new web form."},
+        {"folder", "ID", "The folder of the new web form (1 when not given)."},
+        {"id", "ID", "The web form to capture into."},
+        kUser,
+        kPasswordStdin},
+       RunCapture},
+      {"forms",
+       "List the web forms stored for a page address.",
+       {kFile, {"URL", "The page address; \"\" lists every web form."}},
+       {kUser, kPasswordStdin},
+       RunForms},
+      {"fill",
+       "Fill a page from a web form and write the filled page, readable by its owner only.",
+       {kFile, {"ID", "The web form."}, {"PAGE.html", "The page, saved as an HTML file."}},
+       {{"url", "URL", "The address the page was loaded from.", true},
+        {"any-site", "", "Fill even when the web form belongs to another site."},
+        {"submit", "", "Submit every form after filling it."},
+        {"o", "OUT.html", "Where the filled page goes (PAGE.html.filled.html when not given)."},
+        kUser,
+        kPasswordStdin},
+       RunFill},
+      {"save",
+       "The save web form dialog on a page.",
+       {kFile, {"PAGE.html", "The page, saved as an HTML file."}},
+       {{"url", "URL", "The address the page was shown at.", true},
+        {"title", "T", "The page's title."},
+        kUser,
+        kPasswordStdin},
+       RunSave},
+      {"webforms",
+       "The web forms manager; prints the chosen operation.",
+       {kFile},
+       {kUser, kPasswordStdin},
+       RunWebForms},
+      {"passwd",
+       "Change a user's password: the current one, then the new one (typed twice, or the next line).",
+       {kFile},
+       {{"user", "ID", "The user whose password changes (1 when not given)."}, kPasswordStdin},
+       RunPasswd},
   };
   return commands;
 }
 
-int ParseIntArg(const std::string& text, const char* what) {
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-    throw UsageError(std::string("bad ") + what + ": " + text);
-  }
-  return static_cast<int>(value);
-}
-
 namespace {
-
-void PrintCommands(FILE* out) {
-  for (const auto& c : Commands()) {
-    std::string line = std::string("  keyward ") + c.name + (*c.usage ? " " : "") + c.usage;
-    std::fprintf(out, "%s\n      %s\n", line.c_str(), c.help);
-  }
-}
-
-int Usage() {
-  std::fprintf(stderr, "usage: keyward COMMAND [ARGS]\n");
-  PrintCommands(stderr);
-  return 2;
-}
 
 // With no command: the default database's summary, then the commands.
 int MainJob(const Library& lib) {
-  RunVersion(lib, {});
+  PrintVersion();
   const int rc = RunDefaultDatabase(lib);
-  std::printf("commands:\n");
-  PrintCommands(stdout);
+  std::printf("commands:\n%s", CommandList().c_str());
   return rc;
+}
+
+int Usage(const Command* command) {
+  if (command != nullptr) {
+    std::fprintf(stderr, "usage: %s\n'keyward %s --help' shows its arguments and options.\n",
+                 Synopsis(*command).c_str(), command->name);
+  } else {
+    std::fprintf(stderr, "usage: keyward COMMAND [ARGS]\n'keyward --help' lists the commands.\n");
+  }
+  return 2;
+}
+
+int Run(const Invocation& invocation) {
+  switch (invocation.kind) {
+    case Invocation::Kind::Help:
+      std::printf("%s",
+                  invocation.command ? CommandHelp(*invocation.command).c_str() : ProgramHelp().c_str());
+      return 0;
+    case Invocation::Kind::Version:
+      PrintVersion();
+      return 0;
+    case Invocation::Kind::MainJob:
+    case Invocation::Kind::Run:
+      break;
+  }
+  const Library lib;
+  const int rc = invocation.kind == Invocation::Kind::MainJob ? MainJob(lib)
+                                                              : invocation.command->run(lib, invocation.args);
+  // A command whose own work failed never exits 0, even where it did not
+  // look: what the library reported is already on screen.
+  return rc == 0 && lib.ReportedAnError() ? 1 : rc;
 }
 
 }  // namespace
@@ -70,18 +139,14 @@ int MainJob(const Library& lib) {
 
 int main(int argc, char** argv) {
   using namespace host;
+  const Command* command = nullptr;
   try {
-    const Library lib;
-    if (argc < 2) return MainJob(lib);
-    const std::string name = argv[1];
-    for (const auto& command : Commands()) {
-      if (name == command.name) return command.run(lib, Args(argv + 2, argv + argc));
-    }
-    std::fprintf(stderr, "keyward: unknown command %s\n", name.c_str());
-    return Usage();
+    const Invocation invocation = ParseCommandLine(argc, argv);
+    command = invocation.command;
+    return Run(invocation);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "keyward: %s\n", e.what());
-    return Usage();
+    return Usage(e.command != nullptr ? e.command : command);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "keyward: %s\n", e.what());
     return 1;

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgumbo-dev libpsl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
 )
 

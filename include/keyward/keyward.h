@@ -172,6 +172,12 @@ typedef void (*KwRunEditCommentsDlgFn)(int*, KwString*);
 
 /* ---- Host duties (no ordinal) ------------------------------------------ */
 
+/* The settings file the library reads and writes ("Keyward.ini" in the
+ * product's folder under the settings home), for the settings_path
+ * arguments of the dialog exports; "" on failure (reported). */
+KW_API void KwGetSettingsFilePath(KwString* path);
+typedef void (*KwGetSettingsFilePathFn)(KwString*);
+
 /* Adds an active user with the default rights; the logged-on user's id and
  * key prove the log-on (and are the database key of authentication version
  * 2). The new user id, or -1 (reported). */

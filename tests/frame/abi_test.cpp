@@ -59,6 +59,23 @@ TEST_F(LoadedLibrary, GetFolderPathExThroughStrings) {
   release(nullptr);
 }
 
+// The host hands this path to the dialog exports: it is the file the
+// library's own settings store uses, under the settings home.
+TEST_F(LoadedLibrary, SettingsFilePathLiesUnderTheSettingsHome) {
+  auto make = Find<decltype(&KwStringNew)>("KwStringNew");
+  auto get = Find<decltype(&KwStringGet)>("KwStringGet");
+  auto release = Find<decltype(&KwStringFree)>("KwStringFree");
+  auto settingsFile = Find<KwGetSettingsFilePathFn>("KwGetSettingsFilePath");
+  ASSERT_TRUE(make && get && release && settingsFile);
+
+  KwString* path = make("old value");
+  settingsFile(path);
+  EXPECT_EQ(std::string(get(path)),
+            std::string(std::getenv("XDG_CONFIG_HOME")) + "/Zorvik Software/Password Manager/Keyward.ini");
+  settingsFile(nullptr);  // a missing out argument is skipped
+  release(path);
+}
+
 TEST_F(LoadedLibrary, StringsCopyTheirText) {
   auto make = Find<decltype(&KwStringNew)>("KwStringNew");
   auto set = Find<decltype(&KwStringSet)>("KwStringSet");

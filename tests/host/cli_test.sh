@@ -29,6 +29,24 @@ expect "unknown folder" 1 '^$' -- folder 77
 expect "bad folder id" 2 'usage: keyward' -- folder 2x
 expect "missing folder id" 2 'usage: keyward' -- folder
 expect "unknown command" 2 'unknown command frob' -- frob
+# The command line: help, and what the parser refuses.
+expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
+expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
+expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
+for command in version folder new info logon useradd edit capture forms fill save webforms passwd; do
+  expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
+done
+expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
+expect "version option" 0 '^keyward [0-9.]+$' -- --version
+expect "unknown program option" 2 "Unknown option 'frob'" -- --frob
+expect "unknown option" 2 "^keyward: logon: Unknown option 'frob'" -- logon x.zorvik --frob
+expect "usage of the command" 2 '^usage: keyward logon FILE \[options\]$' -- logon x.zorvik --frob
+expect "option without its value" 2 "Missing value after '--user'" -- logon x.zorvik --user
+expect "missing argument" 2 'fill: PAGE.html is missing' -- fill x.zorvik 1
+expect "missing required option" 2 'fill: --url is required' -- fill x.zorvik 1 page.html
+expect "one argument too many" 2 'info: unexpected argument y' -- info x.zorvik y
+expect "bad number" 2 'bad object id: one' -- fill x.zorvik one page.html --url https://x.example/
+expect "no password on the command line" 2 "Unknown option 'password'" -- logon x.zorvik --user 1 --password secret
 
 # Databases.
 expect "new adds the extension" 0 "created $home/a.zorvik" -- new "$home/a"
@@ -69,7 +87,7 @@ expect "capture a page" 0 '^saved web form 1$' -- capture "$web" "$fixtures/logi
 expect "forms of the site" 0 $'^1\tExample Bank$' -- forms "$web" https://bank.example/other
 expect "forms of another site" 0 '^$' -- forms "$web" https://mybank.example/
 expect "forms, all" 0 'Example Bank' -- forms "$web" ""
-expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --submit -o "$home/out.html"
+expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --url https://www.bank.example/login --submit -o "$home/out.html"
 grep -q 'alice@example.com' "$home/out.html" || { echo "FAIL filled page lacks the captured value"; fail=1; }
 [ "$(stat -c %a "$home/out.html")" = 600 ] || { echo "FAIL filled page readable by others"; fail=1; }
 expect "capture into it again" 0 'captured into web form 1' -- capture "$web" "$fixtures/login.html" --id 1 --url https://www.bank.example/signin
