@@ -1,14 +1,14 @@
 // The object editor and its details page, driven headless.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QLineEdit>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,9 +21,9 @@
 #include "core/db/objects.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_page.h"
-#include "core/options/hyperlink.h"
 #include "core/editor/template_dlg.h"
 #include "core/editor/template_tab.h"
+#include "core/options/hyperlink.h"
 #include "platform/gui/date_picker.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
@@ -35,24 +35,7 @@ namespace {
 using keyward::CTemplateDlg;
 using keyward::db::Database;
 
-// Every row of every table, as text: what "the database as before" means.
-std::string Dump(const std::string& path) {
-  Database db(path);
-  std::vector<std::string> tables;
-  for (auto q = db.ExecQuery("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); !q.Eof();
-       q.NextRow()) {
-    tables.push_back(q.GetString(0));
-  }
-  std::string dump;
-  for (const auto& table : tables) {
-    dump += "[" + table + "]\n";
-    for (auto q = db.ExecQuery("SELECT * FROM \"" + table + "\" ORDER BY 1, 2"); !q.Eof(); q.NextRow()) {
-      for (int i = 0; i < q.ColumnCount(); ++i) dump += q.GetString(i, "NULL") + "|";
-      dump += "\n";
-    }
-  }
-  return dump;
-}
+using kwtest::Dump;
 
 class Editor : public testing::Test {
  protected:
@@ -77,9 +60,7 @@ class Editor : public testing::Test {
     return dialog.findChild<keyward::CTemplatePgDetails*>();
   }
   // Makes the details page current (the second tab of a web form).
-  static void ShowDetails(CTemplateDlg& dialog) {
-    dialog.Tabs()->setCurrentWidget(Details(dialog));
-  }
+  static void ShowDetails(CTemplateDlg& dialog) { dialog.Tabs()->setCurrentWidget(Details(dialog)); }
 
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
@@ -207,8 +188,9 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   });
   EXPECT_EQ(outcome.changed, 1);
   EXPECT_EQ(Field(8), "");
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 8", {object}),
-            "\n");
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 8", {object}),
+      "\n");
 
   // Opened and closed with OK untouched: nothing written, even with an expiry.
   keyward::SetObjectFieldValue(keyward::FormatStoredDate(std::time(nullptr) + 5 * 86400), object, 8);
@@ -245,12 +227,15 @@ TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
     list->setCurrentIndex(2);
     emit list->activated(2);
   });
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT action FROM bookmarks WHERE user_id = 1 AND object_id = ?", {object}), 7);
+  EXPECT_EQ(
+      kwtest::QueryInt(path, "SELECT action FROM bookmarks WHERE user_id = 1 AND object_id = ?", {object}),
+      7);
 }
 
 TEST_F(DetailsPage, IconChoiceAndColours) {
   nested = [](QDialog& d) {
-    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d)) kwtest::Control<QPushButton>(*chooser, 1142)->click();
+    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
+      kwtest::Control<QPushButton>(*chooser, 1142)->click();
   };
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
@@ -265,14 +250,15 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
   Database(path).Execute(
       "CREATE TRIGGER frozen BEFORE UPDATE ON object BEGIN SELECT RAISE(ABORT, 'frozen'); END");
   nested = [](QDialog& d) {
-    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d)) kwtest::Control<QPushButton>(*chooser, 1142)->click();
+    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
+      kwtest::Control<QPushButton>(*chooser, 1142)->click();
   };
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
     days->selectAll();
-    QTest::keyClicks(days, "10");                          // field 8: the first update
+    QTest::keyClicks(days, "10");                         // field 8: the first update
     kwtest::Control<QToolButton>(dialog, 1221)->click();  // object.icon: the second, which fails
   });
   EXPECT_EQ(outcome.changed, 0);
@@ -298,8 +284,8 @@ class WebFormGeneralPage : public DetailsPage {
     const CEncryption data = DataKeyEncryption();
     std::vector<std::string> events;
     Database db(path);
-    for (auto q = db.ExecQuery("SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile"); !q.Eof();
-         q.NextRow()) {
+    for (auto q = db.ExecQuery("SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile");
+         !q.Eof(); q.NextRow()) {
       events.push_back(data.Decrypt(q.GetString(0)) + ": " + data.Decrypt(q.GetString(1)) + " " +
                        user.Decrypt(q.GetString(2)) + " -> " + user.Decrypt(q.GetString(3)) + " (" +
                        q.GetString(4) + ")");
@@ -322,7 +308,8 @@ TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
   EXPECT_EQ(outcome.changed, 1);
   EXPECT_EQ(Field(100), "https://bank.example/signin");
   EXPECT_EQ(Events(),
-            (std::vector<std::string>{"Data changed: Bank https://bank.example/login -> https://bank.example/signin (100)"}));
+            (std::vector<std::string>{
+                "Data changed: Bank https://bank.example/login -> https://bank.example/signin (100)"}));
   EXPECT_EQ(Field(6), "1");
 }
 
