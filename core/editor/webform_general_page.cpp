@@ -124,11 +124,12 @@ void CTemplateWebFormPgGeneral::OnBnClickedCopy(QWidget* box) {
 
 void CTemplateWebFormPgGeneral::OnBnClickedEditComments() {
   std::string text = platform::EncodeText(comments_->toPlainText());
-  if (RunEditComments(text, this) == 1) comments_->setPlainText(platform::DecodeText(text));
+  if (RunEditComments(text, this, !CanEdit()) == 1) comments_->setPlainText(platform::DecodeText(text));
 }
 
 void CTemplateWebFormPgGeneral::SaveObject(int isNew) {
-  if (!Loaded()) return;
+  // Without the edit right the page is for reading only.
+  if (!Loaded() || !CanEdit()) return;
   WebFormPageValues edited;
   edited.subject = platform::EncodeText(subject_->text());
   edited.url = platform::EncodeText(url_->text());

@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "core/editor/details_page.h"
 #include "core/editor/template_dlg.h"
 #include "core/editor/template_tab.h"
+#include "core/logon/menu_edit.h"
 #include "core/options/hyperlink.h"
 #include "platform/gui/date_picker.h"
 #include "platform/gui/modal.h"
@@ -331,6 +333,51 @@ TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
   EXPECT_EQ(Field(100), "");
   EXPECT_EQ(Field(7), "line one\nline two");
   EXPECT_EQ(Events().size(), 2u);
+}
+
+// Without the edit right no command of the page changes the object: the
+// boxes' menus offer nothing that edits, and the comments dialog only shows.
+TEST_F(WebFormGeneralPage, WithoutTheEditRightNothingChangesTheObject) {
+  keyward::CurrentSession().rights[1] = 0;
+  keyward::SetObjectFieldValue("old notes", object, 7);
+  bool commentsShown = false;
+  nested = [&](QDialog& d) {
+    if (auto* box = d.findChild<QPlainTextEdit*>("1103")) {
+      commentsShown = true;
+      EXPECT_TRUE(box->isReadOnly());
+      EXPECT_EQ(d.findChild<QPushButton*>("1"), nullptr);  // no OK
+      box->setPlainText("new notes");
+      d.accept();
+    } else if (auto* keyboard = d.findChild<QPushButton*>("264")) {
+      keyboard->click();  // q
+      d.accept();
+    }
+  };
+  const std::string before = Dump(path);
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    for (int id : {1125, 1058}) {
+      auto* box = kwtest::Control<keyward::CMenuEdit>(dialog, id);
+      box->selectAll();
+      const auto menu = box->MakeContextMenu();
+      for (QAction* action : menu->actions()) {
+        const int command = action->data().toInt();
+        if (!action->isSeparator() && command != keyward::CMenuEdit::kCopy &&
+            command != keyward::CMenuEdit::kSelectAll) {
+          EXPECT_FALSE(action->isEnabled()) << id << " " << action->text().toStdString();
+        }
+      }
+      const QString text = box->text();
+      box->OnCommand(keyward::CMenuEdit::kKeyboard);
+      EXPECT_EQ(box->text(), text) << id;
+    }
+    kwtest::Control<QToolButton>(dialog, 1114)->click();
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, 1071)->toPlainText(), "old notes");
+  });
+  EXPECT_TRUE(commentsShown);
+  EXPECT_EQ(outcome.changed, 0);
+  EXPECT_EQ(Field(7), "old notes");
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(Dump(path), before);
 }
 
 TEST_F(WebFormGeneralPage, WithoutTheEditRightBoxesAreReadOnlyButCopy) {
