@@ -14,6 +14,7 @@
 
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_data.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
 #include "core/resources/pictures.h"
@@ -25,6 +26,8 @@
 
 namespace keyward {
 namespace {
+
+constexpr char kDaysRefused[] = "Please enter a whole number of days from -99999 to 99999.";
 
 QString Decode(const std::string& text) { return platform::DecodeText(text); }
 
@@ -217,7 +220,9 @@ void CTemplatePgDetails::OnCbnSelchangeDetailCbo(int index) {
 }
 
 void CTemplatePgDetails::OnEnChangeDays(const QString& text) {
-  const int days = text.toInt();
+  bool number = false;
+  const int days = text.toInt(&number);
+  if (!number) return;  // refused at OK; the date stays as it was
   if (days == 0) {
     edited_.expiry.reset();
     expiryPicker_->SetNull();
@@ -236,6 +241,17 @@ void CTemplatePgDetails::OnExpiryChanged() {
   const QDateTime expiry = expiryPicker_->Value();
   edited_.expiry = expiry.toSecsSinceEpoch();
   days_->setText(QString::number(DaysUntil(expiry)));
+}
+
+bool CTemplatePgDetails::ValidateObject() {
+  if (!Loaded()) return true;
+  QString text = days_->text();
+  int position = 0;
+  if (days_->validator()->validate(text, position) == QValidator::Acceptable) return true;
+  platform::MessageBox(kDaysRefused, kProductName, platform::MB_OK | platform::MB_ICONWARNING);
+  days_->setFocus();
+  days_->selectAll();
+  return false;
 }
 
 void CTemplatePgDetails::OnBnClickedIcon() {

@@ -28,6 +28,8 @@ class CTemplatePgDetails : public CTemplatePage {
   explicit CTemplatePgDetails(QWidget* parent = nullptr);
 
   void Initialise() override;
+  // Refuses a days box that holds no whole number in range.
+  bool ValidateObject() override;
   void SaveObject(int isNew) override;
 
  protected:

@@ -202,6 +202,47 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   EXPECT_EQ(Dump(path), before);
 }
 
+// A days box without a whole number is refused at OK before any page saves;
+// the editor stays open for the user to mend it.
+TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
+  for (const char* typed : {"", "-"}) {
+    SCOPED_TRACE(typed);
+    boxes.shown.clear();
+    const std::string before = Dump(path);
+    const auto outcome = Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
+      ShowDetails(dialog);
+      kwtest::Control<QLineEdit>(dialog, 1125)->setText("Renamed");  // the general page has a change too
+      auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+      days->selectAll();
+      QTest::keyClick(days, Qt::Key_Backspace);
+      QTest::keyClicks(days, typed);
+      EXPECT_EQ(days->text(), typed);
+      dialog.done(QDialog::Accepted);
+      EXPECT_EQ(dialog.okFlag, 0);
+      EXPECT_EQ(dialog.result(), 0);  // still open
+      EXPECT_EQ(dialog.Tabs()->currentWidget(), Details(dialog));
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].text, "Please enter a whole number of days from -99999 to 99999.");
+      EXPECT_EQ(Dump(path), before);  // no page saved
+    });
+    EXPECT_EQ(outcome.result, 2);
+    EXPECT_EQ(Dump(path), before);
+  }
+
+  // Mended, OK saves.
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
+    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    days->selectAll();
+    QTest::keyClick(days, Qt::Key_Backspace);
+    QTest::keyClicks(days, "5");
+  });
+  EXPECT_EQ(outcome.result, 1);
+  std::time_t expiry = 0;
+  ASSERT_TRUE(keyward::ParseStoredDate(Field(8), expiry));
+  EXPECT_NEAR(static_cast<double>(expiry - std::time(nullptr)), 5 * 86400.0, 120.0);
+}
+
 TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
   Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
     ShowDetails(dialog);
