@@ -12,6 +12,7 @@
 #include "core/frame/app.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
+#include "core/logon/rights.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
 #include "core/webforms/save_webform.h"
@@ -152,6 +153,11 @@ void CSaveWebFormDlg::accept() {
   const int objectId = list_->SelectedObjectId();
   if (objectId == -1) {
     if (SaveNew()) done(kSavedNew);
+    return;
+  }
+  // Overwriting is editing.
+  if (CurrentSession().rights[kRightEdit] == 0) {
+    ShowMessage(LoadString(kMsgNoPrivileges));
     return;
   }
   const std::string name = platform::EncodeText(list_->SelectedText(0));

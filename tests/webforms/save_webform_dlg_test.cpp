@@ -95,13 +95,35 @@ TEST_F(SaveWebForm, SavesANewWebFormThenOverwritesIt) {
       signin);
   EXPECT_EQ(again, CSaveWebFormDlg::kNotNew);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "Web form 'Sign in \xE2\x80\x93 Example Bank' already exists. Do you want to overwrite it?");
+  EXPECT_EQ(boxes.shown[0].text,
+            "Web form 'Sign in \xE2\x80\x93 Example Bank' already exists. Do you want to overwrite it?");
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object"), 1);
   EXPECT_EQ(keyward::GetObjectFieldValue(id, 1, path, ""), "Sign in \xE2\x80\x93 Example Bank");
   EXPECT_EQ(keyward::GetObjectFieldValue(id, 3, path, ""), created);
   std::string url;
   keyward::GetWebFormURL(id, url, path);
   EXPECT_EQ(url, "https://www.bank.example/signin");
+}
+
+// Overwriting is editing: without the edit right it is refused before the
+// question, and the dialog stays open.
+TEST_F(SaveWebForm, OverwritingNeedsTheEditRight) {
+  const int id = keyward::SaveNewWebForm(&page->browser(), "Mine", kAddress, 1, path, "", 1);
+  keyward::SetObjectFieldValue("", id, 5);
+  keyward::CurrentSession().rights[1] = 0;
+  const std::string before = kwtest::Dump(path);
+  Run([&](CSaveWebFormDlg& dialog) {
+    auto* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    kwtest::Control<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(dialog.result(), 0);  // still open
+    closed = true;
+    dialog.reject();
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
+  EXPECT_EQ(kwtest::Dump(path), before);
 }
 
 TEST_F(SaveWebForm, AnEmptyNameSavesNothing) {
@@ -146,7 +168,8 @@ TEST_F(SaveWebForm, DeleteNeedsTheRightAndSelectsTheNewLastRow) {
 TEST_F(SaveWebForm, OnlyTheSitesOwnFormsAreListed) {
   keyward::SaveNewWebForm(&page->browser(), "Mine", kAddress, 1, path, "", 1);
   keyward::SaveNewWebForm(&page->browser(), "Look-alike", "https://mybank.example/login", 1, path, "", 1);
-  keyward::SaveNewWebForm(&page->browser(), "In the query", "https://evil.example/?next=bank.example", 1, path, "", 1);
+  keyward::SaveNewWebForm(&page->browser(), "In the query", "https://evil.example/?next=bank.example", 1,
+                          path, "", 1);
   CSaveWebFormDlg dialog("t", kAddress, &page->browser());
   ASSERT_EQ(dialog.List()->topLevelItemCount(), 1);
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(0), "Mine");
