@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QToolButton>
 
 #include "core/editor/webform_page_data.h"
@@ -30,6 +31,19 @@ QToolButton* IconButton(int id, int icon, int tooltipString, QWidget* parent) {
 }
 
 bool CanEdit() { return CurrentSession().rights[kRightEdit] != 0; }
+
+// The buttons' tooltips show after half a second of rest.
+constexpr int kTooltipDelayMs = 500;
+
+class TooltipDelayStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ToolTip_WakeUpDelay) return kTooltipDelayMs;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 }  // namespace
 
@@ -68,6 +82,12 @@ CTemplateWebFormPgGeneral::CTemplateWebFormPgGeneral(QWidget* parent) : CTemplat
   layout->addWidget(editComments, 3, 2, Qt::AlignTop);
   layout->setColumnStretch(1, 1);
   layout->setRowStretch(3, 1);
+
+  // Made after the buttons, so that it outlives them.
+  auto* tooltipStyle = new TooltipDelayStyle;
+  tooltipStyle->setParent(this);
+  for (QToolButton* button : {copySubject, copyUrl, copyComments, editComments})
+    button->setStyle(tooltipStyle);
 
   connect(url_, &QLineEdit::textChanged, this, &CTemplateWebFormPgGeneral::OnEnChangeUrl);
   connect(copySubject, &QToolButton::clicked, this, [this] { OnBnClickedCopy(subject_); });

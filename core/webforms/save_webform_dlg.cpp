@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -77,8 +78,9 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   list_->setSortingEnabled(false);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setHeaderLabels({Text(240), Text(241)});
-  list_->setColumnWidth(0, 240);
-  list_->setColumnWidth(1, 115);
+  // The date always whole, the subject filling the rest of the width.
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   listLabel->setBuddy(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("1");

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -419,6 +420,17 @@ TEST_F(WebFormGeneralPage, WithoutTheEditRightNothingChangesTheObject) {
   EXPECT_EQ(Field(7), "old notes");
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(Dump(path), before);
+}
+
+TEST_F(WebFormGeneralPage, ButtonTooltipsShowAfterHalfASecond) {
+  Run(7, object, 0, false, [](CTemplateDlg& dialog) {
+    for (int id : {1127, 1106, 1113, 1114}) {
+      auto* button = kwtest::Control<QToolButton>(dialog, id);
+      EXPECT_EQ(button->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, button), 500) << id;
+    }
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1114)->toolTip(), "Edit Comments");
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1127)->toolTip(), "Copy to clipboard");
+  });
 }
 
 TEST_F(WebFormGeneralPage, WithoutTheEditRightBoxesAreReadOnlyButCopy) {

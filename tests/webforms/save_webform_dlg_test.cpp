@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -124,6 +125,26 @@ TEST_F(SaveWebForm, OverwritingNeedsTheEditRight) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
   EXPECT_EQ(kwtest::Dump(path), before);
+}
+
+TEST_F(SaveWebForm, TheDateIsWholeAndTheSelectionReadable) {
+  for (const char* name : {"Mine", "Also mine"}) {
+    keyward::SaveNewWebForm(&page->browser(), name, kAddress, 1, path, "", 1);
+  }
+  CSaveWebFormDlg dialog("t", kAddress, &page->browser());
+  dialog.show();
+  dialog.activateWindow();
+  auto* list = dialog.List();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  list->setCurrentItem(list->topLevelItem(0));
+  kwtest::RenderIfAsked(dialog, "save-webform-selected");
+  // The columns fill the width, the date column as wide as its text needs.
+  EXPECT_EQ(list->header()->sectionSize(0) + list->header()->sectionSize(1), list->viewport()->width());
+  const QString date = list->topLevelItem(0)->text(1);
+  ASSERT_FALSE(date.isEmpty());
+  EXPECT_GT(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance(date) + 4);
+  EXPECT_GT(kwtest::CellTextContrast(*list, list->model()->index(1, 1)), 100);
+  EXPECT_GT(kwtest::CellTextContrast(*list, list->model()->index(0, 1)), 100);
 }
 
 TEST_F(SaveWebForm, AnEmptyNameSavesNothing) {
