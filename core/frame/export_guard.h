@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace keyward {
@@ -27,6 +28,7 @@ void EnsureLibraryApp();
 template <typename Result, typename Body, typename OnFailure>
 Result GuardExport(const char* exportName, Result failure, Body&& body, OnFailure&& onFailure) noexcept {
   const char* what = "unknown exception";
+  std::string thrownText;  // what() ends with its catch block: the text is kept here
   try {
     EnsureLibraryApp();
     RunExportFaultForTesting(exportName);
@@ -34,7 +36,12 @@ Result GuardExport(const char* exportName, Result failure, Body&& body, OnFailur
   } catch (const std::bad_alloc&) {
     what = "out of memory";
   } catch (const std::exception& e) {
-    what = e.what();
+    try {
+      thrownText = e.what();
+      what = thrownText.c_str();
+    } catch (...) {
+      what = "out of memory";
+    }
   } catch (...) {
   }
   ReportExportFailure(exportName, what);
