@@ -16,7 +16,8 @@ std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::strin
   const ValueKeys keys(userKey);
   std::vector<NamedFieldValue> rows;
   for (Query q = db.ExecQuery(sql, {objectId}); !q.Eof(); q.NextRow()) {
-    rows.push_back({q.GetInt(4), keys.data().Decrypt(q.GetString(0)), keys.For(q.GetInt(3)).Decrypt(q.GetString(2))});
+    rows.push_back(
+        {q.GetInt(4), keys.data().Decrypt(q.GetString(0)), keys.For(q.GetInt(3)).Decrypt(q.GetString(2))});
   }
   return rows;
 }
@@ -80,13 +81,21 @@ int WriteCustomField(Database& db, int objectId, const std::string& value, const
   return fieldId;
 }
 
+void StampModified(Database& db, int objectId, int userId, const std::string& userKey) {
+  const ValueKeys keys(userKey);
+  const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
+  db.Execute(update, {keys.user().EncryptInt(userId), 6, objectId});
+  db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 5, objectId});
+}
+
 int InsertObject(Database& db, int templateId, int folderId, int userId, const std::string& userKey) {
   int icon = 25;
   {
     Query q = db.ExecQuery("SELECT icon FROM template WHERE    template_id = ?;", {templateId});
     if (!q.Eof()) icon = q.GetInt(0);
   }
-  db.Execute("INSERT INTO object (folder_id,icon,color,custom_1) VALUES ( ?,?,16777215,0);", {folderId, icon});
+  db.Execute("INSERT INTO object (folder_id,icon,color,custom_1) VALUES ( ?,?,16777215,0);",
+             {folderId, icon});
   const int objectId = static_cast<int>(db.LastRowId());
 
   std::vector<int> fields;
@@ -172,7 +181,8 @@ int InsertCustomField(int objectId, const std::string& value, const std::string&
     return db::WriteCustomField(db, objectId, value, fieldName, fieldType, isWeb, isPopupMenu,
                                 CurrentSession().userKey);
   } catch (const db::DbException& e) {
-    if (e.code() != SQLITE_CONSTRAINT) ReportDbError(ReportForm::DatabaseError, e, " in proc. InsertCustomField");
+    if (e.code() != SQLITE_CONSTRAINT)
+      ReportDbError(ReportForm::DatabaseError, e, " in proc. InsertCustomField");
     return -1;
   }
 }
@@ -220,7 +230,8 @@ int DeleteNewObject(int objectId, int64_t sequenceBefore) {
     if (sequenceBefore == -1) {
       db.Execute("DELETE FROM sqlite_sequence WHERE name = 'object' AND seq = ?", {objectId});
     } else if (sequenceBefore >= 0) {
-      db.Execute("UPDATE sqlite_sequence SET seq = ? WHERE name = 'object' AND seq = ?", {sequenceBefore, objectId});
+      db.Execute("UPDATE sqlite_sequence SET seq = ? WHERE name = 'object' AND seq = ?",
+                 {sequenceBefore, objectId});
     }
     transaction.Commit();
     return 1;

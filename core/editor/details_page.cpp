@@ -1,6 +1,7 @@
 #include "core/editor/details_page.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,16 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/db/dates.h"
-#include "core/db/keys.h"
-#include "core/db/names.h"
-#include "core/db/objects.h"
-#include "core/db/report.h"
 #include "core/editor/choose_icon_dlg.h"
+#include "core/editor/details_data.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
 #include "core/resources/pictures.h"
-#include "core/resources/strings.h"
 #include "core/tools/super_paste_dlg.h"
 #include "platform/gui/color_picker.h"
 #include "platform/gui/date_picker.h"
@@ -30,18 +27,12 @@
 namespace keyward {
 namespace {
 
-constexpr char kLoadSuffix[] = "CTemplatePgDetails::SetControlsTextAndLoadObject";
+constexpr char kDaysRefused[] = "Please enter a whole number of days from -99999 to 99999.";
 
 QString Decode(const std::string& text) { return platform::DecodeText(text); }
 
 // Whole days from today to the date (each taken at its local calendar day).
 int DaysUntil(const QDateTime& local) { return static_cast<int>(QDate::currentDate().daysTo(local.date())); }
-
-QDateTime LocalFromStored(const std::string& stored, bool& ok) {
-  std::time_t when = 0;
-  ok = ParseStoredDate(stored, when);
-  return QDateTime::fromSecsSinceEpoch(when).toLocalTime();
-}
 
 QLabel* Caption(const char* text, int id, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -105,7 +96,9 @@ CTemplatePgDetails::CTemplatePgDetails(QWidget* parent) : CTemplatePage(parent) 
   const struct {
     const char* caption;
     int captionId, boxId;
-  } history[4] = {{"Created", 1133, 1137}, {"Autor", 1134, 1138}, {"Modified", 1135, 1053},
+  } history[4] = {{"Created", 1133, 1137},
+                  {"Autor", 1134, 1138},
+                  {"Modified", 1135, 1053},
                   {"Modified Autor", 1136, 1059}};
   for (int i = 0; i < 4; ++i) {
     historyCaptions_[i] = Caption(history[i].caption, history[i].captionId, this);
@@ -148,10 +141,12 @@ CTemplatePgDetails::CTemplatePgDetails(QWidget* parent) : CTemplatePage(parent) 
   connect(days_, &QLineEdit::textEdited, this, &CTemplatePgDetails::OnEnChangeDays);
   connect(expiryPicker_, &platform::CheckedDatePicker::Changed, this, &CTemplatePgDetails::OnExpiryChanged);
   connect(iconButton_, &QToolButton::clicked, this, &CTemplatePgDetails::OnBnClickedIcon);
-  connect(rowColorPicker_, &platform::ColorPicker::ColorChosen, this, [this](int c) { rowColor_ = c; });
-  connect(fontColorPicker_, &platform::ColorPicker::ColorChosen, this, [this](int c) { fontColor_ = c; });
+  connect(rowColorPicker_, &platform::ColorPicker::ColorChosen, this,
+          [this](int c) { edited_.rowColor = c; });
+  connect(fontColorPicker_, &platform::ColorPicker::ColorChosen, this,
+          [this](int c) { edited_.fontColor = c; });
   connect(superPasteBox_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { superPaste_ = platform::EncodeText(text); });
+          [this](const QString& text) { edited_.superPaste = platform::EncodeText(text); });
   connect(superPasteEdit_, &QPushButton::clicked, this, &CTemplatePgDetails::OnBnClickedEditSuperPaste);
   connect(bookmark_, &QComboBox::activated, this, &CTemplatePgDetails::OnCbnSelchangeDetailCbo);
 }
@@ -159,12 +154,12 @@ CTemplatePgDetails::CTemplatePgDetails(QWidget* parent) : CTemplatePage(parent) 
 void CTemplatePgDetails::Initialise() {
   icons_ = LoadImageStrip(ImageStrip::ObjectIcons);
   expiryPicker_->SetNull();
-  rowColorPicker_->SetColor(rowColor_);
-  fontColorPicker_->SetColor(fontColor_);
+  rowColorPicker_->SetColor(edited_.rowColor);
+  fontColorPicker_->SetColor(edited_.fontColor);
   if (CurrentSession().rights[kRightEdit] == 0) {
-    for (QWidget* control : std::initializer_list<QWidget*>{expiryPicker_, days_, iconButton_, rowColorPicker_,
-                                                           fontColorPicker_, superPasteBox_, superPasteEdit_,
-                                                           bookmark_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{expiryPicker_, days_, iconButton_, rowColorPicker_, fontColorPicker_,
+                                         superPasteBox_, superPasteEdit_, bookmark_}) {
       control->setEnabled(false);
     }
   }
@@ -173,214 +168,117 @@ void CTemplatePgDetails::Initialise() {
 }
 
 void CTemplatePgDetails::SetControlsTextAndLoadObject() {
-  const Session& session = CurrentSession();
-  if (!session.databasePath.empty()) {
-    try {
-      db::Database db(session.databasePath);
-      const auto rows = db::ReadNamedFieldValues(
-          db,
-          "Select field.name, object_data.object_id, object_data.value, field.is_encrypted, field.field_id From "
-          "field Inner Join object_data On object_data.field_id = field.field_id Where object_data.object_id = ? "
-          "and object_data.field_id IN(8,3,5,4,6,101);",
-          ObjectId(), session.userKey);
-      for (const auto& row : rows) {
-        const QString name = Decode(row.name);
-        const std::string& value = row.value;
-        switch (row.fieldId) {
-          case 3:
-            historyCaptions_[0]->setText(name);
-            history_[0]->setText(Decode(StoredDateToLocalText(value, 1)));
-            break;
-          case 4:
-            historyCaptions_[1]->setText(name);
-            history_[1]->setText(Decode(GetUserNameByID(value, db)));
-            break;
-          case 5:
-            historyCaptions_[2]->setText(name);
-            history_[2]->setText(Decode(StoredDateToLocalText(value, 1)));
-            break;
-          case 6:
-            historyCaptions_[3]->setText(name);
-            history_[3]->setText(Decode(GetUserNameByID(value, db)));
-            break;
-          case 8: {
-            expiryCaption_->setText(name);
-            bool ok = false;
-            const QDateTime local = LocalFromStored(value, ok);
-            expiryNull_ = value.empty() || !ok;
-            if (!expiryNull_) {
-              expiry_ = local;
-              expiryPicker_->SetValue(local);
-              days_->setText(QString::number(DaysUntil(local)));
-            }
-            loadedExpiry_ = expiry_;
-            loadedExpiryNull_ = expiryNull_;
-            break;
-          }
-          case 101:
-            superPasteGroup_->setTitle(name);
-            superPaste_ = loadedSuperPaste_ = value;
-            superPasteBox_->setText(Decode(value));
-            break;
-        }
-      }
-      icon_ = loadedIcon_ = GetObjectParamInt(ObjectId(), "icon", db);
-      rowColor_ = loadedRowColor_ = GetObjectParamInt(ObjectId(), "color", db);
-      fontColor_ = loadedFontColor_ = GetObjectParamInt(ObjectId(), "custom_1", db);
-    } catch (const db::DbException& e) {
-      ReportDbError(ReportForm::ErrorNumero, e, kLoadSuffix);
+  DetailsValues values;
+  values.settings = edited_;
+  LoadDetails(ObjectId(), values);
+  for (const auto& [fieldId, name] : values.fieldNames) {
+    const QString caption = Decode(name);
+    switch (fieldId) {
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+        historyCaptions_[fieldId - 3]->setText(caption);
+        break;
+      case 8:
+        expiryCaption_->setText(caption);
+        break;
+      case 101:
+        superPasteGroup_->setTitle(caption);
+        break;
     }
   }
-  ShowIcon();
-  rowColorPicker_->SetColor(rowColor_);
-  fontColorPicker_->SetColor(fontColor_);
-  FillBookmarkActionComboBox();
-}
-
-int CTemplatePgDetails::CheckField(int objectId, int fieldId, db::Database& db) {
-  try {
-    return db.ScalarInt("SELECT count(*) FROM object_data WHERE field_id = ? and object_id = ?;",
-                        {fieldId, objectId}) >= 1;
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, "CTemplatePgDetails::CheckField");
-    return 0;
+  history_[0]->setText(Decode(values.created));
+  history_[1]->setText(Decode(values.author));
+  history_[2]->setText(Decode(values.modified));
+  history_[3]->setText(Decode(values.modifiedBy));
+  edited_ = loaded_ = values.settings;
+  if (edited_.expiry) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(*edited_.expiry).toLocalTime();
+    expiryPicker_->SetValue(local);
+    days_->setText(QString::number(DaysUntil(local)));
   }
+  superPasteBox_->setText(Decode(edited_.superPaste));
+  ShowIcon();
+  rowColorPicker_->SetColor(edited_.rowColor);
+  fontColorPicker_->SetColor(edited_.fontColor);
+  FillBookmarkActionComboBox();
 }
 
 void CTemplatePgDetails::FillBookmarkActionComboBox() {
   bookmark_->clear();
-  try {
-    db::Database db(CurrentSession().databasePath);
-    auto named = [&](int stringId, int fieldId) {
-      return Decode(LoadStringWith(stringId, GetFieldName(fieldId, db)));
-    };
-    const struct {
-      int action;
-      QString text;
-      int requiredField;  // 0: always listed
-    } entries[] = {
-        {kOpen, Decode(LoadString(33017)), 0},     {kCopySubject, named(33018, 1), 0},
-        {kCopyUserName, named(33018, 9), 9},       {kCopyPassword, named(33018, 10), 10},
-        {kRunUrl, named(33021, 11), 11},           {kRunUrl2, named(33021, 12), 12},
-        {kGoTo, Decode(LoadString(33023)), 0},
-    };
-    int action = -1;
-    if (ObjectId() != -1) {
-      db::Query q = db.ExecQuery("SELECT action FROM bookmarks WHERE user_id = ? and object_id = ?;",
-                                 {CurrentSession().userId, ObjectId()});
-      if (!q.Eof()) action = q.GetInt(0);
-    }
-    for (const auto& entry : entries) {
-      if (ObjectId() != -1 && entry.requiredField != 0 && !CheckField(ObjectId(), entry.requiredField, db)) continue;
-      bookmark_->addItem(entry.text, entry.action);
-    }
-    bookmark_->setCurrentIndex(bookmark_->findData(action));
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, "CTemplatePgDetails::FillBookmarkActionComboBox");
-  }
+  const BookmarkActions actions = ListBookmarkActions(ObjectId());
+  for (const auto& entry : actions.entries) bookmark_->addItem(Decode(entry.text), entry.action);
+  bookmark_->setCurrentIndex(bookmark_->findData(actions.current));
 }
 
 void CTemplatePgDetails::OnCbnSelchangeDetailCbo(int index) {
   if (ObjectId() == -1) return;
-  const int action = bookmark_->itemData(index).toInt();
-  try {
-    db::Database db(CurrentSession().databasePath);
-    const int userId = CurrentSession().userId;
-    if (IsBookmark(ObjectId(), db) == -1) {
-      if (platform::MessageBox(LoadString(33035), kProductName, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
-          platform::IDYES) {
-        bookmark_->setCurrentIndex(-1);  // nothing stored, nothing shown
-        return;
-      }
-      db.Execute("INSERT INTO bookmarks (user_id, object_id, action) VALUES ( ?, ?, 1);", {userId, ObjectId()});
-    }
-    db.Execute("UPDATE bookmarks SET action = ? WHERE   user_id = ? and  object_id = ?",
-               {action, userId, ObjectId()});
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, "CTemplatePgDetails::OnCbnSelchangeDetailCbo");
+  if (!ChooseBookmarkAction(ObjectId(), bookmark_->itemData(index).toInt())) {
+    bookmark_->setCurrentIndex(-1);  // nothing stored, nothing shown
   }
 }
 
 void CTemplatePgDetails::OnEnChangeDays(const QString& text) {
-  const int days = text.toInt();
-  expiry_ = QDateTime::currentDateTime().addDays(days);
-  expiryNull_ = days == 0;
-  if (expiryNull_) {
+  bool number = false;
+  const int days = text.toInt(&number);
+  if (!number) return;  // refused at OK; the date stays as it was
+  if (days == 0) {
+    edited_.expiry.reset();
     expiryPicker_->SetNull();
   } else {
-    expiryPicker_->SetValue(expiry_);
+    const QDateTime expiry = QDateTime::currentDateTime().addDays(days);
+    edited_.expiry = expiry.toSecsSinceEpoch();
+    expiryPicker_->SetValue(expiry);
   }
 }
 
 void CTemplatePgDetails::OnExpiryChanged() {
-  expiryNull_ = expiryPicker_->IsNull();
-  if (expiryNull_) return;  // the days stay as they are
-  expiry_ = expiryPicker_->Value();
-  days_->setText(QString::number(DaysUntil(expiry_)));
+  if (expiryPicker_->IsNull()) {
+    edited_.expiry.reset();
+    return;  // the days stay as they are
+  }
+  const QDateTime expiry = expiryPicker_->Value();
+  edited_.expiry = expiry.toSecsSinceEpoch();
+  days_->setText(QString::number(DaysUntil(expiry)));
+}
+
+bool CTemplatePgDetails::ValidateObject() {
+  if (!Loaded()) return true;
+  QString text = days_->text();
+  int position = 0;
+  if (days_->validator()->validate(text, position) == QValidator::Acceptable) return true;
+  platform::MessageBox(kDaysRefused, kProductName, platform::MB_OK | platform::MB_ICONWARNING);
+  days_->setFocus();
+  days_->selectAll();
+  return false;
 }
 
 void CTemplatePgDetails::OnBnClickedIcon() {
-  if (RunChooseIcon(icon_, &icons_, false, this)) ShowIcon();
+  if (RunChooseIcon(edited_.icon, &icons_, false, this)) ShowIcon();
 }
 
 void CTemplatePgDetails::OnBnClickedEditSuperPaste() {
-  std::string text = superPaste_;
+  std::string text = edited_.superPaste;
   if (RunSuperPaste(text, ObjectId(), CurrentSession().databasePath, this) == 1) {
-    superPaste_ = text;
+    edited_.superPaste = text;
     superPasteBox_->setText(Decode(text));
   }
 }
 
 void CTemplatePgDetails::ShowIcon() {
-  if (icon_ == -1) {
+  if (edited_.icon == -1) {
     iconButton_->setIcon(QIcon());
     iconButton_->setText(tr("No"));
   } else {
     iconButton_->setText(QString());
-    iconButton_->setIcon(icons_.Icon(icon_));
+    iconButton_->setIcon(icons_.Icon(edited_.icon));
   }
 }
 
 void CTemplatePgDetails::SaveObject(int /*isNew*/) {
   if (!Loaded()) return;
-  const Session& session = CurrentSession();
-  const ValueKeys keys(session.userKey);
-  try {
-    db::Database db(session.databasePath);
-    db::Transaction transaction(db);
-    const std::string updateValue =
-        "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
-    bool changed = false;
-    if (expiryNull_ != loadedExpiryNull_ || (!expiryNull_ && expiry_.toSecsSinceEpoch() != loadedExpiry_.toSecsSinceEpoch())) {
-      // Stored dates are UTC, whatever the picker shows.
-      const std::string text = expiryNull_ ? std::string() : FormatStoredDate(expiry_.toSecsSinceEpoch());
-      db.Execute(updateValue, {keys.user().Encrypt(text), 8, ObjectId()});
-      changed = true;
-    }
-    const struct {
-      const char* sql;
-      int value, loaded;
-    } columns[] = {{"UPDATE object SET icon = ? WHERE  object_id = ?;", icon_, loadedIcon_},
-                   {"UPDATE object SET color = ? WHERE  object_id = ?;", rowColor_, loadedRowColor_},
-                   {"UPDATE object SET custom_1 = ? WHERE  object_id = ?;", fontColor_, loadedFontColor_}};
-    for (const auto& column : columns) {
-      if (column.value == column.loaded) continue;
-      db.Execute(column.sql, {column.value, ObjectId()});
-      changed = true;
-    }
-    if (superPaste_ != loadedSuperPaste_) {
-      db.Execute(updateValue, {keys.For(IsFieldEncrypted(101, db)).Encrypt(superPaste_), 101, ObjectId()});
-      changed = true;
-    }
-    if (changed) {
-      db.Execute(updateValue, {keys.user().EncryptInt(session.userId), 6, ObjectId()});
-      db.Execute(updateValue, {keys.user().Encrypt(FormatStoredDate()), 5, ObjectId()});
-    }
-    transaction.Commit();
-    if (changed) SetChanged();
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplatePgDetails::SaveObject");
-  }
+  if (SaveDetails(ObjectId(), loaded_, edited_)) SetChanged();
 }
 
 }  // namespace keyward

@@ -3,10 +3,7 @@
 // icon, row and font colours, super-paste template, the current user's
 // bookmark action and the read-only history. Loads on first focus and saves
 // everything it changed in one transaction.
-#include <QDateTime>
-#include <string>
-
-#include "core/db/sqlite.h"
+#include "core/editor/details_data.h"
 #include "core/editor/template_page.h"
 #include "platform/gui/image_list.h"
 
@@ -31,13 +28,9 @@ class CTemplatePgDetails : public CTemplatePage {
   explicit CTemplatePgDetails(QWidget* parent = nullptr);
 
   void Initialise() override;
+  // Refuses a days box that holds no whole number in range.
+  bool ValidateObject() override;
   void SaveObject(int isNew) override;
-
-  // 1 when the object has a value row for the field.
-  int CheckField(int objectId, int fieldId, db::Database& db);
-
-  // Bookmark actions.
-  enum BookmarkAction { kOpen = 1, kCopySubject, kCopyUserName, kCopyPassword, kRunUrl, kRunUrl2, kGoTo };
 
  protected:
   void SetControlsTextAndLoadObject() override;
@@ -51,13 +44,7 @@ class CTemplatePgDetails : public CTemplatePage {
   void OnBnClickedEditSuperPaste();
   void ShowIcon();
 
-  // Expiry date: null, or a local date and time.
-  bool expiryNull_ = true, loadedExpiryNull_ = true;
-  QDateTime expiry_, loadedExpiry_;
-  int icon_ = 0, loadedIcon_ = 0;
-  int rowColor_ = 16777215, loadedRowColor_ = 16777215;
-  int fontColor_ = 0, loadedFontColor_ = 0;
-  std::string superPaste_, loadedSuperPaste_;
+  DetailsSettings loaded_, edited_;
   platform::ImageList icons_;
 
   QLabel* expiryCaption_;

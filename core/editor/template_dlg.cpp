@@ -9,8 +9,8 @@
 #include "core/db/objects.h"
 #include "core/editor/editor_pages.h"
 #include "core/editor/template_tab.h"
-#include "core/frame/session.h"
 #include "core/frame/app.h"
+#include "core/frame/session.h"
 #include "core/resources/pictures.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/placement.h"
@@ -60,6 +60,13 @@ void CTemplateDlg::Initialise() {
 
 void CTemplateDlg::done(int result) {
   if (result == QDialog::Accepted) {
+    // Nothing is written unless every page holds acceptable values.
+    for (CTemplatePage* page : tabs_->Pages()) {
+      if (!page->ValidateObject()) {
+        tabs_->setCurrentWidget(page);
+        return;
+      }
+    }
     okFlag = 1;
     for (CTemplatePage* page : tabs_->Pages()) {
       page->SaveObject(isNew);

@@ -27,6 +27,10 @@ class CTemplatePage : public QWidget {
   }
   bool Loaded() const { return loaded_; }
 
+  // Checks the page's boxes before any page of the editor saves; false,
+  // after telling the user why, keeps the editor open.
+  virtual bool ValidateObject() { return true; }
+
   // Writes the values that differ from the loaded ones; nothing when the
   // page was never loaded. Sets the changed flag when it wrote anything.
   virtual void SaveObject(int isNew) = 0;

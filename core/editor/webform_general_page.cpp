@@ -5,14 +5,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QToolButton>
 
-#include "core/db/dates.h"
-#include "core/db/event_log.h"
-#include "core/db/keys.h"
-#include "core/db/objects.h"
-#include "core/db/report.h"
-#include "core/db/sqlite.h"
+#include "core/editor/webform_page_data.h"
 #include "core/frame/session.h"
 #include "core/logon/menu_edit.h"
 #include "core/logon/rights.h"
@@ -33,6 +29,21 @@ QToolButton* IconButton(int id, int icon, int tooltipString, QWidget* parent) {
   button->setToolTip(platform::DecodeText(LoadString(tooltipString)));
   return button;
 }
+
+bool CanEdit() { return CurrentSession().rights[kRightEdit] != 0; }
+
+// The buttons' tooltips show after half a second of rest.
+constexpr int kTooltipDelayMs = 500;
+
+class TooltipDelayStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ToolTip_WakeUpDelay) return kTooltipDelayMs;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 }  // namespace
 
@@ -72,6 +83,12 @@ CTemplateWebFormPgGeneral::CTemplateWebFormPgGeneral(QWidget* parent) : CTemplat
   layout->setColumnStretch(1, 1);
   layout->setRowStretch(3, 1);
 
+  // Made after the buttons, so that it outlives them.
+  auto* tooltipStyle = new TooltipDelayStyle;
+  tooltipStyle->setParent(this);
+  for (QToolButton* button : {copySubject, copyUrl, copyComments, editComments})
+    button->setStyle(tooltipStyle);
+
   connect(url_, &QLineEdit::textChanged, this, &CTemplateWebFormPgGeneral::OnEnChangeUrl);
   connect(copySubject, &QToolButton::clicked, this, [this] { OnBnClickedCopy(subject_); });
   connect(copyUrl, &QToolButton::clicked, this, [this] { OnBnClickedCopy(url_); });
@@ -81,7 +98,7 @@ CTemplateWebFormPgGeneral::CTemplateWebFormPgGeneral(QWidget* parent) : CTemplat
 
 void CTemplateWebFormPgGeneral::Initialise() {
   CTemplatePage::Initialise();
-  if (CurrentSession().rights[kRightEdit] == 0) {
+  if (!CanEdit()) {
     subject_->setReadOnly(true);
     url_->setReadOnly(true);
     comments_->setReadOnly(true);
@@ -89,40 +106,24 @@ void CTemplateWebFormPgGeneral::Initialise() {
 }
 
 void CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject() {
-  const Session& session = CurrentSession();
-  if (session.databasePath.empty()) return;
-  try {
-    db::Database db(session.databasePath);
-    const auto rows = db::ReadNamedFieldValues(
-        db,
-        "Select field.name, object_data.object_id, object_data.value, field.is_encrypted, field.field_id From field "
-        "Inner Join object_data On object_data.field_id = field.field_id Where object_data.object_id = ? AND "
-        "field.field_id IN(1,100,7);",
-        ObjectId(), session.userKey);
-    for (const auto& row : rows) {
-      const QString name = platform::DecodeText(row.name);
-      const std::string& value = row.value;
-      switch (row.fieldId) {
-        case 1:
-          subjectCaption_->setText(name);
-          loadedSubject_ = value;
-          subject_->setText(platform::DecodeText(value));
-          break;
-        case 100:
-          urlCaption_->setText(name);
-          loadedUrl_ = value;
-          url_->setText(platform::DecodeText(value));
-          break;
-        case 7:
-          commentsCaption_->setText(name);
-          loadedComments_ = value;
-          comments_->setPlainText(platform::DecodeText(value));
-          break;
-      }
+  LoadWebFormPage(ObjectId(), loaded_);
+  for (const auto& [fieldId, name] : loaded_.fieldNames) {
+    const QString caption = platform::DecodeText(name);
+    switch (fieldId) {
+      case 1:
+        subjectCaption_->setText(caption);
+        break;
+      case 100:
+        urlCaption_->setText(caption);
+        break;
+      case 7:
+        commentsCaption_->setText(caption);
+        break;
     }
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, "CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject");
   }
+  subject_->setText(platform::DecodeText(loaded_.subject));
+  url_->setText(platform::DecodeText(loaded_.url));
+  comments_->setPlainText(platform::DecodeText(loaded_.comments));
   OnEnChangeUrl();
 }
 
@@ -143,42 +144,17 @@ void CTemplateWebFormPgGeneral::OnBnClickedCopy(QWidget* box) {
 
 void CTemplateWebFormPgGeneral::OnBnClickedEditComments() {
   std::string text = platform::EncodeText(comments_->toPlainText());
-  if (RunEditComments(text, this) == 1) comments_->setPlainText(platform::DecodeText(text));
+  if (RunEditComments(text, this, !CanEdit()) == 1) comments_->setPlainText(platform::DecodeText(text));
 }
 
 void CTemplateWebFormPgGeneral::SaveObject(int isNew) {
-  if (!Loaded()) return;
-  const Session& session = CurrentSession();
-  const std::string subject = platform::EncodeText(subject_->text());
-  const struct {
-    int fieldId;
-    std::string value;
-    const std::string& loaded;
-  } fields[] = {{1, subject, loadedSubject_},
-                {7, platform::EncodeText(comments_->toPlainText()), loadedComments_},
-                {100, platform::EncodeText(url_->text()), loadedUrl_}};
-  try {
-    const ValueKeys keys(session.userKey);
-    db::Database db(session.databasePath);
-    const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
-    bool changed = false;
-    for (const auto& field : fields) {
-      if (field.value == field.loaded) continue;
-      db.Execute(update, {keys.For(IsFieldEncrypted(field.fieldId, db)).Encrypt(field.value), field.fieldId, ObjectId()});
-      if (!isNew) {
-        WriteLogFileEvent(session.databasePath, kLogDataChanged, session.userId, subject, ObjectId(), field.loaded,
-                          field.value, field.fieldId);
-      }
-      changed = true;
-    }
-    if (changed) {
-      SetChanged();
-      db.Execute(update, {keys.user().EncryptInt(session.userId), 6, ObjectId()});
-      db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 5, ObjectId()});
-    }
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplateWebFormPgGeneral::SaveObject");
-  }
+  // Without the edit right the page is for reading only.
+  if (!Loaded() || !CanEdit()) return;
+  WebFormPageValues edited;
+  edited.subject = platform::EncodeText(subject_->text());
+  edited.url = platform::EncodeText(url_->text());
+  edited.comments = platform::EncodeText(comments_->toPlainText());
+  if (SaveWebFormPage(ObjectId(), isNew != 0, loaded_, edited)) SetChanged();
 }
 
 }  // namespace keyward

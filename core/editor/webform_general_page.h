@@ -2,9 +2,8 @@
 // CTemplateWebFormPgGeneral: the "General" page of a web form object:
 // subject, address (with a link that opens it) and comments, each with a
 // copy button, and the larger comments editor. Loads during its set-up.
-#include <string>
-
 #include "core/editor/template_page.h"
+#include "core/editor/webform_page_data.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -33,7 +32,7 @@ class CTemplateWebFormPgGeneral : public CTemplatePage {
   void OnBnClickedCopy(QWidget* box);
   void OnBnClickedEditComments();
 
-  std::string loadedSubject_, loadedUrl_, loadedComments_;
+  WebFormPageValues loaded_;
 
   QLabel* subjectCaption_;
   CXTHyperLinkEx* urlCaption_;

@@ -41,11 +41,15 @@ std::unique_ptr<QMenu> CMenuEdit::MakeContextMenu() {
   menu->addSeparator();
   add(33129, kSelectAll, !text().isEmpty() && selectionLength() != text().size());
   menu->addSeparator();
-  add(33130, kKeyboard, true);
+  add(33130, kKeyboard, !readOnly);
   return menu;
 }
 
 void CMenuEdit::OnCommand(int command) {
+  // A read-only box is never changed, whichever way a command arrives.
+  const bool changesText =
+      command == kUndo || command == kCut || command == kPaste || command == kClear || command == kKeyboard;
+  if (isReadOnly() && changesText) return;
   switch (command) {
     case kUndo:
       undo();

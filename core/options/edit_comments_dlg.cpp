@@ -14,16 +14,20 @@
 
 namespace keyward {
 
-CEditCommentsDlg::CEditCommentsDlg(const std::string& text, QWidget* parent) : QDialog(parent) {
+CEditCommentsDlg::CEditCommentsDlg(const std::string& text, QWidget* parent, bool readOnly)
+    : QDialog(parent), readOnly_(readOnly) {
   setObjectName("370");
   setWindowTitle(tr("Edit Comments"));
   setWindowIcon(LoadIconResource(kIconComments));
   setSizeGripEnabled(true);
   box_ = new QPlainTextEdit(platform::DecodeText(text), this);
   box_->setObjectName("1103");
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  box_->setReadOnly(readOnly);
+  // Read-only, the dialog only closes.
+  auto* buttons = new QDialogButtonBox(
+      readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  if (!readOnly) buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+  buttons->button(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Cancel)->setObjectName("2");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -40,10 +44,10 @@ void CEditCommentsDlg::done(int result) {
   QDialog::done(result);
 }
 
-int RunEditComments(std::string& text, QWidget* parent) {
+int RunEditComments(std::string& text, QWidget* parent, bool readOnly) {
   if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return platform::IDCANCEL;
-  CEditCommentsDlg dialog(text, parent);
-  if (platform::RunModal(dialog) != QDialog::Accepted) return platform::IDCANCEL;
+  CEditCommentsDlg dialog(text, parent, readOnly);
+  if (platform::RunModal(dialog) != QDialog::Accepted || readOnly) return platform::IDCANCEL;
   text = dialog.Text();
   return platform::IDOK;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// CEditCommentsDlg ("Edit Comments"): a long text in one resizable box.
+// CEditCommentsDlg ("Edit Comments"): a long text in one resizable box;
+// read-only for a user who may not change the text.
 #include <QDialog>
 #include <string>
 
@@ -13,7 +14,7 @@ class CEditCommentsDlg : public QDialog {
  public:
   static constexpr char kPlacementName[] = "CEditCommentsDlg";
 
-  explicit CEditCommentsDlg(const std::string& text, QWidget* parent = nullptr);
+  explicit CEditCommentsDlg(const std::string& text, QWidget* parent = nullptr, bool readOnly = false);
 
   std::string Text() const;
 
@@ -21,9 +22,11 @@ class CEditCommentsDlg : public QDialog {
 
  private:
   QPlainTextEdit* box_;
+  bool readOnly_;
 };
 
 // Runs the dialog on text: 1 (OK, text replaced) or 2 (Cancel, text kept).
-int RunEditComments(std::string& text, QWidget* parent = nullptr);
+// Read-only, it only shows the text: always 2.
+int RunEditComments(std::string& text, QWidget* parent = nullptr, bool readOnly = false);
 
 }  // namespace keyward

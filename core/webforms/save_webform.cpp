@@ -1,6 +1,5 @@
 #include "core/webforms/save_webform.h"
 
-#include "core/db/dates.h"
 #include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
@@ -12,15 +11,15 @@ namespace keyward {
 namespace db {
 
 int InsertWebFormObject(Database& db, const std::string& name, const std::string& address, int folderId,
-                        int userId, const std::string& userKey, const std::vector<webforms::CapturedField>& fields) {
+                        int userId, const std::string& userKey,
+                        const std::vector<webforms::CapturedField>& fields) {
   // The object row (template 7's icon, 187), a value row for every field of
   // the template, and fields 4, 3 and 2.
   const int objectId = InsertObject(db, 7, folderId, userId, userKey);
   const ValueKeys keys(userKey);
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
   db.Execute(update, {keys.data().Encrypt(name), 1, objectId});
-  db.Execute(update, {keys.user().EncryptInt(userId), 6, objectId});
-  db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 5, objectId});
+  StampModified(db, objectId, userId, userKey);
   db.Execute(update, {keys.data().Encrypt(address), 100, objectId});
   StoreWebFormFields(db, objectId, fields, userKey);
 
@@ -38,8 +37,7 @@ int InsertWebFormObject(Database& db, const std::string& name, const std::string
 void UpdateWebFormObject(Database& db, int objectId, const std::string& address, int userId,
                          const std::string& userKey, const std::vector<webforms::CapturedField>& fields) {
   WriteFieldValue(db, address, objectId, 100, userKey);
-  WriteFieldValue(db, FormatStoredDate(), objectId, 5, userKey);
-  WriteFieldValue(db, std::to_string(userId), objectId, 6, userKey);
+  StampModified(db, objectId, userId, userKey);
   StoreWebFormFields(db, objectId, fields, userKey);
 }
 
@@ -72,8 +70,8 @@ void MakeCurrent(const std::string& dbPath, const std::string& userKey, int user
 
 }  // namespace
 
-int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const std::string& address, int folderId,
-                   const std::string& dbPath, const std::string& userKey, int userId) {
+int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const std::string& address,
+                   int folderId, const std::string& dbPath, const std::string& userKey, int userId) {
   MakeCurrent(dbPath, userKey, userId);
   if (name.empty()) {
     ShowMessage(LoadString(187));

@@ -3,27 +3,23 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <map>
-#include <set>
 
-#include "core/crypto/encryption.h"
-#include "core/db/dates.h"
-#include "core/db/objects.h"
 #include "core/db/report.h"
-#include "core/db/sqlite.h"
 #include "core/frame/app.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
+#include "core/logon/rights.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
-#include "core/webforms/lookup.h"
 #include "core/webforms/save_webform.h"
 #include "core/webforms/url_parts.h"
 #include "core/webforms/webform_actions.h"
+#include "core/webforms/webform_lists.h"
 #include "core/webforms/webforms_list.h"
 #include "platform/gui/look.h"
 #include "platform/gui/modal.h"
@@ -52,17 +48,10 @@ class IndentDelegate : public QStyledItemDelegate {
   }
 };
 
-struct FolderRow {
-  int id;
-  int parent;  // 0 when none
-  std::string name;
-  int iconOpen, iconClose;
-};
-
 }  // namespace
 
-CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& address, dom::IWebBrowser2* browser,
-                                 QWidget* parent)
+CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& address,
+                                 dom::IWebBrowser2* browser, QWidget* parent)
     : QDialog(parent), address_(address), browser_(browser) {
   setObjectName("2005");
   setWindowTitle(tr("Save Web Form"));
@@ -89,8 +78,9 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   list_->setSortingEnabled(false);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setHeaderLabels({Text(240), Text(241)});
-  list_->setColumnWidth(0, 240);
-  list_->setColumnWidth(1, 115);
+  // The date always whole, the subject filling the rest of the width.
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   listLabel->setBuddy(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
@@ -134,34 +124,9 @@ void CSaveWebFormDlg::FillNameBox(const std::string& title) {
 void CSaveWebFormDlg::FillFolderBox() {
   platform::ImageList pictures = LoadImageStrip(ImageStrip::FolderPictures);
   pictures.Append(LoadImageStrip(ImageStrip::ObjectIcons));
-  const Session& session = CurrentSession();
-  std::vector<FolderRow> rows;
-  try {
-    db::Database db(session.databasePath);
-    db::Query q = db.ExecQuery(
-        "SELECT FOLDER.folder_id, FOLDER.parent_id, FOLDER.name, FOLDER_PARAM.icon_open, FOLDER_PARAM.icon_close "
-        "FROM FOLDER INNER JOIN FOLDER_PARAM ON FOLDER.folder_id = FOLDER_PARAM.folder_id WHERE "
-        "FOLDER_PARAM.user_id = ? AND FOLDER.visible = 1 ORDER BY FOLDER.parent_id, FOLDER.sorte",
-        {session.userId});
-    const CEncryption data = DataKeyEncryption();
-    for (; !q.Eof(); q.NextRow()) {
-      rows.push_back({q.GetInt(0), q.GetInt(1), data.Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4)});
-    }
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::MessageOnly, e, "");
-  }
-  // Depth-first from the folders without a parent, children in query order.
-  std::set<int> added;
-  auto add = [&](auto&& self, const FolderRow& folder, int indent) -> void {
-    if (!added.insert(folder.id).second) return;  // a loop in the tree
-    folders_->addItem(pictures.Icon(folder.iconOpen), platform::DecodeText(folder.name), folder.id);
-    folders_->setItemData(folders_->count() - 1, indent, kIndentRole);
-    for (const auto& child : rows) {
-      if (child.parent == folder.id) self(self, child, indent + 1);
-    }
-  };
-  for (const auto& folder : rows) {
-    if (folder.parent == 0) add(add, folder, folders_->count() % 4);
+  for (const FolderEntry& folder : ListVisibleFolders(CurrentSession().userId)) {
+    folders_->addItem(pictures.Icon(folder.iconOpen), platform::DecodeText(folder.name), folder.folderId);
+    folders_->setItemData(folders_->count() - 1, folder.indent, kIndentRole);
   }
   folders_->setCurrentIndex(folders_->count() ? 0 : -1);
 }
@@ -169,17 +134,9 @@ void CSaveWebFormDlg::FillFolderBox() {
 void CSaveWebFormDlg::FillWebFormsList() {
   if (address_.empty()) return;
   list_->clear();
-  const Session& session = CurrentSession();
   const QIcon icon = LoadIconResource(kIconWebForm);
-  try {
-    db::Database db(session.databasePath);
-    for (const auto& entry : db::FindWebForms(db, address_, session.userKey)) {
-      const std::string modified = db::ReadFieldValue(db, entry.objectId, 5, session.userKey);
-      list_->AddRow(entry.objectId, icon, platform::DecodeText(entry.name),
-                    platform::DecodeText(StoredDateToLocalText(modified, 1)));
-    }
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::DatabaseError, e, " in proc. FillWebFormsList");
+  for (const SiteWebFormRow& row : ListSiteWebForms(address_)) {
+    list_->AddRow(row.objectId, icon, platform::DecodeText(row.name), platform::DecodeText(row.modified));
   }
 }
 
@@ -200,9 +157,14 @@ void CSaveWebFormDlg::accept() {
     if (SaveNew()) done(kSavedNew);
     return;
   }
+  // Overwriting is editing.
+  if (CurrentSession().rights[kRightEdit] == 0) {
+    ShowMessage(LoadString(kMsgNoPrivileges));
+    return;
+  }
   const std::string name = platform::EncodeText(list_->SelectedText(0));
-  if (platform::MessageBox(LoadStringWith(242, name), kProductName, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
-      platform::IDYES) {
+  if (platform::MessageBox(LoadStringWith(242, name), kProductName,
+                           platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) {
     return;
   }
   const Session& session = CurrentSession();

@@ -6,12 +6,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "core/crypto/encryption.h"
 #include "core/db/names.h"
-#include "core/db/objects.h"
 #include "core/db/params.h"
-#include "core/db/report.h"
-#include "core/db/sqlite.h"
 #include "core/frame/app.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
@@ -19,6 +15,7 @@
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
 #include "core/webforms/webform_actions.h"
+#include "core/webforms/webform_lists.h"
 #include "core/webforms/webforms_list.h"
 #include "platform/gui/look.h"
 #include "platform/gui/modal.h"
@@ -95,24 +92,12 @@ CWebFormsDlg::CWebFormsDlg(QWidget* parent) : QDialog(parent) {
 
 void CWebFormsDlg::FillWebFormsList() {
   list_->clear();
-  const Session& session = CurrentSession();
   const platform::ImageList icons = LoadImageStrip(ImageStrip::ObjectIcons);
   const bool sorting = list_->isSortingEnabled();
   list_->setSortingEnabled(false);
-  try {
-    db::Database db(session.databasePath);
-    db::Query q = db.ExecQuery(
-        "Select object.object_id, object_data.field_id, object.icon From object Inner Join object_data On "
-        "object.object_id = object_data.object_id Where object_data.field_id = 2 and value = ?",
-        {DataKeyEncryption().EncryptInt(7)});
-    for (; !q.Eof(); q.NextRow()) {
-      const int objectId = q.GetInt(0);
-      list_->AddRow(objectId, icons.Icon(q.GetInt(2)),
-                    platform::DecodeText(db::ReadFieldValue(db, objectId, 1, session.userKey)),
-                    platform::DecodeText(db::ReadFieldValue(db, objectId, 100, session.userKey)));
-    }
-  } catch (const db::DbException& e) {
-    ReportDbError(ReportForm::ErrorNumero, e, " in function CWebFormsDlg::FillWebFormsList");
+  for (const WebFormRow& row : ListWebForms()) {
+    list_->AddRow(row.objectId, icons.Icon(row.icon), platform::DecodeText(row.name),
+                  platform::DecodeText(row.address));
   }
   list_->setSortingEnabled(sorting);
 }
@@ -164,7 +149,8 @@ void CWebFormsDlg::OnBnClickedWfmsBtn2() {
 
 void CWebFormsDlg::OnColumnWidthChosen(int column, int width) {
   const Session& session = CurrentSession();
-  SetUserParam(column == 0 ? "wbfscol1w" : "wbfscol2w", std::to_string(width), session.userId, session.databasePath);
+  SetUserParam(column == 0 ? "wbfscol1w" : "wbfscol2w", std::to_string(width), session.userId,
+               session.databasePath);
 }
 
 void CWebFormsDlg::done(int result) {

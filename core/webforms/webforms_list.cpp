@@ -8,7 +8,22 @@ namespace {
 
 constexpr int kObjectIdRole = Qt::UserRole;
 
+// A row that sorts its texts as people read them: "accounts" before "Sign in".
+class WebFormItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+    return CompareListTexts(text(column), other.text(column)) < 0;
+  }
+};
+
 }  // namespace
+
+int CompareListTexts(const QString& a, const QString& b) {
+  const int folded = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+  return folded != 0 ? folded : QString::localeAwareCompare(a, b);
+}
 
 CWebFormsListCtrl::CWebFormsListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(2);
@@ -19,9 +34,13 @@ CWebFormsListCtrl::CWebFormsListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setUniformRowHeights(true);
   setSortingEnabled(true);
   setIconSize(QSize(16, 16));
-  // Grid lines between rows and columns.
-  setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                               "border-bottom: 1px solid palette(midlight); }"));
+  // Grid lines between rows and columns. An item rule makes the style sheet
+  // draw the items, so the selected one needs the style's selection colours.
+  setStyleSheet(
+      QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                     "border-bottom: 1px solid palette(midlight); } "
+                     "QTreeView::item:selected { background: palette(highlight); "
+                     "color: palette(highlighted-text); }"));
   header()->setStretchLastSection(false);
   header()->setSortIndicatorShown(true);
   header()->viewport()->installEventFilter(this);
@@ -32,7 +51,7 @@ CWebFormsListCtrl::CWebFormsListCtrl(QWidget* parent) : QTreeWidget(parent) {
 }
 
 void CWebFormsListCtrl::AddRow(int objectId, const QIcon& icon, const QString& first, const QString& second) {
-  auto* item = new QTreeWidgetItem(this, {first, second});
+  auto* item = new WebFormItem(this, {first, second});
   item->setIcon(0, icon);
   item->setData(0, kObjectIdRole, objectId);
 }

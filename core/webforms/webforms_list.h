@@ -1,7 +1,8 @@
 #pragma once
 // CWebFormsListCtrl: the list of web form objects of the web form dialogs:
 // two text columns, full-row selection, grid lines, sortable by a click on
-// a column header, each row carrying its object id.
+// a column header (as readers expect, whatever the case), each row carrying
+// its object id.
 #include <QTreeWidget>
 
 namespace platform {
@@ -34,5 +35,8 @@ class CWebFormsListCtrl : public QTreeWidget {
  private:
   std::vector<int> widthsBefore_;
 };
+
+// Orders two texts of the list: case-insensitive, then by case; <0, 0, >0.
+int CompareListTexts(const QString& a, const QString& b);
 
 }  // namespace keyward

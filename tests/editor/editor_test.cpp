@@ -1,16 +1,18 @@
 // The object editor and its details page, driven headless.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QLineEdit>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -21,9 +23,10 @@
 #include "core/db/objects.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_page.h"
-#include "core/options/hyperlink.h"
 #include "core/editor/template_dlg.h"
 #include "core/editor/template_tab.h"
+#include "core/logon/menu_edit.h"
+#include "core/options/hyperlink.h"
 #include "platform/gui/date_picker.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
@@ -35,24 +38,7 @@ namespace {
 using keyward::CTemplateDlg;
 using keyward::db::Database;
 
-// Every row of every table, as text: what "the database as before" means.
-std::string Dump(const std::string& path) {
-  Database db(path);
-  std::vector<std::string> tables;
-  for (auto q = db.ExecQuery("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); !q.Eof();
-       q.NextRow()) {
-    tables.push_back(q.GetString(0));
-  }
-  std::string dump;
-  for (const auto& table : tables) {
-    dump += "[" + table + "]\n";
-    for (auto q = db.ExecQuery("SELECT * FROM \"" + table + "\" ORDER BY 1, 2"); !q.Eof(); q.NextRow()) {
-      for (int i = 0; i < q.ColumnCount(); ++i) dump += q.GetString(i, "NULL") + "|";
-      dump += "\n";
-    }
-  }
-  return dump;
-}
+using kwtest::Dump;
 
 class Editor : public testing::Test {
  protected:
@@ -77,9 +63,7 @@ class Editor : public testing::Test {
     return dialog.findChild<keyward::CTemplatePgDetails*>();
   }
   // Makes the details page current (the second tab of a web form).
-  static void ShowDetails(CTemplateDlg& dialog) {
-    dialog.Tabs()->setCurrentWidget(Details(dialog));
-  }
+  static void ShowDetails(CTemplateDlg& dialog) { dialog.Tabs()->setCurrentWidget(Details(dialog)); }
 
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
@@ -207,8 +191,9 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   });
   EXPECT_EQ(outcome.changed, 1);
   EXPECT_EQ(Field(8), "");
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 8", {object}),
-            "\n");
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 8", {object}),
+      "\n");
 
   // Opened and closed with OK untouched: nothing written, even with an expiry.
   keyward::SetObjectFieldValue(keyward::FormatStoredDate(std::time(nullptr) + 5 * 86400), object, 8);
@@ -216,6 +201,47 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   outcome = Run(7, object, 0, true, ShowDetails);
   EXPECT_EQ(outcome.changed, 0);
   EXPECT_EQ(Dump(path), before);
+}
+
+// A days box without a whole number is refused at OK before any page saves;
+// the editor stays open for the user to mend it.
+TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
+  for (const char* typed : {"", "-"}) {
+    SCOPED_TRACE(typed);
+    boxes.shown.clear();
+    const std::string before = Dump(path);
+    const auto outcome = Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
+      ShowDetails(dialog);
+      kwtest::Control<QLineEdit>(dialog, 1125)->setText("Renamed");  // the general page has a change too
+      auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+      days->selectAll();
+      QTest::keyClick(days, Qt::Key_Backspace);
+      QTest::keyClicks(days, typed);
+      EXPECT_EQ(days->text(), typed);
+      dialog.done(QDialog::Accepted);
+      EXPECT_EQ(dialog.okFlag, 0);
+      EXPECT_EQ(dialog.result(), 0);  // still open
+      EXPECT_EQ(dialog.Tabs()->currentWidget(), Details(dialog));
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].text, "Please enter a whole number of days from -99999 to 99999.");
+      EXPECT_EQ(Dump(path), before);  // no page saved
+    });
+    EXPECT_EQ(outcome.result, 2);
+    EXPECT_EQ(Dump(path), before);
+  }
+
+  // Mended, OK saves.
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    ShowDetails(dialog);
+    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    days->selectAll();
+    QTest::keyClick(days, Qt::Key_Backspace);
+    QTest::keyClicks(days, "5");
+  });
+  EXPECT_EQ(outcome.result, 1);
+  std::time_t expiry = 0;
+  ASSERT_TRUE(keyward::ParseStoredDate(Field(8), expiry));
+  EXPECT_NEAR(static_cast<double>(expiry - std::time(nullptr)), 5 * 86400.0, 120.0);
 }
 
 TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
@@ -245,12 +271,15 @@ TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
     list->setCurrentIndex(2);
     emit list->activated(2);
   });
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT action FROM bookmarks WHERE user_id = 1 AND object_id = ?", {object}), 7);
+  EXPECT_EQ(
+      kwtest::QueryInt(path, "SELECT action FROM bookmarks WHERE user_id = 1 AND object_id = ?", {object}),
+      7);
 }
 
 TEST_F(DetailsPage, IconChoiceAndColours) {
   nested = [](QDialog& d) {
-    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d)) kwtest::Control<QPushButton>(*chooser, 1142)->click();
+    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
+      kwtest::Control<QPushButton>(*chooser, 1142)->click();
   };
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
@@ -265,14 +294,15 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
   Database(path).Execute(
       "CREATE TRIGGER frozen BEFORE UPDATE ON object BEGIN SELECT RAISE(ABORT, 'frozen'); END");
   nested = [](QDialog& d) {
-    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d)) kwtest::Control<QPushButton>(*chooser, 1142)->click();
+    if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
+      kwtest::Control<QPushButton>(*chooser, 1142)->click();
   };
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
     days->selectAll();
-    QTest::keyClicks(days, "10");                          // field 8: the first update
+    QTest::keyClicks(days, "10");                         // field 8: the first update
     kwtest::Control<QToolButton>(dialog, 1221)->click();  // object.icon: the second, which fails
   });
   EXPECT_EQ(outcome.changed, 0);
@@ -298,8 +328,8 @@ class WebFormGeneralPage : public DetailsPage {
     const CEncryption data = DataKeyEncryption();
     std::vector<std::string> events;
     Database db(path);
-    for (auto q = db.ExecQuery("SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile"); !q.Eof();
-         q.NextRow()) {
+    for (auto q = db.ExecQuery("SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile");
+         !q.Eof(); q.NextRow()) {
       events.push_back(data.Decrypt(q.GetString(0)) + ": " + data.Decrypt(q.GetString(1)) + " " +
                        user.Decrypt(q.GetString(2)) + " -> " + user.Decrypt(q.GetString(3)) + " (" +
                        q.GetString(4) + ")");
@@ -322,7 +352,8 @@ TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
   EXPECT_EQ(outcome.changed, 1);
   EXPECT_EQ(Field(100), "https://bank.example/signin");
   EXPECT_EQ(Events(),
-            (std::vector<std::string>{"Data changed: Bank https://bank.example/login -> https://bank.example/signin (100)"}));
+            (std::vector<std::string>{
+                "Data changed: Bank https://bank.example/login -> https://bank.example/signin (100)"}));
   EXPECT_EQ(Field(6), "1");
 }
 
@@ -344,6 +375,62 @@ TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
   EXPECT_EQ(Field(100), "");
   EXPECT_EQ(Field(7), "line one\nline two");
   EXPECT_EQ(Events().size(), 2u);
+}
+
+// Without the edit right no command of the page changes the object: the
+// boxes' menus offer nothing that edits, and the comments dialog only shows.
+TEST_F(WebFormGeneralPage, WithoutTheEditRightNothingChangesTheObject) {
+  keyward::CurrentSession().rights[1] = 0;
+  keyward::SetObjectFieldValue("old notes", object, 7);
+  bool commentsShown = false;
+  nested = [&](QDialog& d) {
+    if (auto* box = d.findChild<QPlainTextEdit*>("1103")) {
+      commentsShown = true;
+      EXPECT_TRUE(box->isReadOnly());
+      EXPECT_EQ(d.findChild<QPushButton*>("1"), nullptr);  // no OK
+      box->setPlainText("new notes");
+      d.accept();
+    } else if (auto* keyboard = d.findChild<QPushButton*>("264")) {
+      keyboard->click();  // q
+      d.accept();
+    }
+  };
+  const std::string before = Dump(path);
+  const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
+    for (int id : {1125, 1058}) {
+      auto* box = kwtest::Control<keyward::CMenuEdit>(dialog, id);
+      box->selectAll();
+      const auto menu = box->MakeContextMenu();
+      for (QAction* action : menu->actions()) {
+        const int command = action->data().toInt();
+        if (!action->isSeparator() && command != keyward::CMenuEdit::kCopy &&
+            command != keyward::CMenuEdit::kSelectAll) {
+          EXPECT_FALSE(action->isEnabled()) << id << " " << action->text().toStdString();
+        }
+      }
+      const QString text = box->text();
+      box->OnCommand(keyward::CMenuEdit::kKeyboard);
+      EXPECT_EQ(box->text(), text) << id;
+    }
+    kwtest::Control<QToolButton>(dialog, 1114)->click();
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, 1071)->toPlainText(), "old notes");
+  });
+  EXPECT_TRUE(commentsShown);
+  EXPECT_EQ(outcome.changed, 0);
+  EXPECT_EQ(Field(7), "old notes");
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(Dump(path), before);
+}
+
+TEST_F(WebFormGeneralPage, ButtonTooltipsShowAfterHalfASecond) {
+  Run(7, object, 0, false, [](CTemplateDlg& dialog) {
+    for (int id : {1127, 1106, 1113, 1114}) {
+      auto* button = kwtest::Control<QToolButton>(dialog, id);
+      EXPECT_EQ(button->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, button), 500) << id;
+    }
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1114)->toolTip(), "Edit Comments");
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1127)->toolTip(), "Copy to clipboard");
+  });
 }
 
 TEST_F(WebFormGeneralPage, WithoutTheEditRightBoxesAreReadOnlyButCopy) {

@@ -73,7 +73,7 @@ TEST_F(MenuEdit, ItemsAreGreyedByTheBoxState) {
          b.setSelection(1, 1);
          b.setReadOnly(true);
        },
-       {"(&Undo)", "-", "(Cu&t)", "&Copy", "(&Paste)", "(&Delete)", "-", "Select &All", "-", "&Keyboard"}},
+       {"(&Undo)", "-", "(Cu&t)", "&Copy", "(&Paste)", "(&Delete)", "-", "Select &All", "-", "(&Keyboard)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +115,31 @@ TEST_F(MenuEdit, MaskedTextNeverReachesTheClipboard) {
   box.OnCommand(CMenuEdit::kCut);
   EXPECT_EQ(clipboard->text(), "before");
   EXPECT_EQ(box.text(), "secret");
+}
+
+// Whatever command reaches a read-only box, its text stays; copying still works.
+TEST_F(MenuEdit, AReadOnlyBoxRefusesEveryCommandThatChangesIt) {
+  int keyboards = 0;
+  platform::SetRunModalHook([&](QDialog& d) {
+    ++keyboards;
+    d.findChild<QPushButton*>("264")->click();  // q
+    return QDialog::Accepted;
+  });
+  clipboard->setText("pasted");
+  box.setText("hello");
+  box.insert("!");  // something to undo
+  box.setReadOnly(true);
+  for (int command :
+       {CMenuEdit::kUndo, CMenuEdit::kCut, CMenuEdit::kPaste, CMenuEdit::kClear, CMenuEdit::kKeyboard}) {
+    SCOPED_TRACE(command);
+    box.setSelection(1, 3);
+    box.OnCommand(command);
+    EXPECT_EQ(box.text(), "hello!");
+  }
+  EXPECT_EQ(keyboards, 0);
+  box.setSelection(0, 5);
+  box.OnCommand(CMenuEdit::kCopy);
+  EXPECT_EQ(clipboard->text(), "hello");
 }
 
 // A right click tracks the menu; "&Keyboard" composes the box's text.

@@ -3,6 +3,7 @@
 // the current session back after a test changed it.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/db/sqlite.h"
 #include "core/frame/session.h"
@@ -47,6 +48,25 @@ inline std::string QueryText(const std::string& path, const std::string& sql,
 inline int QueryInt(const std::string& path, const std::string& sql, keyward::db::Values values = {}) {
   keyward::db::Database db(path);
   return db.ScalarInt(sql, values);
+}
+
+// Every row of every table, as text: what "the database as before" means.
+inline std::string Dump(const std::string& path) {
+  keyward::db::Database db(path);
+  std::vector<std::string> tables;
+  for (auto q = db.ExecQuery("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); !q.Eof();
+       q.NextRow()) {
+    tables.push_back(q.GetString(0));
+  }
+  std::string dump;
+  for (const auto& table : tables) {
+    dump += "[" + table + "]\n";
+    for (auto q = db.ExecQuery("SELECT * FROM \"" + table + "\" ORDER BY 1, 2"); !q.Eof(); q.NextRow()) {
+      for (int i = 0; i < q.ColumnCount(); ++i) dump += q.GetString(i, "NULL") + "|";
+      dump += "\n";
+    }
+  }
+  return dump;
 }
 
 }  // namespace kwtest

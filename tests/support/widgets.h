@@ -1,10 +1,14 @@
 #pragma once
 // Finding dialog controls by id, recording what would be handed to the
 // desktop, and rendering widgets for a look when asked.
+#include <QAbstractItemView>
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "platform/gui/shell.h"
@@ -35,6 +39,25 @@ class ShellRecorder {
  private:
   platform::ShellFn previous_;
 };
+
+// How far the text of a row's cell stands out from its band: the largest
+// difference in grey level between the band's commonest colour and any
+// other pixel of the cell (0..255). A readable selection scores high.
+inline int CellTextContrast(QAbstractItemView& view, const QModelIndex& index) {
+  const QRect cell = view.visualRect(index).adjusted(1, 1, -2, -2);  // inside the grid lines
+  const QImage image = view.viewport()->grab(cell).toImage();
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  }
+  if (counts.empty()) return 0;
+  const auto band = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  int contrast = 0;
+  for (const auto& [colour, count] : counts)
+    contrast = std::max(contrast, std::abs(qGray(colour) - qGray(band->first)));
+  return contrast;
+}
 
 // With KW_RENDER_DIR set, saves the widget as <dir>/<name>.png, to look at.
 inline void RenderIfAsked(QWidget& widget, const QString& name) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -95,13 +96,55 @@ TEST_F(SaveWebForm, SavesANewWebFormThenOverwritesIt) {
       signin);
   EXPECT_EQ(again, CSaveWebFormDlg::kNotNew);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "Web form 'Sign in \xE2\x80\x93 Example Bank' already exists. Do you want to overwrite it?");
+  EXPECT_EQ(boxes.shown[0].text,
+            "Web form 'Sign in \xE2\x80\x93 Example Bank' already exists. Do you want to overwrite it?");
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object"), 1);
   EXPECT_EQ(keyward::GetObjectFieldValue(id, 1, path, ""), "Sign in \xE2\x80\x93 Example Bank");
   EXPECT_EQ(keyward::GetObjectFieldValue(id, 3, path, ""), created);
   std::string url;
   keyward::GetWebFormURL(id, url, path);
   EXPECT_EQ(url, "https://www.bank.example/signin");
+}
+
+// Overwriting is editing: without the edit right it is refused before the
+// question, and the dialog stays open.
+TEST_F(SaveWebForm, OverwritingNeedsTheEditRight) {
+  const int id = keyward::SaveNewWebForm(&page->browser(), "Mine", kAddress, 1, path, "", 1);
+  keyward::SetObjectFieldValue("", id, 5);
+  keyward::CurrentSession().rights[1] = 0;
+  const std::string before = kwtest::Dump(path);
+  Run([&](CSaveWebFormDlg& dialog) {
+    auto* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    kwtest::Control<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(dialog.result(), 0);  // still open
+    closed = true;
+    dialog.reject();
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
+  EXPECT_EQ(kwtest::Dump(path), before);
+}
+
+TEST_F(SaveWebForm, TheDateIsWholeAndTheSelectionReadable) {
+  for (const char* name : {"Mine", "Also mine"}) {
+    keyward::SaveNewWebForm(&page->browser(), name, kAddress, 1, path, "", 1);
+  }
+  CSaveWebFormDlg dialog("t", kAddress, &page->browser());
+  dialog.show();
+  dialog.activateWindow();
+  auto* list = dialog.List();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  list->setCurrentItem(list->topLevelItem(0));
+  kwtest::RenderIfAsked(dialog, "save-webform-selected");
+  // The columns fill the width, the date column as wide as its text needs.
+  EXPECT_EQ(list->header()->sectionSize(0) + list->header()->sectionSize(1), list->viewport()->width());
+  const QString date = list->topLevelItem(0)->text(1);
+  ASSERT_FALSE(date.isEmpty());
+  EXPECT_GT(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance(date) + 4);
+  EXPECT_GT(kwtest::CellTextContrast(*list, list->model()->index(1, 1)), 100);
+  EXPECT_GT(kwtest::CellTextContrast(*list, list->model()->index(0, 1)), 100);
 }
 
 TEST_F(SaveWebForm, AnEmptyNameSavesNothing) {
@@ -146,7 +189,8 @@ TEST_F(SaveWebForm, DeleteNeedsTheRightAndSelectsTheNewLastRow) {
 TEST_F(SaveWebForm, OnlyTheSitesOwnFormsAreListed) {
   keyward::SaveNewWebForm(&page->browser(), "Mine", kAddress, 1, path, "", 1);
   keyward::SaveNewWebForm(&page->browser(), "Look-alike", "https://mybank.example/login", 1, path, "", 1);
-  keyward::SaveNewWebForm(&page->browser(), "In the query", "https://evil.example/?next=bank.example", 1, path, "", 1);
+  keyward::SaveNewWebForm(&page->browser(), "In the query", "https://evil.example/?next=bank.example", 1,
+                          path, "", 1);
   CSaveWebFormDlg dialog("t", kAddress, &page->browser());
   ASSERT_EQ(dialog.List()->topLevelItemCount(), 1);
   EXPECT_EQ(dialog.List()->topLevelItem(0)->text(0), "Mine");

@@ -28,8 +28,7 @@ class WebFormsManager : public testing::Test {
     keyward::CurrentSession().rights.fill(1);
     keyward::CurrentSession().logSettings.fill(1);
     for (const auto& [name, address] : {std::pair{"Bank", "https://bank.example/login"},
-                                        std::pair{"Mail", "https://mail.example/"},
-                                        std::pair{"Shop", ""}}) {
+                                        std::pair{"Mail", "https://mail.example/"}, std::pair{"Shop", ""}}) {
       const int id = keyward::CreateNewObject(7, 1);
       keyward::SetObjectFieldValue(name, id, 1);
       keyward::SetObjectFieldValue(address, id, 100);
@@ -57,7 +56,8 @@ class WebFormsManager : public testing::Test {
   }
   static QStringList Names(CWebFormsDlg& dialog) {
     QStringList names;
-    for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) names << dialog.List()->topLevelItem(i)->text(0);
+    for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+      names << dialog.List()->topLevelItem(i)->text(0);
     return names;
   }
 
@@ -87,12 +87,41 @@ TEST_F(WebFormsManager, ListsEveryWebFormSortedWithStoredWidths) {
   EXPECT_EQ(other.List()->columnWidth(1), 230);
 }
 
+TEST_F(WebFormsManager, NamesSortAsReadWhateverTheirCase) {
+  for (const char* name : {"accounts", "Sign in"}) {
+    const int id = keyward::CreateNewObject(7, 1);
+    keyward::SetObjectFieldValue(name, id, 1);
+  }
+  CWebFormsDlg dialog;
+  EXPECT_EQ(Names(dialog), (QStringList{"accounts", "Bank", "Mail", "Shop", "Sign in"}));
+  dialog.List()->sortByColumn(0, Qt::DescendingOrder);
+  EXPECT_EQ(Names(dialog), (QStringList{"Sign in", "Shop", "Mail", "Bank", "accounts"}));
+  // Equal but for case: still a fixed order.
+  EXPECT_NE(keyward::CompareListTexts("bank", "Bank"), 0);
+  EXPECT_EQ(keyward::CompareListTexts("bank", "Bank") > 0, keyward::CompareListTexts("Bank", "bank") < 0);
+  EXPECT_EQ(keyward::CompareListTexts("Bank", "Bank"), 0);
+}
+
+TEST_F(WebFormsManager, TheSelectedRowIsReadable) {
+  CWebFormsDlg dialog;
+  dialog.show();
+  dialog.activateWindow();
+  Select(dialog, "Bank");
+  auto* list = dialog.List();
+  const QModelIndex selected = list->model()->index(list->indexOfTopLevelItem(list->currentItem()), 1);
+  const QModelIndex other = list->model()->index(selected.row() == 0 ? 1 : 0, 1);
+  kwtest::RenderIfAsked(dialog, "webforms-manager-selected");
+  EXPECT_GT(kwtest::CellTextContrast(*list, other), 100);
+  EXPECT_GT(kwtest::CellTextContrast(*list, selected), 100);
+}
+
 TEST_F(WebFormsManager, AnOperationReturnsItsCodeObjectAndAddress) {
   CWebFormsDlg dialog;
   dialog.show();
   Select(dialog, "Bank");
   PickFromMenu(32783);  // "Go && &Login"
-  emit dialog.List()->customContextMenuRequested(dialog.List()->visualItemRect(dialog.List()->currentItem()).center());
+  emit dialog.List()->customContextMenuRequested(
+      dialog.List()->visualItemRect(dialog.List()->currentItem()).center());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.Choice().code, 3);
   EXPECT_EQ(dialog.Choice().objectId, ids[0]);
