@@ -148,14 +148,13 @@ done
 check no-user info 0 ''
 check missing info 1 'no such file'
 
-# A read-only folder: reading works; the event log cannot be written, which
-# is a warning only; every write fails.
+# A read-only folder: reading works; the log-on's write test refuses the
+# file there, since every later write would fail (passwd changes the
+# password without a log-on, and fails at its write).
 in_readonly=1
 check healthy info 0 ''
-for command in logon forms fill; do
-  check healthy "$command" 0 "${report}.*attempt to write a readonly database in function WriteLogFileEvent"
+for command in logon forms fill capture useradd; do
+  check healthy "$command" 1 "${report}The folder of the database cannot be written"
 done
-check healthy capture 1 "${report}SQLITE_READONLY\[8\]: attempt to write a readonly database$"
-check healthy useradd 1 "${report}.*attempt to write a readonly database in proc. KwAddUser"
 check healthy passwd 1 "${report}.*attempt to write a readonly database in proc. KwChangePassword"
 exit $fail
