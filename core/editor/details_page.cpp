@@ -17,6 +17,7 @@
 #include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "core/tools/super_paste_dlg.h"
 #include "platform/gui/color_picker.h"
@@ -51,52 +52,52 @@ QLineEdit* ReadOnlyBox(int id, QWidget* parent) {
 }  // namespace
 
 CTemplatePgDetails::CTemplatePgDetails(QWidget* parent) : CTemplatePage(parent) {
-  setObjectName("2039");
+  setObjectName(QString::number(ids::kDetailsPage));
 
   expiryCaption_ = Caption("Expired", 1130, this);
   expiryPicker_ = new platform::CheckedDatePicker(this);
-  expiryPicker_->setObjectName("1128");
+  expiryPicker_->setObjectName(QString::number(ids::kDetailsExpiry));
   days_ = new QLineEdit(QStringLiteral("0"), this);
-  days_->setObjectName("1129");
+  days_->setObjectName(QString::number(ids::kDetailsDays));
   days_->setValidator(new QIntValidator(-99999, 99999, days_));
   days_->setMaximumWidth(70);
 
   iconButton_ = new QToolButton(this);
-  iconButton_->setObjectName("1221");
+  iconButton_->setObjectName(QString::number(ids::kDetailsIcon));
   iconButton_->setIconSize(QSize(16, 16));
   iconButton_->setMinimumWidth(36);
   auto* iconCaption = Caption("Select &Icon", 1219, this);
   iconCaption->setBuddy(iconButton_);
   rowColorPicker_ = new platform::ColorPicker(this);
-  rowColorPicker_->setObjectName("308");
+  rowColorPicker_->setObjectName(QString::number(ids::kDetailsRowColor));
   auto* rowCaption = Caption("Select &Row Color", 1220, this);
   rowCaption->setBuddy(rowColorPicker_);
   fontColorPicker_ = new platform::ColorPicker(this);
-  fontColorPicker_->setObjectName("309");
+  fontColorPicker_->setObjectName(QString::number(ids::kDetailsFontColor));
   auto* fontCaption = Caption("Select &Font Color", 1222, this);
   fontCaption->setBuddy(fontColorPicker_);
 
   superPasteGroup_ = new QGroupBox(tr("Super&Paste"), this);
-  superPasteGroup_->setObjectName("1259");
+  superPasteGroup_->setObjectName(QString::number(ids::kDetailsSuperPasteGroup));
   superPasteBox_ = new QLineEdit(superPasteGroup_);
-  superPasteBox_->setObjectName("1258");
+  superPasteBox_->setObjectName(QString::number(ids::kDetailsSuperPaste));
   superPasteEdit_ = new QPushButton(tr("Edit..."), superPasteGroup_);
-  superPasteEdit_->setObjectName("1257");
+  superPasteEdit_->setObjectName(QString::number(ids::kDetailsSuperPasteEdit));
   auto* superPasteLayout = new QHBoxLayout(superPasteGroup_);
   superPasteLayout->addWidget(superPasteBox_, 1);
   superPasteLayout->addWidget(superPasteEdit_);
 
   auto* bookmarkGroup = new QGroupBox(tr("&At choice of a bookmark"), this);
-  bookmarkGroup->setObjectName("2039");
+  bookmarkGroup->setObjectName(QString::number(ids::kDetailsBookmarkGroup));
   bookmark_ = new QComboBox(bookmarkGroup);
-  bookmark_->setObjectName("1087");
+  bookmark_->setObjectName(QString::number(ids::kDetailsBookmark));
   auto* bookmarkLayout = new QHBoxLayout(bookmarkGroup);
   bookmarkLayout->addWidget(bookmark_, 1);
 
   const struct {
     const char* caption;
     int captionId, boxId;
-  } history[4] = {{"Created", 1133, 1137},
+  } history[4] = {{"Created", 1133, ids::kDetailsCreated},
                   {"Autor", 1134, 1138},
                   {"Modified", 1135, 1053},
                   {"Modified Autor", 1136, 1059}};

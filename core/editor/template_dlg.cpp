@@ -11,6 +11,7 @@
 #include "core/editor/template_tab.h"
 #include "core/frame/app.h"
 #include "core/frame/session.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/placement.h"
@@ -22,12 +23,12 @@ namespace keyward {
 constexpr int kCmdNextPage = 59163;
 
 CTemplateDlg::CTemplateDlg(QWidget* parent) : QDialog(parent) {
-  setObjectName("369");
+  setObjectName(QString::number(ids::kEditorDialog));
   setSizeGripEnabled(true);
   tabs_ = new CTemplateTab(this);
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons_->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons_->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  buttons_->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
+  buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

@@ -3,13 +3,14 @@
 #include <QTabBar>
 
 #include "core/editor/editor_pages.h"
+#include "core/resources/ids.h"
 #include "core/resources/strings.h"
 #include "platform/text.h"
 
 namespace keyward {
 
 CTemplateTab::CTemplateTab(QWidget* parent) : QTabWidget(parent) {
-  setObjectName("2045");
+  setObjectName(QString::number(ids::kEditorTabs));
   connect(this, &QTabWidget::currentChanged, this, &CTemplateTab::OnCurrentChanged);
 }
 

@@ -14,6 +14,7 @@
 #include "core/logon/rights.h"
 #include "core/options/edit_comments_dlg.h"
 #include "core/options/hyperlink.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
 #include "platform/text.h"
@@ -48,26 +49,26 @@ class TooltipDelayStyle : public QProxyStyle {
 }  // namespace
 
 CTemplateWebFormPgGeneral::CTemplateWebFormPgGeneral(QWidget* parent) : CTemplatePage(parent) {
-  setObjectName("2008");
+  setObjectName(QString::number(ids::kWebFormPage));
   subjectCaption_ = new QLabel(tr("Subject"), this);
-  subjectCaption_->setObjectName("1119");
+  subjectCaption_->setObjectName(QString::number(ids::kWebFormSubjectCaption));
   urlCaption_ = new CXTHyperLinkEx(tr("URL"), QStringLiteral(" "), this);
-  urlCaption_->setObjectName("1122");
+  urlCaption_->setObjectName(QString::number(ids::kWebFormUrlCaption));
   commentsCaption_ = new QLabel(tr("Comments"), this);
-  commentsCaption_->setObjectName("1124");
+  commentsCaption_->setObjectName(QString::number(ids::kWebFormCommentsCaption));
   subject_ = new CMenuEdit(this);
-  subject_->setObjectName("1125");
+  subject_->setObjectName(QString::number(ids::kWebFormSubject));
   url_ = new CMenuEdit(this);
-  url_->setObjectName("1058");
+  url_->setObjectName(QString::number(ids::kWebFormUrl));
   comments_ = new QPlainTextEdit(this);
-  comments_->setObjectName("1071");
+  comments_->setObjectName(QString::number(ids::kWebFormComments));
   subjectCaption_->setBuddy(subject_);
   commentsCaption_->setBuddy(comments_);
 
-  auto* copySubject = IconButton(1127, kIconCopy, 32963, this);
-  auto* copyUrl = IconButton(1106, kIconCopy, 32963, this);
+  auto* copySubject = IconButton(ids::kWebFormCopySubject, kIconCopy, 32963, this);
+  auto* copyUrl = IconButton(ids::kWebFormCopyUrl, kIconCopy, 32963, this);
   auto* copyComments = IconButton(1113, kIconCopy, 32963, this);
-  auto* editComments = IconButton(1114, kIconComments, 33053, this);
+  auto* editComments = IconButton(ids::kWebFormEditComments, kIconComments, 33053, this);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(subjectCaption_, 0, 0);

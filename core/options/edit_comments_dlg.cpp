@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/frame/app.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/placement.h"
@@ -16,18 +17,18 @@ namespace keyward {
 
 CEditCommentsDlg::CEditCommentsDlg(const std::string& text, QWidget* parent, bool readOnly)
     : QDialog(parent), readOnly_(readOnly) {
-  setObjectName("370");
+  setObjectName(QString::number(ids::kEditCommentsDialog));
   setWindowTitle(tr("Edit Comments"));
   setWindowIcon(LoadIconResource(kIconComments));
   setSizeGripEnabled(true);
   box_ = new QPlainTextEdit(platform::DecodeText(text), this);
-  box_->setObjectName("1103");
+  box_->setObjectName(QString::number(ids::kEditCommentsText));
   box_->setReadOnly(readOnly);
   // Read-only, the dialog only closes.
   auto* buttons = new QDialogButtonBox(
       readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  if (!readOnly) buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons->button(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Cancel)->setObjectName("2");
+  if (!readOnly) buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
+  buttons->button(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
 #include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
 #include "core/webforms/save_webform.h"
@@ -53,28 +54,28 @@ class IndentDelegate : public QStyledItemDelegate {
 CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& address,
                                  dom::IWebBrowser2* browser, QWidget* parent)
     : QDialog(parent), address_(address), browser_(browser) {
-  setObjectName("2005");
+  setObjectName(QString::number(ids::kSaveWebFormDialog));
   setWindowTitle(tr("Save Web Form"));
   setWindowIcon(LoadIconResource(kIconWebForm));
   setSizeGripEnabled(true);
 
   auto* nameLabel = new QLabel(tr("&Name:"), this);
-  nameLabel->setObjectName("2006");
+  nameLabel->setObjectName(QString::number(ids::kSaveWebFormNameLabel));
   name_ = new QComboBox(this);
-  name_->setObjectName("2008");
+  name_->setObjectName(QString::number(ids::kSaveWebFormName));
   name_->setEditable(true);
   name_->setInsertPolicy(QComboBox::NoInsert);
   nameLabel->setBuddy(name_);
   auto* folderLabel = new QLabel(tr("&Folder:"), this);
-  folderLabel->setObjectName("2007");
+  folderLabel->setObjectName(QString::number(ids::kSaveWebFormFolderLabel));
   folders_ = new QComboBox(this);
-  folders_->setObjectName("2002");
+  folders_->setObjectName(QString::number(ids::kSaveWebFormFolders));
   folders_->setItemDelegate(new IndentDelegate(folders_));
   folderLabel->setBuddy(folders_);
   auto* listLabel = new QLabel(tr("&Web forms of this site:"), this);
-  listLabel->setObjectName("2003");
+  listLabel->setObjectName(QString::number(ids::kSaveWebFormListLabel));
   list_ = new CWebFormsListCtrl(this);
-  list_->setObjectName("2004");
+  list_->setObjectName(QString::number(ids::kSaveWebFormList));
   list_->setSortingEnabled(false);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->setHeaderLabels({Text(240), Text(241)});
@@ -83,8 +84,8 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   listLabel->setBuddy(list_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(nameLabel, 0, 0);
@@ -178,7 +179,7 @@ void CSaveWebFormDlg::OnContextMenu(const QPoint& at) {
   if (item == nullptr) return;
   list_->setCurrentItem(item);
   QMenu menu(this);
-  menu.setObjectName("2110");
+  menu.setObjectName(QString::number(ids::kSaveWebFormMenu));
   menu.addAction(Text(kCmdOpen))->setData(kCmdOpen);
   menu.addAction(Text(kCmdDelete))->setData(kCmdDelete);
   platform::ApplyPaintTheme(GetThemeSetting(GetIniFilePath()));

@@ -12,6 +12,7 @@
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
 #include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "core/resources/strings.h"
 #include "core/webforms/webform_actions.h"
@@ -47,20 +48,20 @@ int WebFormOperationCode(int command) {
 }
 
 CWebFormsDlg::CWebFormsDlg(QWidget* parent) : QDialog(parent) {
-  setObjectName("2108");
+  setObjectName(QString::number(ids::kWebFormsDialog));
   setWindowTitle(tr("WebForms"));
   setWindowIcon(LoadIconResource(kIconWebForm));
   setSizeGripEnabled(true);
 
   list_ = new CWebFormsListCtrl(this);
-  list_->setObjectName("2133");
+  list_->setObjectName(QString::number(ids::kWebFormsList));
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* edit = new QPushButton(tr("&Edit..."), this);
-  edit->setObjectName("2134");
+  edit->setObjectName(QString::number(ids::kWebFormsEdit));
   auto* remove = new QPushButton(tr("&Delete"), this);
-  remove->setObjectName("2040");
+  remove->setObjectName(QString::number(ids::kWebFormsDelete));
   auto* ok = new QPushButton(tr("OK"), this);
-  ok->setObjectName("1");
+  ok->setObjectName(QString::number(ids::kOk));
   ok->setDefault(true);
 
   auto* layout = new QGridLayout(this);
@@ -107,7 +108,7 @@ void CWebFormsDlg::OnContextMenu(const QPoint& at) {
   if (item == nullptr) return;
   list_->setCurrentItem(item);
   QMenu menu(this);
-  menu.setObjectName("2109");
+  menu.setObjectName(QString::number(ids::kWebFormsMenu));
   auto add = [&](int command) { menu.addAction(Text(command))->setData(command); };
   add(kCmdOpen);
   menu.addSeparator();

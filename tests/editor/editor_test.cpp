@@ -27,6 +27,8 @@
 #include "core/editor/template_tab.h"
 #include "core/logon/menu_edit.h"
 #include "core/options/hyperlink.h"
+#include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "platform/gui/date_picker.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
@@ -34,6 +36,8 @@
 #include "tests/support/widgets.h"
 
 namespace {
+
+namespace ids = keyward::ids;
 
 using keyward::CTemplateDlg;
 using keyward::db::Database;
@@ -111,7 +115,7 @@ TEST_F(Editor, CtrlTabCyclesAndPagesNeverShownWriteNothing) {
     EXPECT_EQ(tabs->tabText(0), "General");
     EXPECT_EQ(tabs->tabText(1), "Details");
     EXPECT_FALSE(Details(dialog)->Loaded());
-    QAction* next = dialog.findChild<QAction*>("59163");
+    QAction* next = dialog.findChild<QAction*>(QString::number(ids::kEditorNextPage));
     ASSERT_NE(next, nullptr);
     next->trigger();
     EXPECT_EQ(tabs->currentIndex(), 1);
@@ -140,7 +144,7 @@ TEST_F(Editor, OtherTemplatesGetNoPages) {
 
 TEST_F(Editor, WithoutTheEditRightDetailsAreDisabled) {
   keyward::CurrentSession().rights.fill(1);
-  keyward::CurrentSession().rights[1] = 0;
+  keyward::CurrentSession().rights[keyward::kRightEdit] = 0;
   const int object = keyward::CreateNewObject(7, 1);
   Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     for (int id : {1128, 1129, 1221, 308, 309, 1258, 1257, 1087}) {
@@ -148,7 +152,7 @@ TEST_F(Editor, WithoutTheEditRightDetailsAreDisabled) {
       ASSERT_NE(control, nullptr) << id;
       EXPECT_FALSE(control->isEnabled()) << id;
     }
-    EXPECT_TRUE(kwtest::Control<QWidget>(dialog, 1137)->isEnabled());
+    EXPECT_TRUE(kwtest::Control<QWidget>(dialog, ids::kDetailsCreated)->isEnabled());
   });
 }
 
@@ -165,7 +169,7 @@ class DetailsPage : public Editor {
 TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
     EXPECT_EQ(days->text(), "0");
     EXPECT_TRUE(kwtest::Control<platform::CheckedDatePicker>(dialog, 1128)->IsNull());  // no expiry yet
     days->selectAll();
@@ -183,7 +187,7 @@ TEST_F(DetailsPage, ExpirySetByDaysAndClearedByZero) {
   // Reopened: 30 days shown; typing 0 clears the date.
   outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
     EXPECT_EQ(days->text(), "30");
     days->selectAll();
     QTest::keyClicks(days, "0");
@@ -212,8 +216,8 @@ TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
     const std::string before = Dump(path);
     const auto outcome = Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
       ShowDetails(dialog);
-      kwtest::Control<QLineEdit>(dialog, 1125)->setText("Renamed");  // the general page has a change too
-      auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+      kwtest::Control<QLineEdit>(dialog, ids::kWebFormSubject)->setText("Renamed");  // the general page has a change too
+      auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
       days->selectAll();
       QTest::keyClick(days, Qt::Key_Backspace);
       QTest::keyClicks(days, typed);
@@ -233,7 +237,7 @@ TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
   // Mended, OK saves.
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
     days->selectAll();
     QTest::keyClick(days, Qt::Key_Backspace);
     QTest::keyClicks(days, "5");
@@ -247,7 +251,7 @@ TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
 TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
   Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* list = kwtest::Control<QComboBox>(dialog, 1087);
+    auto* list = kwtest::Control<QComboBox>(dialog, ids::kDetailsBookmark);
     // A web form has none of fields 9 to 12: actions 1, 2 and 7.
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->itemText(0), "Open:Current object");
@@ -266,7 +270,7 @@ TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
   // Yes: stored at once, whatever the editor's outcome.
   Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* list = kwtest::Control<QComboBox>(dialog, 1087);
+    auto* list = kwtest::Control<QComboBox>(dialog, ids::kDetailsBookmark);
     boxes.Answer(platform::IDYES);
     list->setCurrentIndex(2);
     emit list->activated(2);
@@ -279,12 +283,12 @@ TEST_F(DetailsPage, BookmarkListAndItsQuestion) {
 TEST_F(DetailsPage, IconChoiceAndColours) {
   nested = [](QDialog& d) {
     if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
-      kwtest::Control<QPushButton>(*chooser, 1142)->click();
+      kwtest::Control<QPushButton>(*chooser, ids::kChooseIconNoIcon)->click();
   };
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    kwtest::Control<QToolButton>(dialog, 1221)->click();
-    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1221)->text(), "No");
+    kwtest::Control<QToolButton>(dialog, ids::kDetailsIcon)->click();
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, ids::kDetailsIcon)->text(), "No");
   });
   EXPECT_EQ(outcome.changed, 1);
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT icon FROM object WHERE object_id = ?", {object}), -1);
@@ -295,15 +299,15 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
       "CREATE TRIGGER frozen BEFORE UPDATE ON object BEGIN SELECT RAISE(ABORT, 'frozen'); END");
   nested = [](QDialog& d) {
     if (auto* chooser = dynamic_cast<CChooseIconDlg*>(&d))
-      kwtest::Control<QPushButton>(*chooser, 1142)->click();
+      kwtest::Control<QPushButton>(*chooser, ids::kChooseIconNoIcon)->click();
   };
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     ShowDetails(dialog);
-    auto* days = kwtest::Control<QLineEdit>(dialog, 1129);
+    auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
     days->selectAll();
     QTest::keyClicks(days, "10");                         // field 8: the first update
-    kwtest::Control<QToolButton>(dialog, 1221)->click();  // object.icon: the second, which fails
+    kwtest::Control<QToolButton>(dialog, ids::kDetailsIcon)->click();  // object.icon: the second, which fails
   });
   EXPECT_EQ(outcome.changed, 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -340,11 +344,11 @@ class WebFormGeneralPage : public DetailsPage {
 
 TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
-    auto* url = kwtest::Control<QLineEdit>(dialog, 1058);
-    EXPECT_EQ(kwtest::Control<QLineEdit>(dialog, 1125)->text(), "Bank");
+    auto* url = kwtest::Control<QLineEdit>(dialog, ids::kWebFormUrl);
+    EXPECT_EQ(kwtest::Control<QLineEdit>(dialog, ids::kWebFormSubject)->text(), "Bank");
     EXPECT_EQ(url->text(), "https://bank.example/login");
-    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, 1122)->GetURL(), "https://bank.example/login");
-    EXPECT_EQ(kwtest::Control<QLabel>(dialog, 1122)->text(), "WebForm URL");
+    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, ids::kWebFormUrlCaption)->GetURL(), "https://bank.example/login");
+    EXPECT_EQ(kwtest::Control<QLabel>(dialog, ids::kWebFormUrlCaption)->text(), "WebForm URL");
     url->setText("https://bank.example/signin");
     dialog.show();
     kwtest::RenderIfAsked(dialog, "editor-webform-general");
@@ -359,18 +363,18 @@ TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
 
 TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
   nested = [](QDialog& d) {
-    if (auto* box = d.findChild<QPlainTextEdit*>("1103")) {
+    if (auto* box = d.findChild<QPlainTextEdit*>(QString::number(ids::kEditCommentsText))) {
       EXPECT_EQ(box->toPlainText(), "");
       box->setPlainText("line one\nline two");
       d.accept();
     }
   };
   Run(7, object, 0, true, [](CTemplateDlg& dialog) {
-    auto* url = kwtest::Control<QLineEdit>(dialog, 1058);
+    auto* url = kwtest::Control<QLineEdit>(dialog, ids::kWebFormUrl);
     url->clear();
-    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, 1122)->GetURL(), " ");
-    kwtest::Control<QToolButton>(dialog, 1114)->click();
-    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, 1071)->toPlainText(), "line one\nline two");
+    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, ids::kWebFormUrlCaption)->GetURL(), " ");
+    kwtest::Control<QToolButton>(dialog, ids::kWebFormEditComments)->click();
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, ids::kWebFormComments)->toPlainText(), "line one\nline two");
   });
   EXPECT_EQ(Field(100), "");
   EXPECT_EQ(Field(7), "line one\nline two");
@@ -380,11 +384,11 @@ TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
 // Without the edit right no command of the page changes the object: the
 // boxes' menus offer nothing that edits, and the comments dialog only shows.
 TEST_F(WebFormGeneralPage, WithoutTheEditRightNothingChangesTheObject) {
-  keyward::CurrentSession().rights[1] = 0;
+  keyward::CurrentSession().rights[keyward::kRightEdit] = 0;
   keyward::SetObjectFieldValue("old notes", object, 7);
   bool commentsShown = false;
   nested = [&](QDialog& d) {
-    if (auto* box = d.findChild<QPlainTextEdit*>("1103")) {
+    if (auto* box = d.findChild<QPlainTextEdit*>(QString::number(ids::kEditCommentsText))) {
       commentsShown = true;
       EXPECT_TRUE(box->isReadOnly());
       EXPECT_EQ(d.findChild<QPushButton*>("1"), nullptr);  // no OK
@@ -412,8 +416,8 @@ TEST_F(WebFormGeneralPage, WithoutTheEditRightNothingChangesTheObject) {
       box->OnCommand(keyward::CMenuEdit::kKeyboard);
       EXPECT_EQ(box->text(), text) << id;
     }
-    kwtest::Control<QToolButton>(dialog, 1114)->click();
-    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, 1071)->toPlainText(), "old notes");
+    kwtest::Control<QToolButton>(dialog, ids::kWebFormEditComments)->click();
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, ids::kWebFormComments)->toPlainText(), "old notes");
   });
   EXPECT_TRUE(commentsShown);
   EXPECT_EQ(outcome.changed, 0);
@@ -428,17 +432,17 @@ TEST_F(WebFormGeneralPage, ButtonTooltipsShowAfterHalfASecond) {
       auto* button = kwtest::Control<QToolButton>(dialog, id);
       EXPECT_EQ(button->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, button), 500) << id;
     }
-    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1114)->toolTip(), "Edit Comments");
-    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, 1127)->toolTip(), "Copy to clipboard");
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, ids::kWebFormEditComments)->toolTip(), "Edit Comments");
+    EXPECT_EQ(kwtest::Control<QToolButton>(dialog, ids::kWebFormCopySubject)->toolTip(), "Copy to clipboard");
   });
 }
 
 TEST_F(WebFormGeneralPage, WithoutTheEditRightBoxesAreReadOnlyButCopy) {
-  keyward::CurrentSession().rights[1] = 0;
+  keyward::CurrentSession().rights[keyward::kRightEdit] = 0;
   Run(7, object, 0, false, [](CTemplateDlg& dialog) {
     for (int id : {1125, 1058}) EXPECT_TRUE(kwtest::Control<QLineEdit>(dialog, id)->isReadOnly()) << id;
-    EXPECT_TRUE(kwtest::Control<QPlainTextEdit>(dialog, 1071)->isReadOnly());
-    kwtest::Control<QToolButton>(dialog, 1106)->click();
+    EXPECT_TRUE(kwtest::Control<QPlainTextEdit>(dialog, ids::kWebFormComments)->isReadOnly());
+    kwtest::Control<QToolButton>(dialog, ids::kWebFormCopyUrl)->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "https://bank.example/login");
   });
 }

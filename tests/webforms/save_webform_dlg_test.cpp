@@ -13,12 +13,16 @@
 #include "core/webforms/save_webform.h"
 #include "core/webforms/save_webform_dlg.h"
 #include "core/webforms/webforms_list.h"
+#include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/widgets.h"
 
 namespace {
+
+namespace ids = keyward::ids;
 
 using keyward::CSaveWebFormDlg;
 
@@ -37,7 +41,7 @@ class SaveWebForm : public testing::Test {
     platform::SetRunModalHook([&](QDialog& d) {
       auto& dialog = static_cast<CSaveWebFormDlg&>(d);
       drive(dialog);
-      if (dialog.result() == 0 && !closed) kwtest::Control<QPushButton>(d, 1)->click();
+      if (dialog.result() == 0 && !closed) kwtest::Control<QPushButton>(d, ids::kOk)->click();
       return d.result();
     });
     return keyward::RunSaveWebFormDialog("Sign in \xE2\x80\x93 Example Bank", address, &page->browser());
@@ -111,13 +115,13 @@ TEST_F(SaveWebForm, SavesANewWebFormThenOverwritesIt) {
 TEST_F(SaveWebForm, OverwritingNeedsTheEditRight) {
   const int id = keyward::SaveNewWebForm(&page->browser(), "Mine", kAddress, 1, path, "", 1);
   keyward::SetObjectFieldValue("", id, 5);
-  keyward::CurrentSession().rights[1] = 0;
+  keyward::CurrentSession().rights[keyward::kRightEdit] = 0;
   const std::string before = kwtest::Dump(path);
   Run([&](CSaveWebFormDlg& dialog) {
     auto* list = dialog.List();
     ASSERT_EQ(list->topLevelItemCount(), 1);
     list->setCurrentItem(list->topLevelItem(0));
-    kwtest::Control<QPushButton>(dialog, 1)->click();
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
     EXPECT_EQ(dialog.result(), 0);  // still open
     closed = true;
     dialog.reject();
@@ -150,7 +154,7 @@ TEST_F(SaveWebForm, TheDateIsWholeAndTheSelectionReadable) {
 TEST_F(SaveWebForm, AnEmptyNameSavesNothing) {
   Run([&](CSaveWebFormDlg& dialog) {
     dialog.NameBox()->setEditText("");
-    kwtest::Control<QPushButton>(dialog, 1)->click();
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
     EXPECT_EQ(dialog.result(), 0);  // still open
     closed = true;
     dialog.reject();
@@ -164,7 +168,7 @@ TEST_F(SaveWebForm, DeleteNeedsTheRightAndSelectsTheNewLastRow) {
   for (int i = 0; i < 3; ++i) {
     keyward::SaveNewWebForm(&page->browser(), "Form " + std::to_string(i), kAddress, 1, path, "", 1);
   }
-  keyward::CurrentSession().rights[3] = 0;
+  keyward::CurrentSession().rights[keyward::kRightDelete] = 0;
   CSaveWebFormDlg refused("t", kAddress, &page->browser());
   refused.List()->setCurrentItem(refused.List()->topLevelItem(2));
   refused.OnCommand(32923);

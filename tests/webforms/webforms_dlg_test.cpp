@@ -12,6 +12,8 @@
 #include "core/editor/template_dlg.h"
 #include "core/webforms/webforms_dlg.h"
 #include "core/webforms/webforms_list.h"
+#include "core/logon/rights.h"
+#include "core/resources/ids.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/popup_menu.h"
 #include "tests/support/database.h"
@@ -19,6 +21,8 @@
 #include "tests/support/widgets.h"
 
 namespace {
+
+namespace ids = keyward::ids;
 
 using keyward::CWebFormsDlg;
 
@@ -134,7 +138,7 @@ TEST_F(WebFormsManager, AnOperationReturnsItsCodeObjectAndAddress) {
   EXPECT_EQ(shop.Choice().address, "");
 
   platform::SetRunModalHook([](QDialog& d) {
-    kwtest::Control<QPushButton>(d, 1)->click();
+    kwtest::Control<QPushButton>(d, ids::kOk)->click();
     return d.result();
   });
   const keyward::WebFormsChoice none = keyward::RunWebForms();
@@ -147,7 +151,7 @@ TEST_F(WebFormsManager, DeletingSelectsTheNextRow) {
   CWebFormsDlg dialog;
   Select(dialog, "Shop");
   boxes.Answer(platform::IDYES);
-  kwtest::Control<QPushButton>(dialog, 2040)->click();
+  kwtest::Control<QPushButton>(dialog, ids::kWebFormsDelete)->click();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "Are you sure you want to delete the object ''Shop''?");
   EXPECT_EQ(Names(dialog), (QStringList{"Bank", "Mail"}));
@@ -161,10 +165,10 @@ TEST_F(WebFormsManager, DeletingSelectsTheNextRow) {
 }
 
 TEST_F(WebFormsManager, DeleteNeedsTheRight) {
-  keyward::CurrentSession().rights[3] = 0;
+  keyward::CurrentSession().rights[keyward::kRightDelete] = 0;
   CWebFormsDlg dialog;
   Select(dialog, "Bank");
-  kwtest::Control<QPushButton>(dialog, 2040)->click();
+  kwtest::Control<QPushButton>(dialog, ids::kWebFormsDelete)->click();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object"), 3);
@@ -180,7 +184,7 @@ TEST_F(WebFormsManager, EditOpensTheEditorAndRecordsTheOpening) {
   });
   CWebFormsDlg dialog;
   Select(dialog, "Mail");
-  kwtest::Control<QPushButton>(dialog, 2134)->click();
+  kwtest::Control<QPushButton>(dialog, ids::kWebFormsEdit)->click();
   const CEncryption data = DataKeyEncryption();
   EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT Event FROM logfile")), "Open object");
   EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT Information FROM logfile")), "Mail");
