@@ -1,6 +1,7 @@
 #include "core/editor/details_data.h"
 
 #include "core/db/dates.h"
+#include "core/db/field_ids.h"
 #include "core/db/keys.h"
 #include "core/db/names.h"
 #include "core/db/objects.h"
@@ -8,6 +9,7 @@
 #include "core/db/sqlite.h"
 #include "core/frame/constants.h"
 #include "core/frame/session.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 #include "platform/msgbox.h"
 
@@ -35,19 +37,19 @@ void ReadDetails(Database& db, int objectId, const std::string& userKey, Details
     values.fieldNames[row.fieldId] = row.name;
     const std::string& value = row.value;
     switch (row.fieldId) {
-      case 3:
+      case kFieldCreated:
         values.created = StoredDateToLocalText(value, 1);
         break;
-      case 4:
+      case kFieldAuthor:
         values.author = GetUserNameByID(value, db);
         break;
-      case 5:
+      case kFieldModified:
         values.modified = StoredDateToLocalText(value, 1);
         break;
-      case 6:
+      case kFieldModifiedBy:
         values.modifiedBy = GetUserNameByID(value, db);
         break;
-      case 8: {
+      case kFieldExpiry: {
         std::time_t when = 0;
         if (!value.empty() && ParseStoredDate(value, when)) {
           values.settings.expiry = when;
@@ -56,7 +58,7 @@ void ReadDetails(Database& db, int objectId, const std::string& userKey, Details
         }
         break;
       }
-      case 101:
+      case kFieldSuperPaste:
         values.settings.superPaste = value;
         break;
     }
@@ -72,7 +74,7 @@ bool WriteDetails(Database& db, int objectId, const DetailsSettings& loaded, con
   bool changed = false;
   if (edited.expiry != loaded.expiry) {
     const std::string text = edited.expiry ? FormatStoredDate(*edited.expiry) : std::string();
-    db.Execute(kUpdateValue, {keys.user().Encrypt(text), 8, objectId});
+    db.Execute(kUpdateValue, {keys.user().Encrypt(text), kFieldExpiry, objectId});
     changed = true;
   }
   const struct {
@@ -89,7 +91,7 @@ bool WriteDetails(Database& db, int objectId, const DetailsSettings& loaded, con
   }
   if (edited.superPaste != loaded.superPaste) {
     db.Execute(kUpdateValue,
-               {keys.For(ReadFieldEncrypted(db, 101)).Encrypt(edited.superPaste), 101, objectId});
+               {keys.For(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste), kFieldSuperPaste, objectId});
     changed = true;
   }
   if (changed) StampModified(db, objectId, userId, userKey);
@@ -148,10 +150,10 @@ BookmarkActions ListBookmarkActions(int objectId) {
       std::string text;
       int requiredField;  // 0: always listed
     } entries[] = {
-        {kOpen, LoadString(33017), 0},       {kCopySubject, named(33018, 1), 0},
-        {kCopyUserName, named(33018, 9), 9}, {kCopyPassword, named(33018, 10), 10},
-        {kRunUrl, named(33021, 11), 11},     {kRunUrl2, named(33021, 12), 12},
-        {kGoTo, LoadString(33023), 0},
+        {kOpen, LoadString(kStrBookmarkOpen), 0},       {kCopySubject, named(kStrBookmarkCopyField, kFieldSubject), 0},
+        {kCopyUserName, named(kStrBookmarkCopyField, kFieldUserName), kFieldUserName}, {kCopyPassword, named(kStrBookmarkCopyField, kFieldPassword), kFieldPassword},
+        {kRunUrl, named(kStrBookmarkRunField, kFieldUrl), kFieldUrl},     {kRunUrl2, named(kStrBookmarkRunField, kFieldUrl2), kFieldUrl2},
+        {kGoTo, LoadString(kStrBookmarkGoTo), 0},
     };
     if (objectId != -1) {
       db::Query q = db.ExecQuery("SELECT action FROM bookmarks WHERE user_id = ? and object_id = ?;",
@@ -175,7 +177,7 @@ bool ChooseBookmarkAction(int objectId, int action) {
   try {
     db::Database db(session.databasePath);
     if (IsBookmark(objectId, db) == -1) {
-      if (platform::MessageBox(LoadString(33035), kProductName,
+      if (platform::MessageBox(LoadString(kStrAddToBookmarks), kProductName,
                                platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) {
         return false;
       }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/db/field_ids.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_data.h"
 #include "core/frame/constants.h"
@@ -175,16 +176,16 @@ void CTemplatePgDetails::SetControlsTextAndLoadObject() {
   for (const auto& [fieldId, name] : values.fieldNames) {
     const QString caption = Decode(name);
     switch (fieldId) {
-      case 3:
-      case 4:
-      case 5:
-      case 6:
+      case kFieldCreated:
+      case kFieldAuthor:
+      case kFieldModified:
+      case kFieldModifiedBy:
         historyCaptions_[fieldId - 3]->setText(caption);
         break;
-      case 8:
+      case kFieldExpiry:
         expiryCaption_->setText(caption);
         break;
-      case 101:
+      case kFieldSuperPaste:
         superPasteGroup_->setTitle(caption);
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "core/crypto/encryption.h"
 #include "core/db/event_log.h"
+#include "core/db/field_ids.h"
 #include "core/db/objects.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/template_dlg.h"
@@ -63,7 +64,7 @@ extern "C" KW_API int KwGetLogSettings(const char* database_path, int* log_setti
 
 extern "C" KW_API int KwGetObjectTemplate(const char* database_path, int object_id) {
   return keyward::GuardExport("KwGetObjectTemplate", -1, [&] {
-    const std::string marker = keyward::GetObjectFieldValue(object_id, 2, keyward::Arg(database_path), "");
+    const std::string marker = keyward::GetObjectFieldValue(object_id, keyward::kFieldTemplateMarker, keyward::Arg(database_path), "");
     return marker.empty() ? -1 : ParseLeadingInt(marker);
   });
 }

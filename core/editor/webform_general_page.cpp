@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QToolButton>
 
+#include "core/db/field_ids.h"
 #include "core/editor/webform_page_data.h"
 #include "core/frame/session.h"
 #include "core/logon/menu_edit.h"
@@ -111,13 +112,13 @@ void CTemplateWebFormPgGeneral::SetControlsTextAndLoadObject() {
   for (const auto& [fieldId, name] : loaded_.fieldNames) {
     const QString caption = platform::DecodeText(name);
     switch (fieldId) {
-      case 1:
+      case kFieldSubject:
         subjectCaption_->setText(caption);
         break;
-      case 100:
+      case kFieldWebFormUrl:
         urlCaption_->setText(caption);
         break;
-      case 7:
+      case kFieldComments:
         commentsCaption_->setText(caption);
         break;
     }

@@ -1,6 +1,7 @@
 #include "core/editor/webform_page_data.h"
 
 #include "core/db/event_log.h"
+#include "core/db/field_ids.h"
 #include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
@@ -20,13 +21,13 @@ void ReadWebFormPage(Database& db, int objectId, const std::string& userKey, Web
       objectId, userKey);
   for (const auto& row : rows) {
     switch (row.fieldId) {
-      case 1:
+      case kFieldSubject:
         values.subject = row.value;
         break;
-      case 100:
+      case kFieldWebFormUrl:
         values.url = row.value;
         break;
-      case 7:
+      case kFieldComments:
         values.comments = row.value;
         break;
       default:

@@ -4,6 +4,7 @@
 #include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/frame/session.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 #include "core/webforms/lookup.h"
 
@@ -74,7 +75,7 @@ int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const st
                    int folderId, const std::string& dbPath, const std::string& userKey, int userId) {
   MakeCurrent(dbPath, userKey, userId);
   if (name.empty()) {
-    ShowMessage(LoadString(187));
+    ShowMessage(LoadString(kStrSubjectEmpty));
     return -1;
   }
   const PageFields fields(browser);

@@ -16,6 +16,7 @@
 #include "core/logon/rights.h"
 #include "core/resources/ids.h"
 #include "core/resources/pictures.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 #include "core/webforms/save_webform.h"
 #include "core/webforms/url_parts.h"
@@ -144,7 +145,7 @@ void CSaveWebFormDlg::FillWebFormsList() {
 bool CSaveWebFormDlg::SaveNew() {
   const std::string name = platform::EncodeText(name_->currentText());
   if (name.empty()) {
-    ShowMessage(LoadString(187));
+    ShowMessage(LoadString(kStrSubjectEmpty));
     return false;
   }
   const Session& session = CurrentSession();
@@ -164,7 +165,7 @@ void CSaveWebFormDlg::accept() {
     return;
   }
   const std::string name = platform::EncodeText(list_->SelectedText(0));
-  if (platform::MessageBox(LoadStringWith(242, name), kProductName,
+  if (platform::MessageBox(LoadStringWith(kStrOverwriteWebForm, name), kProductName,
                            platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) {
     return;
   }

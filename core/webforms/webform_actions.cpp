@@ -1,6 +1,7 @@
 #include "core/webforms/webform_actions.h"
 
 #include "core/db/event_log.h"
+#include "core/db/field_ids.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
@@ -8,6 +9,7 @@
 #include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
+#include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 #include "platform/msgbox.h"
 
@@ -17,7 +19,7 @@ bool OpenWebFormObject(int objectId) {
   const EditorOutcome outcome = RunObjectEditor(7, objectId, 0, 0);
   if (outcome.result != 1) return false;
   const Session& session = CurrentSession();
-  const std::string name = GetObjectFieldValue(objectId, 1, session.databasePath, session.userKey);
+  const std::string name = GetObjectFieldValue(objectId, kFieldSubject, session.databasePath, session.userKey);
   WriteLogFileEvent(session.databasePath, outcome.changed ? kLogEditObject : kLogOpenObject, session.userId, name,
                     objectId, "", "", -1);
   return true;
@@ -29,7 +31,7 @@ bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent
     ShowMessage(LoadString(kMsgNoPrivileges));
     return false;
   }
-  if (platform::MessageBox(LoadStringWith(33019, name), kProductName, platform::MB_YESNO | platform::MB_ICONWARNING) !=
+  if (platform::MessageBox(LoadStringWith(kStrDeleteObjectQuestion, name), kProductName, platform::MB_YESNO | platform::MB_ICONWARNING) !=
       platform::IDYES) {
     return false;
   }
