@@ -19,7 +19,7 @@ extern "C" KW_API void RunChooseIconDlg(int* icon, const KwImageList* images, in
       "RunChooseIconDlg",
       [&] {
         keyward::Assign(confirmed, 0);
-        if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
+        if (!keyward::CPasswordManagerDLLApp::Instance().EnsureGui()) return;
         int choice = icon ? *icon : -1;
         if (keyward::RunChooseIcon(choice, images, no_icon_disabled != 0)) {
           keyward::Assign(icon, choice);

@@ -7,20 +7,22 @@
 #include "core/frame/library.h"
 #include "platform/gui/application.h"
 
+namespace keyward {
+
 CPasswordManagerDLLApp& CPasswordManagerDLLApp::Instance() {
   static CPasswordManagerDLLApp* app = new CPasswordManagerDLLApp;
   return *app;
 }
 
 CPasswordManagerDLLApp::CPasswordManagerDLLApp()
-    : helpFilePath_(keyward::LibraryFolder() + keyward::kHelpFileName) {
-  QCoreApplication::setOrganizationName(keyward::kRegistryOrganisation);
-  QCoreApplication::setApplicationName(keyward::kProductName);
+    : helpFilePath_(LibraryFolder() + kHelpFileName) {
+  QCoreApplication::setOrganizationName(kRegistryOrganisation);
+  QCoreApplication::setApplicationName(kProductName);
   platform::InstallQtMessageBoxes();
 }
 
-namespace keyward {
 void EnsureLibraryApp() { CPasswordManagerDLLApp::Instance(); }
-}  // namespace keyward
 
 bool CPasswordManagerDLLApp::EnsureGui() { return platform::EnsureGuiApplication(); }
+
+}  // namespace keyward

@@ -3,6 +3,8 @@
 // process, never destroyed.
 #include <string>
 
+namespace keyward {
+
 class CPasswordManagerDLLApp {
  public:
   static CPasswordManagerDLLApp& Instance();
@@ -18,3 +20,5 @@ class CPasswordManagerDLLApp {
 
   std::string helpFilePath_;
 };
+
+}  // namespace keyward

@@ -10,13 +10,13 @@
 
 extern "C" KW_API void WipeFile(void) {
   keyward::GuardVoidExport("WipeFile", [] {
-    if (CPasswordManagerDLLApp::Instance().EnsureGui()) keyward::RunWipeFile();
+    if (keyward::CPasswordManagerDLLApp::Instance().EnsureGui()) keyward::RunWipeFile();
   });
 }
 
 extern "C" KW_API void GetSecureKeyboard(KwString* text) {
   keyward::GuardVoidExport("GetSecureKeyboard", [&] {
-    if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
+    if (!keyward::CPasswordManagerDLLApp::Instance().EnsureGui()) return;
     QString value = platform::DecodeText(keyward::Read(text));
     if (keyward::RunSecureKeyboard(value)) keyward::Assign(text, platform::EncodeText(value));
   });
@@ -27,7 +27,7 @@ extern "C" KW_API void RunSuperPasteDlg(int* result, KwString* template_text, in
   keyward::GuardVoidExport(
       "RunSuperPasteDlg",
       [&] {
-        if (!CPasswordManagerDLLApp::Instance().EnsureGui()) {
+        if (!keyward::CPasswordManagerDLLApp::Instance().EnsureGui()) {
           keyward::Assign(result, 2);
           return;
         }
