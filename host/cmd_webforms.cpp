@@ -2,7 +2,7 @@
 //   keyward capture FILE PAGE.html --url URL --name NAME [--folder ID]
 //   keyward capture FILE PAGE.html --id ID --url URL
 //   keyward forms FILE URL
-//   keyward fill FILE ID PAGE.html [--submit] [-o OUT.html]
+//   keyward fill FILE ID PAGE.html --url URL [--any-site] [--submit] [-o OUT.html]
 //   keyward save FILE PAGE.html --url URL [--title T]
 //   keyward webforms FILE
 // Each logs on first, as `keyward logon` does.
@@ -114,7 +114,9 @@ int RunForms(const Library& lib, const Args& args) {
 }
 
 int RunFill(const Library& lib, const Args& args) {
-  const Parsed p = Parse(args, {"-o", "--user"}, {"--submit", "--password-stdin"}, 3, "fill");
+  const Parsed p =
+      Parse(args, {"-o", "--url", "--user"}, {"--submit", "--any-site", "--password-stdin"}, 3, "fill");
+  if (!p.options.count("--url")) throw UsageError("fill needs --url");
   const std::string& file = p.positional[0];
   const int id = ParseIntArg(p.positional[1], "object id");
   const std::string& page = p.positional[2];
@@ -124,11 +126,11 @@ int RunFill(const Library& lib, const Args& args) {
   const Session session = LogOnFor(lib, file, p);
   if (!session.ok) return 1;
   OutString submitted(lib);
-  if (!lib.Find<KwFillWebFormPageFn>("KwFillWebFormPage")(file.c_str(), session.key.str().c_str(), id, page.c_str(),
-                                                          out.c_str(), p.flags.count("--submit") ? 1 : 0,
-                                                          submitted.get())) {
-    return 1;
-  }
+  const int result = lib.Find<KwFillWebFormPageFn>("KwFillWebFormPage")(
+      file.c_str(), session.key.str().c_str(), id, page.c_str(), p.options.at("--url").c_str(), out.c_str(),
+      p.flags.count("--submit") ? 1 : 0, p.flags.count("--any-site") ? 1 : 0, submitted.get());
+  if (result == 2) std::printf("not filled: the page is on another site (--any-site fills it anyway)\n");
+  if (result != 1) return 1;
   std::printf("filled %s\n", out.c_str());
   std::printf("forms submitted: %s\n", submitted.str().empty() ? "none" : submitted.str().c_str());
   return 0;

@@ -22,8 +22,10 @@ const std::vector<Command>& Commands() {
       {"capture", "FILE PAGE.html --url URL (--name NAME [--folder ID] | --id ID)",
        "save a page's forms as a new web form, or into an existing one", RunCapture},
       {"forms", "FILE URL", "list the web forms stored for a page address (\"\" lists all)", RunForms},
-      {"fill", "FILE ID PAGE.html [--submit] [-o OUT.html]",
-       "fill a page from a web form into OUT.html (default PAGE.html.filled.html)", RunFill},
+      {"fill", "FILE ID PAGE.html --url URL [--any-site] [--submit] [-o OUT.html]",
+       "fill a page shown at URL from a web form into OUT.html (default PAGE.html.filled.html); a page of "
+       "another site only with --any-site",
+       RunFill},
       {"save", "FILE PAGE.html --url URL [--title T]", "the save web form dialog on a page", RunSave},
       {"webforms", "FILE", "the web forms manager; prints the chosen operation", RunWebForms},
       {"passwd", "FILE [--user ID] [--password-stdin]", "change a user's password (user 1 by default)", RunPasswd},

@@ -40,12 +40,32 @@ class HtmlPage {
   std::unique_ptr<MemoryPage> page_;
 };
 
+// Largest HTML file read as a page. Parsing holds several tens of times the
+// page in memory, so larger files are refused.
+inline constexpr size_t kMaxHtmlPageBytes = 16 * 1024 * 1024;
+
+// Most attributes one element may have. The parser compares each attribute
+// with all before it on the element, so time grows with the square of this
+// count; pages with more are refused. The html and body tags count all
+// their occurrences together, since the parser merges them into one element.
+inline constexpr size_t kMaxAttributesPerElement = 1000;
+
+// The most attributes one element of the page gets, counted over its tags as
+// the parser reads them (raw text such as scripts skipped); never fewer than
+// the parser sees.
+size_t MostAttributesOfAnElement(const std::string& html);
+
+// Why the page cannot be read ("" when it can): too large, or an element
+// with too many attributes.
+std::string RefusalOfPage(const std::string& html);
+
 // The page of an HTML file shown at address, or null when the file cannot
-// be read (reported).
+// be read or is refused (reported).
 std::unique_ptr<HtmlPage> LoadHtmlPage(const std::string& path, const std::string& address);
 
-// The bytes of a file; false when it cannot be read.
-bool ReadHtmlFile(const std::string& path, std::string& html);
+// The bytes of a file, at most limit of them (the rest is not read); false
+// when it cannot be read.
+bool ReadHtmlFile(const std::string& path, std::string& html, size_t limit);
 // Writes the bytes to a file (replacing it), readable by its owner alone: a
 // filled page holds passwords. False on failure.
 bool WriteHtmlFile(const std::string& path, const std::string& html);
