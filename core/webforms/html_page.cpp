@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -168,14 +169,15 @@ size_t EndOfRawText(const std::string& html, size_t from, const std::string& nam
 
 }  // namespace
 
-size_t MostAttributesOfAnElement(const std::string& html) {
+MarkupCount CountMarkup(const std::string& html) {
   // A reading of tags after the tokenizer's rules. Where it cannot tell what
   // the parser does it counts more, never fewer: raw text is read as markup
   // after any svg, math or frameset tag (where scripts and styles may hold
   // markup), and all but scripts after any select tag (a select ignores the
   // other raw text elements).
   const size_t n = html.size();
-  size_t most = 0, htmlTag = 0, bodyTag = 0;
+  MarkupCount count;
+  size_t htmlTag = 0, bodyTag = 0;
   bool allMarkup = false, inSelect = false;
   size_t i = 0;
   while (i < n) {
@@ -183,6 +185,7 @@ size_t MostAttributesOfAnElement(const std::string& html) {
     if (lt == std::string::npos || lt + 1 >= n) break;
     i = lt + 1;
     const char c = html[i];
+    if (c == '!' || c == '?') ++count.nodes;  // a comment or doctype
     if (c == '!') {
       if (html.compare(i, 3, "!--") == 0) {
         // "<!-->" and "<!--->" are whole comments; others end at "-->" or "--!>".
@@ -239,13 +242,15 @@ size_t MostAttributesOfAnElement(const std::string& html) {
       }
     }
     if (i < n) ++i;  // the ">"
+    count.attributes += attributes;
     if (endTag) {
-      most = std::max(most, attributes);
+      count.mostAttributes = std::max(count.mostAttributes, attributes);
       continue;
     }
+    ++count.nodes;
     if (name == "html") attributes = htmlTag += attributes;
     if (name == "body") attributes = bodyTag += attributes;
-    most = std::max(most, attributes);
+    count.mostAttributes = std::max(count.mostAttributes, attributes);
     if (name == "svg" || name == "math" || name == "frameset") allMarkup = true;
     if (name == "select") inSelect = true;
     if (allMarkup) continue;
@@ -256,11 +261,13 @@ size_t MostAttributesOfAnElement(const std::string& html) {
       break;
     }
   }
-  return most;
+  return count;
 }
 
 struct HtmlPage::Tree {
-  std::vector<Node> nodes;  // nodes[0] is the document; parents come before children
+  // nodes[0] is the document; parents come before children. A deque: it grows
+  // without moving what it holds, which for a large page is most of its memory.
+  std::deque<Node> nodes;
   bool hasDoctype = false;
   std::string doctype;
 
@@ -290,7 +297,7 @@ namespace {
 
 // Copies gumbo's tree into flat nodes, iteratively so that deep pages cannot
 // exhaust the stack.
-void CopyTree(const GumboOutput& output, std::vector<Node>& nodes) {
+void CopyTree(const GumboOutput& output, std::deque<Node>& nodes) {
   nodes.assign(1, Node{});
   std::vector<std::pair<const GumboNode*, int>> stack;
   const GumboVector& top = output.document->v.document.children;
@@ -356,7 +363,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
   tree_->doctype = doc.name ? doc.name : "";
   gumbo_destroy_output(&options, output);
 
-  std::vector<Node>& nodes = tree_->nodes;
+  std::deque<Node>& nodes = tree_->nodes;
   // Forms and ids, in document order (the first element of an id wins).
   std::unordered_map<int, int> formOfNode;
   std::unordered_map<std::string, int> firstWithId;
@@ -586,8 +593,15 @@ bool WriteHtmlFile(const std::string& path, const std::string& html) {
 
 std::string RefusalOfPage(const std::string& html) {
   if (html.size() > kMaxHtmlPageBytes) return "it is larger than 16 MiB";
-  if (MostAttributesOfAnElement(html) > kMaxAttributesPerElement) {
+  const MarkupCount count = CountMarkup(html);
+  if (count.nodes > kMaxElementsPerPage) {
+    return "it has more than " + std::to_string(kMaxElementsPerPage) + " elements";
+  }
+  if (count.mostAttributes > kMaxAttributesPerElement) {
     return "an element of it has more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+  }
+  if (count.attributes > kMaxAttributesPerPage) {
+    return "it has more than " + std::to_string(kMaxAttributesPerPage) + " attributes";
   }
   return {};
 }

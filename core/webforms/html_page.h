@@ -40,23 +40,29 @@ class HtmlPage {
   std::unique_ptr<MemoryPage> page_;
 };
 
-// Largest HTML file read as a page. Parsing holds several tens of times the
-// page in memory, so larger files are refused.
+// Limits of the pages read from HTML files. The parser holds a few hundred
+// bytes per element and attribute (a page of bare paragraphs takes some 50
+// times its size), its time grows with the square of an element's
+// attributes and of the page's nesting, so pages beyond them are refused.
+// Within them a page takes a few seconds and a few hundred MB at most.
 inline constexpr size_t kMaxHtmlPageBytes = 16 * 1024 * 1024;
-
-// Most attributes one element may have. The parser compares each attribute
-// with all before it on the element, so time grows with the square of this
-// count; pages with more are refused. The html and body tags count all
-// their occurrences together, since the parser merges them into one element.
+// Elements, comments and doctypes.
+inline constexpr size_t kMaxElementsPerPage = 50000;
+inline constexpr size_t kMaxAttributesPerPage = 200000;
+// The html and body tags count all their occurrences together, since the
+// parser merges them into one element.
 inline constexpr size_t kMaxAttributesPerElement = 1000;
 
-// The most attributes one element of the page gets, counted over its tags as
-// the parser reads them (raw text such as scripts skipped); never fewer than
-// the parser sees.
-size_t MostAttributesOfAnElement(const std::string& html);
+// The page's markup as the parser will read it, counted over its tags (raw
+// text such as scripts skipped); never fewer than the parser sees.
+struct MarkupCount {
+  size_t nodes = 0;           // start tags, comments and doctypes
+  size_t attributes = 0;      // on all tags
+  size_t mostAttributes = 0;  // on one element
+};
+MarkupCount CountMarkup(const std::string& html);
 
-// Why the page cannot be read ("" when it can): too large, or an element
-// with too many attributes.
+// Why the page cannot be read ("" when it can): beyond one of the limits.
 std::string RefusalOfPage(const std::string& html);
 
 // The page of an HTML file shown at address, or null when the file cannot

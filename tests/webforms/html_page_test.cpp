@@ -221,6 +221,8 @@ TEST(HtmlPage, DeepAndBrokenPagesDoNotExhaustTheStack) {
 namespace {
 
 using keyward::webforms::kMaxAttributesPerElement;
+using keyward::webforms::kMaxAttributesPerPage;
+using keyward::webforms::kMaxElementsPerPage;
 using keyward::webforms::kMaxHtmlPageBytes;
 
 class LoadedPage : public testing::Test {
@@ -264,6 +266,32 @@ TEST_F(LoadedPage, ElementsWithTooManyAttributesAreRefusedQuickly) {
   EXPECT_EQ(page->browser().Element(0, 0).name, "user");
 }
 
+TEST_F(LoadedPage, PagesOfTooManyElementsOrAttributesAreRefused) {
+  const auto repeated = [](const std::string& unit, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += unit;
+    return text;
+  };
+  struct Case {
+    std::string html;
+    const char* why;
+  };
+  const Case cases[] = {
+      {repeated("<p>x</p>", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
+      {repeated("<!---->", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
+      {repeated("<p " + repeated("a=1 ", 501) + ">", 400), "it has more than 200000 attributes"},
+      {repeated("<body a=1>", kMaxAttributesPerElement + 1), "an element of it has more than 1000 attributes"},
+  };
+  for (const auto& c : cases) {
+    boxes.shown.clear();
+    EXPECT_EQ(Load(c.html), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The page " + file + " is not read: " + c.why + ".");
+  }
+  // At the limits a page is read.
+  EXPECT_NE(Load(repeated("<p>x</p>", kMaxElementsPerPage - 10)), nullptr);
+}
+
 TEST(HtmlPage, AttributesAreCountedAsTheParserReadsTags) {
   const auto many = [](const std::string& unit, int count) {
     std::string text;
@@ -295,7 +323,7 @@ TEST(HtmlPage, AttributesAreCountedAsTheParserReadsTags) {
       {"<script><!-- </script><input a b>", 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(keyward::webforms::MostAttributesOfAnElement(c.html), c.most) << c.html.substr(0, 60);
+    EXPECT_EQ(keyward::webforms::CountMarkup(c.html).mostAttributes, c.most) << c.html.substr(0, 60);
   }
 }
 
