@@ -27,7 +27,8 @@ bool IsWebFormObject(Database& db, int objectId) {
                       {objectId, WebFormMarker()}) > 0;
 }
 
-std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress, const std::string& userKey) {
+std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
+                                       const std::string& userKey) {
   const webforms::WebFormMatcher matcher(pageAddress);
   const ValueKeys keys(userKey);
   // The key of the names, as GetObjectFieldValue picks it (without the

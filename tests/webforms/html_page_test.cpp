@@ -280,7 +280,8 @@ TEST_F(LoadedPage, PagesOfTooManyElementsOrAttributesAreRefused) {
       {repeated("<p>x</p>", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
       {repeated("<!---->", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
       {repeated("<p " + repeated("a=1 ", 501) + ">", 400), "it has more than 200000 attributes"},
-      {repeated("<body a=1>", kMaxAttributesPerElement + 1), "an element of it has more than 1000 attributes"},
+      {repeated("<body a=1>", kMaxAttributesPerElement + 1),
+       "an element of it has more than 1000 attributes"},
   };
   for (const auto& c : cases) {
     boxes.shown.clear();
