@@ -167,6 +167,16 @@ size_t EndOfRawText(const std::string& html, size_t from, const std::string& nam
   return html.size();
 }
 
+// Where a comment whose text starts at from ends: after "-->" or "--!>", or
+// at the end of the page.
+size_t EndOfComment(const std::string& html, size_t from) {
+  for (size_t at = html.find("--", from); at != std::string::npos; at = html.find("--", at + 1)) {
+    if (html.compare(at + 2, 1, ">") == 0) return at + 3;
+    if (html.compare(at + 2, 2, "!>") == 0) return at + 4;
+  }
+  return html.size();
+}
+
 }  // namespace
 
 MarkupCount CountMarkup(const std::string& html) {
@@ -198,8 +208,7 @@ MarkupCount CountMarkup(const std::string& html) {
           i = body + 2;
           continue;
         }
-        const size_t end = std::min(html.find("-->", body), html.find("--!>", body));
-        i = end == std::string::npos ? n : end + 3;
+        i = EndOfComment(html, body);
         continue;
       }
       const size_t end = html.find('>', i);
