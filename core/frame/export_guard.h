@@ -3,6 +3,7 @@
 // application object, and no exception ever crosses the C boundary. What is
 // thrown is reported in the usual message form ("ERROR № <what> in function
 // <export>") and the export hands back its failure value.
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <new>
@@ -26,15 +27,17 @@ void EnsureLibraryApp();
 // to their failure values) and returns failure.
 template <typename Result, typename Body, typename OnFailure>
 Result GuardExport(const char* exportName, Result failure, Body&& body, OnFailure&& onFailure) noexcept {
-  const char* what = "unknown exception";
+  // A copy, made without allocating: the exception's own text goes with it
+  // at the end of its catch.
+  char what[512] = "unknown exception";
   try {
     EnsureLibraryApp();
     RunExportFaultForTesting(exportName);
     return std::forward<Body>(body)();
   } catch (const std::bad_alloc&) {
-    what = "out of memory";
+    std::snprintf(what, sizeof what, "%s", "out of memory");
   } catch (const std::exception& e) {
-    what = e.what();
+    std::snprintf(what, sizeof what, "%s", e.what());
   } catch (...) {
   }
   ReportExportFailure(exportName, what);
