@@ -44,7 +44,8 @@ class HtmlPage {
 // bytes per element and attribute (a page of bare paragraphs takes some 50
 // times its size), its time grows with the square of an element's
 // attributes and of the page's nesting, so pages beyond them are refused.
-// Within them a page takes a few seconds and a few hundred MB at most.
+// Within them a page takes a few seconds (some 12 s for 50,000 elements
+// nested in one another, the slowest shape) and a few hundred MB at most.
 inline constexpr size_t kMaxHtmlPageBytes = 16 * 1024 * 1024;
 // Elements, comments and doctypes.
 inline constexpr size_t kMaxElementsPerPage = 50000;
