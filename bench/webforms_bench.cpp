@@ -6,7 +6,12 @@
 //           holding all of them; floor: one prepared statement over an open
 //           connection run for each element's (already encrypted) name, and
 //           the decryptions of the values.
-// After the run each figure is printed beside its floor with the ratio.
+//   capture and fill of pages of 1,000 and 40,000 inputs (text and password
+//           inputs with repeated names, checkboxes and radio groups), each
+//           capture into a new web form object; no floor.
+// After the run each figure is printed beside its floor with the ratio, of
+// real time and of CPU time (on a busy machine real time also counts the
+// waits for a processor).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -203,16 +208,86 @@ void FillFloor(benchmark::State& state) {
 }
 BENCHMARK(FillFloor)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real time per iteration for the summary.
+// A page of count inputs in one form: every name used twice (the second
+// gets "[1]"), every tenth input a password, every twentieth a checkbox,
+// and radio groups of four.
+std::unique_ptr<MemoryPage> InputsPage(int count) {
+  auto page = std::make_unique<MemoryPage>("https://www.example.com/", "inputs");
+  page->AddForm();
+  for (int i = 0; i < count; ++i) {
+    ElementState s;
+    s.kind = ElementState::Kind::Input;
+    s.name = "input" + std::to_string(i / 2);
+    s.type = i % 10 == 3 ? "password" : "text";
+    s.value = "value " + std::to_string(i);
+    if (i % 20 == 7) s.type = "checkbox";
+    if (i % 20 >= 16) {
+      s.type = "radio";
+      s.name = "group" + std::to_string(i / 20);
+      s.value = "r" + std::to_string(i % 4);
+      s.checked = i % 20 == 18;
+    }
+    page->AddElement(0, s);
+  }
+  return page;
+}
+
+const std::string& PagesDatabase() {
+  static const std::string path = CopyOfImage("pages.zorvik");
+  return path;
+}
+
+int NewPageObject(const std::string& name) {
+  keyward::db::Database db(PagesDatabase());
+  keyward::db::Transaction transaction(db);
+  const int id = keyward::db::InsertWebFormObject(db, name, "https://www.example.com/", 1, 1, kKey, {});
+  transaction.Commit();
+  return id;
+}
+
+void CaptureInputs(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto page = InputsPage(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int object = NewPageObject("capture");
+    state.ResumeTiming();
+    keyward::GetWebFormData(page.get(), object, 0, PagesDatabase(), kKey, 0);
+  }
+}
+BENCHMARK(CaptureInputs)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void FillInputs(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int object = NewPageObject("fill");
+  {
+    auto source = InputsPage(count);
+    keyward::GetWebFormData(source.get(), object, 0, PagesDatabase(), kKey, 0);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto page = InputsPage(count);
+    state.ResumeTiming();
+    keyward::GetWebFormData(page.get(), object, 1, PagesDatabase(), kKey, 0);
+    benchmark::DoNotOptimize(page->changes().size());
+  }
+}
+BENCHMARK(FillInputs)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's real and CPU time per iteration for the summary.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) {
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, double> cpuTimes;
 };
 
 }  // namespace
@@ -222,12 +297,13 @@ int main(int argc, char** argv) {
   Data();  // made before the clock runs
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const std::pair<const char*, double> pairs[] = {{"Lookup", 2.0}, {"Fill", 3.0}};
+  const std::pair<const char*, double> pairs[] = {{"Lookup", 1.25}, {"Fill", 1.5}};
   for (const auto& [name, target] : pairs) {
     const auto measured = reporter.times.find(name), floor = reporter.times.find(std::string(name) + "Floor");
     if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
-    std::printf("%-6s %8.2f ms   floor %8.2f ms   %.2fx (target within %.0fx)\n", name, measured->second,
-                floor->second, measured->second / floor->second, target);
+    const double cpuRatio = reporter.cpuTimes[name] / reporter.cpuTimes[std::string(name) + "Floor"];
+    std::printf("%-6s %8.2f ms   floor %8.2f ms   %.2fx, CPU time %.2fx (target within %.2fx)\n", name,
+                measured->second, floor->second, measured->second / floor->second, cpuRatio, target);
   }
   benchmark::Shutdown();
   return 0;

@@ -234,6 +234,34 @@ int64_t Database::LastRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::Vacuum() { Execute("VACUUM;"); }
 
+// ---- Statement -------------------------------------------------------------
+
+Statement::Statement(Database& db, const std::string& sql) : db_(db.handle()), stmt_(nullptr) {
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) db.Throw(rc);
+  if (stmt_ == nullptr) throw DbException(kWrapperError, "No statement in the SQL text");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+int Statement::Execute(Values values) {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt_)) != values.size()) {
+    throw DbException(kWrapperError, "Wrong number of values for the statement");
+  }
+  int index = 1;
+  for (const auto& value : values) value.BindTo(stmt_, index++);
+  const int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    const std::string text = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw DbException(rc, text);
+  }
+  sqlite3_reset(stmt_);
+  return sqlite3_changes(db_);
+}
+
 // ---- Transaction -----------------------------------------------------------
 
 Transaction::Transaction(Database& db) : db_(db) { db_.Execute("BEGIN IMMEDIATE;"); }

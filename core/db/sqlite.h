@@ -86,6 +86,8 @@ class Query {
   bool eof_ = true;
 };
 
+class Statement;
+
 class Database {
  public:
   // Opens an existing file for reading and writing (read-only when the file
@@ -115,11 +117,29 @@ class Database {
   static void SetBusyTimeoutMs(int ms);
 
  private:
+  friend class Statement;
   Database(const std::string& path, int flags);
   sqlite3_stmt* Prepare(const std::string& sql, Values values);
   [[noreturn]] void Throw(int code) const;
 
   sqlite3* db_ = nullptr;
+};
+
+// A statement prepared once and run many times with other values, for work
+// that repeats one statement over many rows.
+class Statement {
+ public:
+  Statement(Database& db, const std::string& sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Runs it with the values; returns the number of rows changed.
+  int Execute(Values values);
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
 };
 
 // One transaction: rolled back on destruction unless committed.

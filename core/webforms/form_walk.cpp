@@ -36,11 +36,26 @@ std::string NameList::Apply(const std::string& name, const std::string& type) {
   return current;
 }
 
-WalkResult WalkForms(dom::IWebBrowser2* browser, FormVisitor& visitor) {
+namespace {
+
+WalkResult HtmlDocument(dom::IWebBrowser2* browser, dom::IHTMLDocument2*& html) {
   dom::IDomObject* document = nullptr;
-  if (browser == nullptr || !browser->get_Document(document) || document == nullptr) return WalkResult::NoDocument;
-  dom::IHTMLDocument2* html = document->AsHTMLDocument();
-  if (html == nullptr) return WalkResult::NotHtmlDocument;
+  if (browser == nullptr || !browser->get_Document(document) || document == nullptr)
+    return WalkResult::NoDocument;
+  html = document->AsHTMLDocument();
+  return html == nullptr ? WalkResult::NotHtmlDocument : WalkResult::Walked;
+}
+
+}  // namespace
+
+WalkResult CheckDocument(dom::IWebBrowser2* browser) {
+  dom::IHTMLDocument2* html = nullptr;
+  return HtmlDocument(browser, html);
+}
+
+WalkResult WalkForms(dom::IWebBrowser2* browser, FormVisitor& visitor) {
+  dom::IHTMLDocument2* html = nullptr;
+  if (const WalkResult result = HtmlDocument(browser, html); result != WalkResult::Walked) return result;
 
   dom::IHTMLElementCollection* forms = nullptr;
   int formCount = 0;

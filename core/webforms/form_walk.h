@@ -50,6 +50,9 @@ enum class WalkResult {
 // as having none.
 WalkResult WalkForms(dom::IWebBrowser2* browser, FormVisitor& visitor);
 
+// Whether a walk could start: Walked when the browser has an HTML document.
+WalkResult CheckDocument(dom::IWebBrowser2* browser);
+
 // Shows the message of a walk that could not start (caption "Error").
 void ReportWalkFailure(WalkResult result);
 

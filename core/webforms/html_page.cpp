@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -153,10 +154,129 @@ void RemoveAttribute(Attributes& attributes, const char* name) {
   std::erase_if(attributes, [name](const auto& a) { return a.first == name; });
 }
 
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the text of a raw text element ends: at "</name" in any case, or at
+// the end of the page.
+size_t EndOfRawText(const std::string& html, size_t from, const std::string& name) {
+  for (size_t at = html.find("</", from); at != std::string::npos; at = html.find("</", at + 2)) {
+    if (at + 2 + name.size() > html.size()) break;
+    if (Lower(html.substr(at + 2, name.size())) == name) return at;
+  }
+  return html.size();
+}
+
+// Where a comment whose text starts at from ends: after "-->" or "--!>", or
+// at the end of the page.
+size_t EndOfComment(const std::string& html, size_t from) {
+  for (size_t at = html.find("--", from); at != std::string::npos; at = html.find("--", at + 1)) {
+    if (html.compare(at + 2, 1, ">") == 0) return at + 3;
+    if (html.compare(at + 2, 2, "!>") == 0) return at + 4;
+  }
+  return html.size();
+}
+
 }  // namespace
 
+MarkupCount CountMarkup(const std::string& html) {
+  // A reading of tags after the tokenizer's rules. Where it cannot tell what
+  // the parser does it counts more, never fewer: raw text is read as markup
+  // after any svg, math or frameset tag (where scripts and styles may hold
+  // markup), and all but scripts after any select tag (a select ignores the
+  // other raw text elements).
+  const size_t n = html.size();
+  MarkupCount count;
+  size_t htmlTag = 0, bodyTag = 0;
+  bool allMarkup = false, inSelect = false;
+  size_t i = 0;
+  while (i < n) {
+    const size_t lt = html.find('<', i);
+    if (lt == std::string::npos || lt + 1 >= n) break;
+    i = lt + 1;
+    const char c = html[i];
+    if (c == '!' || c == '?') ++count.nodes;  // a comment or doctype
+    if (c == '!') {
+      if (html.compare(i, 3, "!--") == 0) {
+        // "<!-->" and "<!--->" are whole comments; others end at "-->" or "--!>".
+        size_t body = i + 3;
+        if (body < n && html[body] == '>') {
+          i = body + 1;
+          continue;
+        }
+        if (html.compare(body, 2, "->") == 0) {
+          i = body + 2;
+          continue;
+        }
+        i = EndOfComment(html, body);
+        continue;
+      }
+      const size_t end = html.find('>', i);
+      i = end == std::string::npos ? n : end + 1;
+      continue;
+    }
+    if (c == '?') {
+      const size_t end = html.find('>', i);
+      i = end == std::string::npos ? n : end + 1;
+      continue;
+    }
+    const bool endTag = c == '/';
+    if (endTag) ++i;
+    if (i >= n || !IsAsciiAlpha(html[i])) continue;
+    size_t nameEnd = i;
+    while (nameEnd < n && !IsTagBlank(html[nameEnd]) && html[nameEnd] != '/' && html[nameEnd] != '>')
+      ++nameEnd;
+    const std::string name = Lower(html.substr(i, nameEnd - i));
+    i = nameEnd;
+    size_t attributes = 0;
+    while (i < n && html[i] != '>') {
+      if (IsTagBlank(html[i]) || html[i] == '/') {
+        ++i;
+        continue;
+      }
+      // A name: its first character may be "=".
+      ++attributes;
+      ++i;
+      while (i < n && !IsTagBlank(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+      size_t j = i;
+      while (j < n && IsTagBlank(html[j])) ++j;
+      if (j >= n || html[j] != '=') continue;
+      i = j + 1;
+      while (i < n && IsTagBlank(html[i])) ++i;
+      if (i < n && (html[i] == '"' || html[i] == '\'')) {
+        const size_t close = html.find(html[i], i + 1);
+        i = close == std::string::npos ? n : close + 1;
+      } else {
+        while (i < n && !IsTagBlank(html[i]) && html[i] != '>') ++i;
+      }
+    }
+    if (i < n) ++i;  // the ">"
+    count.attributes += attributes;
+    if (endTag) {
+      count.mostAttributes = std::max(count.mostAttributes, attributes);
+      continue;
+    }
+    ++count.nodes;
+    if (name == "html") attributes = htmlTag += attributes;
+    if (name == "body") attributes = bodyTag += attributes;
+    count.mostAttributes = std::max(count.mostAttributes, attributes);
+    if (name == "svg" || name == "math" || name == "frameset") allMarkup = true;
+    if (name == "select") inSelect = true;
+    if (allMarkup) continue;
+    if (name == "script" || (!inSelect && IsOneOf(name, {"style", "xmp", "iframe", "noembed", "noframes",
+                                                         "textarea", "title"}))) {
+      i = EndOfRawText(html, i, name);
+    } else if (name == "plaintext" && !inSelect) {
+      break;
+    }
+  }
+  return count;
+}
+
 struct HtmlPage::Tree {
-  std::vector<Node> nodes;  // nodes[0] is the document; parents come before children
+  // nodes[0] is the document; parents come before children. A deque: it grows
+  // without moving what it holds, which for a large page is most of its memory.
+  std::deque<Node> nodes;
   bool hasDoctype = false;
   std::string doctype;
 
@@ -186,7 +306,7 @@ namespace {
 
 // Copies gumbo's tree into flat nodes, iteratively so that deep pages cannot
 // exhaust the stack.
-void CopyTree(const GumboOutput& output, std::vector<Node>& nodes) {
+void CopyTree(const GumboOutput& output, std::deque<Node>& nodes) {
   nodes.assign(1, Node{});
   std::vector<std::pair<const GumboNode*, int>> stack;
   const GumboVector& top = output.document->v.document.children;
@@ -252,7 +372,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
   tree_->doctype = doc.name ? doc.name : "";
   gumbo_destroy_output(&options, output);
 
-  std::vector<Node>& nodes = tree_->nodes;
+  std::deque<Node>& nodes = tree_->nodes;
   // Forms and ids, in document order (the first element of an id wins).
   std::unordered_map<int, int> formOfNode;
   std::unordered_map<std::string, int> firstWithId;
@@ -446,11 +566,25 @@ std::string HtmlPage::Html() const {
   return out;
 }
 
-bool ReadHtmlFile(const std::string& path, std::string& html) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  html.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+bool ReadHtmlFile(const std::string& path, std::string& html, size_t limit) {
+  // Read in blocks up to the limit: the file may be a pipe or a device that
+  // never ends.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  html.clear();
+  bool ok = true;
+  char block[65536];
+  while (html.size() < limit) {
+    const ssize_t n = read(fd, block, std::min(sizeof block, limit - html.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    html.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  return ok;
 }
 
 bool WriteHtmlFile(const std::string& path, const std::string& html) {
@@ -466,10 +600,29 @@ bool WriteHtmlFile(const std::string& path, const std::string& html) {
   return close(fd) == 0 && ok;
 }
 
+std::string RefusalOfPage(const std::string& html) {
+  if (html.size() > kMaxHtmlPageBytes) return "it is larger than 16 MiB";
+  const MarkupCount count = CountMarkup(html);
+  if (count.nodes > kMaxElementsPerPage) {
+    return "it has more than " + std::to_string(kMaxElementsPerPage) + " elements";
+  }
+  if (count.mostAttributes > kMaxAttributesPerElement) {
+    return "an element of it has more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+  }
+  if (count.attributes > kMaxAttributesPerPage) {
+    return "it has more than " + std::to_string(kMaxAttributesPerPage) + " attributes";
+  }
+  return {};
+}
+
 std::unique_ptr<HtmlPage> LoadHtmlPage(const std::string& path, const std::string& address) {
   std::string html;
-  if (!ReadHtmlFile(path, html)) {
+  if (!ReadHtmlFile(path, html, kMaxHtmlPageBytes + 1)) {
     ShowMessage("Cannot read the page " + path + ".");
+    return nullptr;
+  }
+  if (const std::string why = RefusalOfPage(html); !why.empty()) {
+    ShowMessage("The page " + path + " is not read: " + why + ".");
     return nullptr;
   }
   return std::make_unique<HtmlPage>(html, address);

@@ -1,8 +1,5 @@
 #include "core/webforms/lookup.h"
 
-#include <unordered_map>
-#include <utility>
-
 #include "core/db/keys.h"
 #include "core/db/report.h"
 #include "core/frame/session.h"
@@ -12,18 +9,14 @@ namespace keyward {
 namespace db {
 namespace {
 
-// Every web form object's id and stored address.
-const char kWebFormAddresses[] =
-    "SELECT object_data.object_id, object_data.value FROM object_data WHERE object_data.object_id IN (SELECT "
-    "object_data.object_id FROM object_data WHERE object_data.value=? And object_data.field_id=2) And "
-    "object_data.field_id=100 ORDER BY object_data.field_id;";
-
-// Every web form object's name (field 1) with the flag that picks its key,
-// read in one go rather than one query per object.
-const char kWebFormNames[] =
-    "SELECT object_data.object_id, object_data.value, field.is_encrypted FROM object_data, field WHERE "
-    "object_data.field_id = field.field_id AND object_data.field_id = 1 AND object_data.object_id IN (SELECT "
-    "object_data.object_id FROM object_data WHERE object_data.value=? And object_data.field_id=2);";
+// Every web form object's id and stored address (field 100), in object
+// order, with its name (field 1): one query rather than one for the
+// addresses and one per name. A missing name row gives a NULL object id.
+const char kWebFormAddressesAndNames[] =
+    "SELECT a.object_id, a.value, n.value, n.object_id FROM object_data a LEFT JOIN object_data n ON "
+    "n.field_id = 1 AND n.object_id = a.object_id WHERE a.field_id = 100 AND a.object_id IN (SELECT "
+    "object_data.object_id FROM object_data WHERE object_data.value=? And object_data.field_id=2) ORDER BY "
+    "a.object_id;";
 
 }  // namespace
 
@@ -34,29 +27,25 @@ bool IsWebFormObject(Database& db, int objectId) {
                       {objectId, WebFormMarker()}) > 0;
 }
 
-std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress, const std::string& userKey) {
-  const std::string marker = WebFormMarker();
+std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
+                                       const std::string& userKey) {
   const webforms::WebFormMatcher matcher(pageAddress);
   const ValueKeys keys(userKey);
+  // The key of the names, as GetObjectFieldValue picks it (without the
+  // field's row it reads no names).
+  int nameEncrypted = -1;
+  {
+    Query q = db.ExecQuery("SELECT is_encrypted FROM field WHERE field_id = 1;");
+    if (!q.Eof()) nameEncrypted = q.GetInt(0);
+  }
+  const CEncryption& nameKey = keys.For(nameEncrypted > 0 ? 1 : 0);
   std::vector<WebFormEntry> found;
-  {
-    Query q = db.ExecQuery(kWebFormAddresses, {marker});
-    for (; !q.Eof(); q.NextRow()) {
-      if (matcher.TakesAll() || matcher.Matches(keys.data().Decrypt(q.GetString(1)))) {
-        found.push_back({q.GetInt(0), {}});
-      }
-    }
-  }
-  if (found.empty()) return found;
-  // Read as GetObjectFieldValue reads it: a missing row gives "".
-  std::unordered_map<int, std::pair<std::string, int>> names;
-  {
-    Query q = db.ExecQuery(kWebFormNames, {marker});
-    for (; !q.Eof(); q.NextRow()) names.try_emplace(q.GetInt(0), q.GetString(1), q.GetInt(2));
-  }
-  for (auto& entry : found) {
-    const auto it = names.find(entry.objectId);
-    if (it != names.end()) entry.name = keys.For(it->second.second).Decrypt(it->second.first);
+  Query q = db.ExecQuery(kWebFormAddressesAndNames, {WebFormMarker()});
+  for (; !q.Eof(); q.NextRow()) {
+    if (!matcher.TakesAll() && !matcher.Matches(keys.data().Decrypt(q.GetString(1)))) continue;
+    // Read as GetObjectFieldValue reads it: a missing row gives "".
+    const bool named = nameEncrypted >= 0 && !q.IsNull(3);
+    found.push_back({q.GetInt(0), named ? nameKey.Decrypt(q.GetString(2)) : std::string()});
   }
   return found;
 }

@@ -1,6 +1,7 @@
 #include "core/webforms/memory_page.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace keyward::webforms {
 
@@ -28,6 +29,9 @@ class MemoryForm : public dom::IHTMLFormElement {
   ElementState& State(int element) { return states_[static_cast<size_t>(element)]; }
   int Count() const { return static_cast<int>(states_.size()); }
   int index() const { return index_; }
+  // The form's radio buttons of that name: indexed once, so that checking
+  // one costs no walk over the form.
+  const std::vector<int>& RadiosNamed(const std::string& name);
   void Record(PageChange change) { page_.Record(std::move(change)); }
 
   bool get_length(int& length) override {
@@ -49,6 +53,8 @@ class MemoryForm : public dom::IHTMLFormElement {
   // Kept apart from the items so that a form's states can be walked cheaply.
   std::vector<ElementState> states_;
   std::vector<std::unique_ptr<dom::IDomObject>> items_;
+  std::unordered_map<std::string, std::vector<int>> radios_;
+  bool radiosIndexed_ = false;
 };
 
 // Common part of inputs and selects: where the element sits, its type and
@@ -102,12 +108,7 @@ class MemoryInput : public Placed<dom::IHTMLInputElement> {
     ElementState& own = state();
     if (checked && own.type == "radio" && !own.name.empty()) {
       // Checking a radio button clears the rest of its group.
-      for (int i = 0; i < form_.Count(); ++i) {
-        ElementState& other = form_.State(i);
-        if (other.kind == ElementState::Kind::Input && other.type == "radio" && other.name == own.name) {
-          other.checked = false;
-        }
-      }
+      for (int i : form_.RadiosNamed(own.name)) form_.State(i).checked = false;
     }
     own.checked = checked;
     Record({PageChange::Kind::SetChecked, 0, 0, {}, checked});
@@ -144,7 +145,22 @@ class MemorySelect : public Placed<dom::IHTMLSelectElement> {
   }
 };
 
+const std::vector<int>& MemoryForm::RadiosNamed(const std::string& name) {
+  if (!radiosIndexed_) {
+    for (int i = 0; i < Count(); ++i) {
+      const ElementState& s = State(i);
+      if (s.kind == ElementState::Kind::Input && s.type == "radio") radios_[s.name].push_back(i);
+    }
+    radiosIndexed_ = true;
+  }
+  static const std::vector<int> kNone;
+  const auto it = radios_.find(name);
+  return it == radios_.end() ? kNone : it->second;
+}
+
 void MemoryForm::Add(ElementState state) {
+  radiosIndexed_ = false;
+  radios_.clear();
   const int element = Count();
   const ElementState::Kind kind = state.kind;
   if (kind == ElementState::Kind::Other) {

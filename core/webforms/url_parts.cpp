@@ -85,9 +85,21 @@ bool SplitUrl(const std::string& address, UrlParts& parts) {
   return true;
 }
 
+bool StartsWithScheme(const std::string& address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos || colon == 0 || !IsAlpha(address[0])) return false;
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = address[i];
+    if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  // "site.example:8080/login" is a host and port, not a scheme.
+  return colon + 1 == address.size() || !IsDigit(address[colon + 1]);
+}
+
 std::string HostOfAddress(const std::string& address) {
   UrlParts parts;
-  return SplitUrl(address, parts) ? parts.host : std::string();
+  const std::string full = StartsWithScheme(address) ? address : "http://" + address;
+  return SplitUrl(full, parts) ? parts.host : std::string();
 }
 
 bool IsPublicSuffix(const std::string& host) {

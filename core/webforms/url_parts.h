@@ -27,7 +27,13 @@ inline constexpr size_t kMaxExtraLength = 2048;
 // longer than its limit.
 bool SplitUrl(const std::string& address, UrlParts& parts);
 
-// The host of an address; "" when it cannot be split or names none.
+// Whether the address begins with "scheme:" ("site.example:8080" does not:
+// that is a host and a port).
+bool StartsWithScheme(const std::string& address);
+
+// The host of an address; "" when it cannot be split or names none. An
+// address without a scheme, as a user may type it ("www.site.example/login"),
+// is read as if it began with "http://".
 std::string HostOfAddress(const std::string& address);
 
 // The part of a page's host that stored web forms are matched on: a host

@@ -1,14 +1,28 @@
 #include "core/webforms/webform_data.h"
 
-#include <optional>
+#include <unordered_map>
 
 #include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
+#include "core/webforms/lookup.h"
+#include "core/webforms/url_parts.h"
+#include "platform/msgbox.h"
 #include "platform/secure_memory.h"
 
 namespace keyward {
+namespace {
+
+void MakeCurrent(const std::string& dbPath, const std::string& userKey) {
+  Session& session = CurrentSession();
+  session.databasePath = dbPath;
+  session.userKey = userKey;
+}
+
+}  // namespace
+
 namespace webforms {
 namespace {
 
@@ -69,6 +83,34 @@ class FillVisitor : public FormVisitor {
   FillVisitor(int objectId, const std::string& dbPath, const std::string& userKey, bool submit)
       : objectId_(objectId), dbPath_(dbPath), keys_(userKey), submit_(submit) {}
 
+  ~FillVisitor() override {
+    for (auto& [key, value] : stored_) platform::WipeString(value);
+  }
+
+  // Reads the object's address and its stored values in one go; false after
+  // a database error, which is reported once (the walk then fills nothing
+  // but still submits when asked).
+  bool Load() {
+    try {
+      db::Database db(dbPath_);
+      address_ = db::ReadWebFormURL(db, objectId_);
+      // The first row in field order wins, as in a lookup per element.
+      db::Query q = db.ExecQuery(
+          "SELECT FIELD.field_id, FIELD.name, FIELD.type, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON "
+          "FIELD.field_id = OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
+          "FIELD.is_custom=1 AND OBJECT_DATA.object_id=? ORDER BY FIELD.field_id;",
+          {objectId_});
+      for (; !q.Eof(); q.NextRow())
+        stored_.try_emplace(StoredKey(q.GetString(2), q.GetString(1)), q.GetString(3));
+      return true;
+    } catch (const db::DbException& e) {
+      ReportDbError(ReportForm::DatabaseError, e, kFillStep);
+      return false;
+    }
+  }
+
+  const std::string& address() const { return address_; }
+
   void Element(dom::IHTMLFormElement&, dom::IDomObject& element) override {
     std::string name, type;
     dom::IHTMLInputElement* input = element.AsInputElement();
@@ -100,25 +142,20 @@ class FillVisitor : public FormVisitor {
   }
 
  private:
+  static std::string StoredKey(const std::string& type, const std::string& encryptedName) {
+    std::string key = type;
+    key += '\0';
+    key += encryptedName;
+    return key;
+  }
+
   // The stored value of the field; false when the object has none.
   bool Lookup(const std::string& storedName, const std::string& type, std::string& value) {
-    if (unavailable_) return false;
-    try {
-      if (!db_) db_.emplace(dbPath_);
-      db::Query q = db_->ExecQuery(
-          "SELECT FIELD.field_id, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON FIELD.field_id = "
-          "OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND "
-          "FIELD.is_custom=1 AND FIELD.type =? AND OBJECT_DATA.object_id=?;",
-          {keys_.data().Encrypt(storedName), type, objectId_});
-      if (q.Eof()) return false;
-      value = keys_.user().Decrypt(q.GetString(1));
-      return true;
-    } catch (const db::DbException& e) {
-      // A database that does not open is reported once, not per element.
-      unavailable_ = !db_.has_value();
-      ReportDbError(ReportForm::DatabaseError, e, kFillStep);
-      return false;
-    }
+    if (stored_.empty()) return false;
+    const auto it = stored_.find(StoredKey(type, keys_.data().Encrypt(storedName)));
+    if (it == stored_.end()) return false;
+    value = keys_.user().Decrypt(it->second);
+    return true;
   }
 
   // Checks the n-th input of the form that bears the element's own name.
@@ -137,11 +174,40 @@ class FillVisitor : public FormVisitor {
   std::string dbPath_;
   ValueKeys keys_;
   bool submit_;
-  std::optional<db::Database> db_;
-  bool unavailable_ = false;
+  std::string address_;
+  // Encrypted values by type and encrypted name.
+  std::unordered_map<std::string, std::string> stored_;
   NameList names_;
   FormInputs inputs_;
 };
+
+std::string HostOrAddress(const std::string& address) {
+  const std::string host = HostOfAddress(address);
+  if (!host.empty()) return host;
+  return address.empty() ? std::string("an unknown address") : address;
+}
+
+// Whether the stored values may go into the browser's page: yes when the
+// page is on the site the web form was saved for (the rule that lists web
+// forms for a page), else as the check says.
+bool SiteAllowed(dom::IWebBrowser2& browser, const std::string& storedAddress, SiteCheck check) {
+  if (check == SiteCheck::Skip) return true;
+  std::string pageAddress;
+  if (!browser.get_LocationURL(pageAddress)) pageAddress.clear();
+  if (!pageAddress.empty() && WebFormMatcher(pageAddress).Matches(storedAddress)) return true;
+  const std::string where = "this page is on " + HostOrAddress(pageAddress) +
+                            ", but the web form was saved for " + HostOrAddress(storedAddress) + ".";
+  if (check == SiteCheck::Refuse) {
+    ShowMessage("Not filled: " + where);
+    return false;
+  }
+  std::string question = where;
+  question[0] = 'T';
+  question += "\n\nFill in the stored values anyway?";
+  return platform::MessageBox(question, kProductName,
+                              platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
+         platform::IDYES;
+}
 
 // Stores the fields, reporting each failure as InsertCustomField does and
 // going on with the next one.
@@ -153,9 +219,10 @@ void StoreReporting(int objectId, const std::vector<CapturedField>& fields, cons
   try {
     db::Database db(dbPath);
     db::Transaction transaction(db);
+    db::WebFormFieldWriter writer(db, objectId, userKey);
     for (const auto& field : fields) {
       try {
-        db::WriteCustomField(db, objectId, field.value, field.name, field.type, 1, 0, userKey);
+        writer.Write(field);
       } catch (const db::DbException& e) {
         report(e);
       }
@@ -182,32 +249,94 @@ void WipeFields(std::vector<CapturedField>& fields) {
 
 namespace db {
 
+namespace {
+
+std::string FieldKey(const std::string& type, const std::string& encryptedName) {
+  std::string key = type;
+  key += '\0';
+  key += encryptedName;
+  return key;
+}
+
+}  // namespace
+
+WebFormFieldWriter::WebFormFieldWriter(Database& db, int objectId, const std::string& userKey)
+    : db_(db),
+      objectId_(objectId),
+      keys_(userKey),
+      update_(db, "UPDATE object_data SET value =? WHERE object_id =? AND field_id = ?"),
+      insertField_(db,
+                   "INSERT INTO field (name, type, is_custom,is_web,is_popupmenu)  VALUES ( ?,? , 1,1,0) ;"),
+      insertValue_(db, "INSERT INTO object_data (field_id, object_id, value) VALUES ( ?,? ,? );") {
+  {
+    Query q = db.ExecQuery(
+        "SELECT FIELD.field_id, FIELD.name, FIELD.type FROM FIELD, OBJECT_DATA ON FIELD.field_id = "
+        "OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.is_custom=1 AND "
+        "OBJECT_DATA.object_id=? ORDER BY FIELD.field_id;",
+        {objectId});
+    for (; !q.Eof(); q.NextRow())
+      objectFields_.try_emplace(FieldKey(q.GetString(2), q.GetString(1)), q.GetInt(0));
+  }
+  Query q = db.ExecQuery(
+      "SELECT field_id, name, type FROM FIELD WHERE is_custom=1 AND is_web=1 ORDER BY field_id;");
+  for (; !q.Eof(); q.NextRow())
+    definitions_.try_emplace(FieldKey(q.GetString(2), q.GetString(1)), q.GetInt(0));
+}
+
+void WebFormFieldWriter::Write(const webforms::CapturedField& field) {
+  const std::string name = keys_.data().Encrypt(field.name);
+  std::string key = FieldKey(field.type, name);
+  const auto own = objectFields_.find(key);
+  if (own != objectFields_.end()) {
+    update_.Execute({keys_.user().Encrypt(field.value), objectId_, own->second});
+    return;
+  }
+  auto definition = definitions_.find(key);
+  if (definition == definitions_.end()) {
+    insertField_.Execute({name, field.type});
+    definition = definitions_.emplace(key, static_cast<int>(db_.LastRowId())).first;
+  }
+  insertValue_.Execute({definition->second, objectId_, keys_.user().Encrypt(field.value)});
+  objectFields_.emplace(std::move(key), definition->second);
+}
+
 void StoreWebFormFields(Database& db, int objectId, const std::vector<webforms::CapturedField>& fields,
                         const std::string& userKey) {
-  for (const auto& field : fields) WriteCustomField(db, objectId, field.value, field.name, field.type, 1, 0, userKey);
+  WebFormFieldWriter writer(db, objectId, userKey);
+  for (const auto& field : fields) writer.Write(field);
 }
 
 }  // namespace db
 
 void GetWebFormData(dom::IWebBrowser2* browser, int objectId, int fill, const std::string& dbPath,
                     const std::string& userKey, int submit) {
-  Session& session = CurrentSession();
-  session.databasePath = dbPath;
-  session.userKey = userKey;
-
-  webforms::WalkResult result;
   if (fill != 0) {
-    webforms::FillVisitor visitor(objectId, dbPath, userKey, submit != 0);
-    result = webforms::WalkForms(browser, visitor);
-  } else {
-    std::vector<webforms::CapturedField> fields;
-    result = webforms::ReadWebFormFields(browser, fields);
-    if (result == webforms::WalkResult::Walked && !fields.empty()) {
-      webforms::StoreReporting(objectId, fields, dbPath, userKey);
-    }
-    webforms::WipeFields(fields);
+    FillWebForm(browser, objectId, dbPath, userKey, submit != 0, SiteCheck::Ask);
+    return;
   }
+  MakeCurrent(dbPath, userKey);
+  std::vector<webforms::CapturedField> fields;
+  const webforms::WalkResult result = webforms::ReadWebFormFields(browser, fields);
+  if (result == webforms::WalkResult::Walked && !fields.empty()) {
+    webforms::StoreReporting(objectId, fields, dbPath, userKey);
+  }
+  webforms::WipeFields(fields);
   webforms::ReportWalkFailure(result);
+}
+
+FillResult FillWebForm(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                       const std::string& userKey, bool submit, SiteCheck check) {
+  MakeCurrent(dbPath, userKey);
+  const webforms::WalkResult ready = webforms::CheckDocument(browser);
+  if (ready != webforms::WalkResult::Walked) {
+    webforms::ReportWalkFailure(ready);
+    return FillResult::NotReached;
+  }
+  webforms::FillVisitor visitor(objectId, dbPath, userKey, submit);
+  if (visitor.Load() && !webforms::SiteAllowed(*browser, visitor.address(), check))
+    return FillResult::OtherSite;
+  webforms::WalkForms(browser, visitor);
+  return FillResult::Filled;
 }
 
 }  // namespace keyward

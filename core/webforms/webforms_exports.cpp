@@ -95,20 +95,25 @@ KW_API int KwListWebForms(const char* database_path, const char* address, KwStri
   });
 }
 
-KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id, const char* html_file,
-                             const char* out_file, int submit, KwString* submitted) {
+KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id,
+                             const char* html_file, const char* page_address, const char* out_file,
+                             int submit, int any_site, KwString* submitted) {
   return GuardExport("KwFillWebFormPage", 0, [&] {
-  const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), "");
-  if (!page) return 0;
-  keyward::GetWebFormData(&page->browser(), object_id, 1, Arg(database_path), Arg(user_key), submit);
-  if (!keyward::webforms::WriteHtmlFile(Arg(out_file), page->Html())) {
-    keyward::ShowMessage("Cannot write the page " + Arg(out_file) + ".");
-    return 0;
-  }
-  std::string forms;
-  for (int form : page->browser().SubmittedForms()) forms += (forms.empty() ? "" : ",") + std::to_string(form);
-  keyward::Assign(submitted, std::move(forms));
-  return 1;
+    const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(page_address));
+    if (!page) return 0;
+    const keyward::FillResult result =
+        keyward::FillWebForm(&page->browser(), object_id, Arg(database_path), Arg(user_key), submit != 0,
+                             any_site != 0 ? keyward::SiteCheck::Skip : keyward::SiteCheck::Refuse);
+    if (result == keyward::FillResult::OtherSite) return 2;
+    if (!keyward::webforms::WriteHtmlFile(Arg(out_file), page->Html())) {
+      keyward::ShowMessage("Cannot write the page " + Arg(out_file) + ".");
+      return 0;
+    }
+    std::string forms;
+    for (int form : page->browser().SubmittedForms())
+      forms += (forms.empty() ? "" : ",") + std::to_string(form);
+    keyward::Assign(submitted, std::move(forms));
+    return 1;
   });
 }
 

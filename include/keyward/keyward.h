@@ -259,14 +259,20 @@ KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key,
 typedef int (*KwRunSaveWebFormPageFn)(const char*, const char*, int, const int*, const char*, const char*,
                                       const char*);
 
-/* Fills the page of an HTML file from a web form object and writes it, with
- * the values filled in, to out_file; with submit nonzero every form is
- * submitted after filling, and submitted gets the 0-based indexes of the
- * forms submitted, comma-separated ("" for none). 1, or 0 when a file cannot
- * be read or written (reported). */
+/* Fills the page of an HTML file, shown at page_address, from a web form
+ * object and writes it, with the values filled in, to out_file; with submit
+ * nonzero every form is submitted after filling, and submitted gets the
+ * 0-based indexes of the forms submitted, comma-separated ("" for none).
+ * A page whose host does not match the web form's stored address (same host
+ * or a server of the same domain, as KwListWebForms matches them) is left
+ * alone unless any_site is nonzero. 1 when filled; 2 when the page is on
+ * another site (reported, nothing written); 0 when a file cannot be read or
+ * written (reported). */
 KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, int object_id,
-                             const char* html_file, const char* out_file, int submit, KwString* submitted);
-typedef int (*KwFillWebFormPageFn)(const char*, const char*, int, const char*, const char*, int, KwString*);
+                             const char* html_file, const char* page_address, const char* out_file,
+                             int submit, int any_site, KwString* submitted);
+typedef int (*KwFillWebFormPageFn)(const char*, const char*, int, const char*, const char*, const char*, int,
+                                   int, KwString*);
 
 #ifdef __cplusplus
 }

@@ -87,9 +87,13 @@ expect "capture a page" 0 '^saved web form 1$' -- capture "$web" "$fixtures/logi
 expect "forms of the site" 0 $'^1\tExample Bank$' -- forms "$web" https://bank.example/other
 expect "forms of another site" 0 '^$' -- forms "$web" https://mybank.example/
 expect "forms, all" 0 'Example Bank' -- forms "$web" ""
-expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --url https://www.bank.example/login --submit -o "$home/out.html"
+expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --url https://login.bank.example/ --submit -o "$home/out.html"
 grep -q 'alice@example.com' "$home/out.html" || { echo "FAIL filled page lacks the captured value"; fail=1; }
 [ "$(stat -c %a "$home/out.html")" = 600 ] || { echo "FAIL filled page readable by others"; fail=1; }
+expect "fill needs the page's address" 2 'usage' -- fill "$web" 1 "$fixtures/login.html" -o "$home/other.html"
+expect "fill refuses another site" 1 'evil.example, but the web form was saved for www.bank.example' -- fill "$web" 1 "$fixtures/login.html" --url https://evil.example/phish --submit -o "$home/other.html"
+[ -e "$home/other.html" ] && { echo "FAIL a page of another site was written"; fail=1; }
+expect "fill another site when told" 0 'forms submitted: none' -- fill "$web" 1 "$fixtures/login.html" --url https://evil.example/ --any-site -o "$home/other.html"
 expect "capture into it again" 0 'captured into web form 1' -- capture "$web" "$fixtures/login.html" --id 1 --url https://www.bank.example/signin
 expect "capture needs a name or an id" 2 'usage' -- capture "$web" "$fixtures/login.html" --url https://x.example/
 expect "capture of a missing page" 1 'Cannot read the page' -- capture "$web" "$home/none.html" --url https://x.example/ --name X

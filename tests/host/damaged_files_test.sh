@@ -133,7 +133,7 @@ check healthy save 1 '' '^no new web form saved$'
 for command in capture forms passwd edit; do
   check no-object_data "$command" 1 "${report}.*no such table: object_data"
 done
-check no-object_data fill 1 "${report}.*no such table: OBJECT_DATA"
+check no-object_data fill 1 "${report}.*no such table: object_data"
 for command in info logon useradd; do
   check no-object_data "$command" 0 ''
 done

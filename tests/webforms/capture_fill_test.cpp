@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/db/objects.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
+#include "core/webforms/lookup.h"
 #include "tests/webforms/webforms_support.h"
 
 namespace {
@@ -185,6 +187,117 @@ TEST_F(CaptureFill, LoginFillsAndSubmitsEveryForm) {
   ASSERT_EQ(changes.size(), 6u);
   EXPECT_EQ(changes[1].kind, keyward::webforms::PageChange::Kind::Submit);
   EXPECT_EQ(changes[5].kind, keyward::webforms::PageChange::Kind::Submit);
+}
+
+TEST_F(CaptureFill, APageOfAnotherSiteIsFilledOnlyWhenTheUserSaysYes) {
+  const int object = NewWebForm("Bank", "https://www.bank.example/login");
+  keyward::InsertCustomField(object, "alice", "user", "text", 1, 0);
+  const char kBlank[] = "<form><input name=user></form>";
+
+  // Pages of the web form's site (its host, or another server of its
+  // domain) are filled without a question.
+  for (const char* address :
+       {"https://www.bank.example/", "https://login.bank.example/x", "http://bank.example"}) {
+    auto same = Page(kBlank, address);
+    Fill(*same, object, 1);
+    EXPECT_EQ(same->browser().Element(0, 0).value, "alice") << address;
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Elsewhere the user is asked, No by default: No leaves the page alone
+  // and submits nothing.
+  auto phish = Page(kBlank, "https://evil.example/phish");
+  Fill(*phish, object, 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, keyward::kProductName);
+  EXPECT_EQ(boxes.shown[0].style, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2);
+  EXPECT_NE(boxes.shown[0].text.find("evil.example"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("www.bank.example"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_TRUE(phish->browser().changes().empty());
+
+  // Yes fills it.
+  boxes.Answer(platform::IDYES);
+  Fill(*phish, object, 1);
+  EXPECT_EQ(phish->browser().Element(0, 0).value, "alice");
+  EXPECT_EQ(phish->browser().SubmittedForms(), std::vector<int>{0});
+
+  // A page that gives no host is another site too.
+  boxes.shown.clear();
+  auto local = Page(kBlank, "file:///home/me/bank.html");
+  Fill(*local, object);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("file:///home/me/bank.html"), std::string::npos);
+  EXPECT_TRUE(local->browser().changes().empty());
+
+  // Capture asks nothing, whatever the page's address.
+  boxes.shown.clear();
+  auto elsewhere = Page("<form><input name=user value=bob></form>", "https://evil.example/");
+  Capture(*elsewhere, object);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(Fields(object).at({"user", "text"}), "bob");
+}
+
+TEST_F(CaptureFill, FillChecksTheSiteAsTheCallerChooses) {
+  using keyward::FillResult;
+  using keyward::SiteCheck;
+  const int object = NewWebForm("Bank", "https://www.bank.example/login");
+  keyward::InsertCustomField(object, "alice", "user", "text", 1, 0);
+  auto phish = Page("<form><input name=user></form>", "https://evil.example/");
+
+  // Refuse: nothing filled, and the reason reported.
+  EXPECT_EQ(keyward::FillWebForm(&phish->browser(), object, path, kKey, true, SiteCheck::Refuse),
+            FillResult::OtherSite);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text,
+            "Not filled: this page is on evil.example, but the web form was saved for www.bank.example.");
+  EXPECT_TRUE(phish->browser().changes().empty());
+
+  // Skip: filled with no question.
+  boxes.shown.clear();
+  EXPECT_EQ(keyward::FillWebForm(&phish->browser(), object, path, kKey, false, SiteCheck::Skip),
+            FillResult::Filled);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(phish->browser().Element(0, 0).value, "alice");
+}
+
+TEST_F(CaptureFill, AStoredAddressWithoutASchemeIsReadAsHttp) {
+  const int object = NewWebForm("Typed", "www.bank.example/login");
+  keyward::InsertCustomField(object, "alice", "user", "text", 1, 0);
+  auto page = Page("<form><input name=user></form>", "https://www.bank.example/signin");
+  Fill(*page, object);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(page->browser().Element(0, 0).value, "alice");
+
+  std::string names, ids;
+  keyward::GetCurrentWebForms(names, ids, "https://www.bank.example/", path);
+  EXPECT_EQ(ids, "," + std::to_string(object));
+}
+
+TEST_F(CaptureFill, StoringAPageGrowsInStepWithItsFields) {
+  // The work counted in SQLite's virtual machine steps, which do not depend
+  // on the machine: a scan of the field table per field would make four
+  // times the fields cost sixteen times the steps.
+  const auto steps = [&](int count) {
+    const int object = NewWebForm("Page of " + std::to_string(count));
+    std::vector<keyward::webforms::CapturedField> fields;
+    for (int i = 0; i < count; ++i)
+      fields.push_back({std::to_string(count) + "-" + std::to_string(i), "text", "v"});
+    keyward::db::Database db(path);
+    long long counted = 0;
+    sqlite3_progress_handler(
+        db.handle(), 100,
+        [](void* n) {
+          ++*static_cast<long long*>(n);
+          return 0;
+        },
+        &counted);
+    keyward::db::Transaction transaction(db);
+    keyward::db::StoreWebFormFields(db, object, fields, kKey);
+    transaction.Commit();
+    return counted;
+  };
+  const long long small = steps(1000), large = steps(4000);
+  EXPECT_LT(large, small * 6) << small << " steps for 1000 fields, " << large << " for 4000";
 }
 
 // Browsers whose page the walk cannot reach.

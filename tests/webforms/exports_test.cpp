@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "keyward/keyward.h"
@@ -88,7 +89,8 @@ TEST_F(WebFormExports, HostSavesListsOverwritesAndFillsPages) {
   const std::string out = dir.File("out.html");
   Text submitted(*this, "old");
   kwtest::WriteFileBytes(page, Fixture("login.html"));
-  ASSERT_EQ(fill(path.c_str(), kKey, object, page.c_str(), out.c_str(), 1, submitted.s), 1);
+  const char kPageAddress[] = "https://www.bank.example/login";
+  ASSERT_EQ(fill(path.c_str(), kKey, object, page.c_str(), kPageAddress, out.c_str(), 1, 0, submitted.s), 1);
   EXPECT_EQ(submitted.str(), "0");
   const std::string html = kwtest::ReadFileBytes(out);
   EXPECT_NE(html.find("value=\"alice@example.com\""), std::string::npos);
@@ -98,16 +100,29 @@ TEST_F(WebFormExports, HostSavesListsOverwritesAndFillsPages) {
 
   // Overwriting from the blank page clears the stored user name.
   ASSERT_EQ(overwrite(path.c_str(), kKey, 1, page.c_str(), object, "https://bank.example/"), 1);
-  ASSERT_EQ(fill(path.c_str(), kKey, object, page.c_str(), out.c_str(), 0, submitted.s), 1);
+  ASSERT_EQ(fill(path.c_str(), kKey, object, page.c_str(), kPageAddress, out.c_str(), 0, 0, submitted.s), 1);
   EXPECT_EQ(submitted.str(), "");
   EXPECT_EQ(kwtest::ReadFileBytes(out).find("alice"), std::string::npos);
+
+  // A page of another site is refused, and nothing written, unless any_site
+  // says otherwise.
+  const std::string other = dir.File("other.html");
+  EXPECT_EQ(fill(path.c_str(), kKey, second, page.c_str(), kPageAddress, other.c_str(), 1, 0, submitted.s),
+            2);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_EQ(fill(path.c_str(), kKey, second, page.c_str(), kPageAddress, other.c_str(), 1, 1, submitted.s),
+            1);
+  EXPECT_EQ(submitted.str(), "0");
 
   // Files that cannot be read or written.
   const std::string missing = dir.File("missing.html");
   EXPECT_EQ(save(path.c_str(), kKey, 1, missing.c_str(), "x", "https://x.example/", 1), -1);
   EXPECT_EQ(overwrite(path.c_str(), kKey, 1, missing.c_str(), object, ""), 0);
-  EXPECT_EQ(fill(path.c_str(), kKey, object, missing.c_str(), out.c_str(), 0, submitted.s), 0);
-  EXPECT_EQ(fill(path.c_str(), kKey, object, page.c_str(), dir.File("no/such/dir.html").c_str(), 0, submitted.s), 0);
+  EXPECT_EQ(fill(path.c_str(), kKey, object, missing.c_str(), kPageAddress, out.c_str(), 0, 0, submitted.s),
+            0);
+  EXPECT_EQ(fill(path.c_str(), kKey, object, page.c_str(), kPageAddress, dir.File("no/such/dir.html").c_str(),
+                 0, 0, submitted.s),
+            0);
   EXPECT_EQ(overwrite(path.c_str(), kKey, 1, page.c_str(), 999, ""), 0);
 }
 

@@ -217,3 +217,115 @@ TEST(HtmlPage, DeepAndBrokenPagesDoNotExhaustTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+using keyward::webforms::kMaxAttributesPerElement;
+using keyward::webforms::kMaxAttributesPerPage;
+using keyward::webforms::kMaxElementsPerPage;
+using keyward::webforms::kMaxHtmlPageBytes;
+
+class LoadedPage : public testing::Test {
+ protected:
+  // Loads the HTML from a file; null when refused.
+  std::unique_ptr<HtmlPage> Load(const std::string& html) {
+    kwtest::WriteFileBytes(file, html);
+    return keyward::webforms::LoadHtmlPage(file, "https://www.example.com/");
+  }
+
+  kwtest::TempDir dir;
+  std::string file = dir.File("page.html");
+  kwtest::MessageBoxRecorder boxes;
+};
+
+TEST_F(LoadedPage, PagesLargerThanTheLimitAreRefused) {
+  std::string html = "<form><input name=user value=alice></form>";
+  html.resize(kMaxHtmlPageBytes + 1, ' ');
+  EXPECT_EQ(Load(html), nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The page " + file + " is not read: it is larger than 16 MiB.");
+}
+
+TEST_F(LoadedPage, ElementsWithTooManyAttributesAreRefusedQuickly) {
+  // One input of a million attributes: the parser would compare each with
+  // all before it.
+  std::string huge = "<form><input name=user";
+  for (int i = 0; i < 1000000; ++i) huge += " a" + std::to_string(i);
+  huge += "></form>";
+  EXPECT_EQ(Load(huge), nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text,
+            "The page " + file + " is not read: an element of it has more than 1000 attributes.");
+
+  // As many as allowed are read.
+  std::string most = "<form><input name=user";
+  for (size_t i = 1; i < kMaxAttributesPerElement; ++i) most += " a" + std::to_string(i);
+  most += "></form>";
+  const auto page = Load(most);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->browser().Element(0, 0).name, "user");
+}
+
+TEST_F(LoadedPage, PagesOfTooManyElementsOrAttributesAreRefused) {
+  const auto repeated = [](const std::string& unit, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += unit;
+    return text;
+  };
+  struct Case {
+    std::string html;
+    const char* why;
+  };
+  const Case cases[] = {
+      {repeated("<p>x</p>", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
+      {repeated("<!---->", kMaxElementsPerPage + 1), "it has more than 50000 elements"},
+      {repeated("<p " + repeated("a=1 ", 501) + ">", 400), "it has more than 200000 attributes"},
+      {repeated("<body a=1>", kMaxAttributesPerElement + 1),
+       "an element of it has more than 1000 attributes"},
+  };
+  for (const auto& c : cases) {
+    boxes.shown.clear();
+    EXPECT_EQ(Load(c.html), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "The page " + file + " is not read: " + c.why + ".");
+  }
+  // At the limits a page is read.
+  EXPECT_NE(Load(repeated("<p>x</p>", kMaxElementsPerPage - 10)), nullptr);
+}
+
+TEST(HtmlPage, AttributesAreCountedAsTheParserReadsTags) {
+  const auto many = [](const std::string& unit, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += unit + std::to_string(i);
+    return text;
+  };
+  struct Case {
+    std::string html;
+    size_t most;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"<p>no attributes</p>", 0},
+      {"<input a=1 b='2' c=\"3\" d>", 4},
+      {"<input a=\"x>y\"b=2 =c/d>", 4},  // quotes hide ">", a value needs no blank after it
+      {"<input\ta\nb\fc\rd>", 4},
+      {"</p a b c>", 3},  // end tags carry attributes too
+      {"<input " + many(" a", 50) + ">", 50},
+      // The html and body tags merge into one element each.
+      {"<body a><body b><body c><html x>", 3},
+      // Comments and raw text hold no tags...
+      {"<!-- <input a b c> --><!--><input d>", 1},
+      {"<script><input a b c></script><textarea><p x y></textarea>", 0},
+      {"<style><input a b c></STYLE><input d>", 1},
+      // ...except where the parser reads them as markup.
+      {"<svg><script><input a b c></script></svg>", 3},
+      {"<select><iframe><input a b c></iframe></select>", 3},
+      {"<select><script><input a b c></script></select>", 0},
+      {"<script><!-- </script><input a b>", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyward::webforms::CountMarkup(c.html).mostAttributes, c.most) << c.html.substr(0, 60);
+  }
+}
+
+}  // namespace

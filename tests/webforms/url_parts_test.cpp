@@ -61,6 +61,25 @@ TEST(UrlParts, RefusesAddressesItCannotSplit) {
   for (const auto& address : cannot) EXPECT_FALSE(SplitUrl(address, p)) << address.substr(0, 40);
 }
 
+TEST(UrlParts, HostOfAnAddressWithoutASchemeIsReadAsHttp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://www.site.example/login", "www.site.example"},
+      {"www.site.example/login", "www.site.example"},
+      {"www.site.example", "www.site.example"},
+      {"site.example:8080/login", "site.example"},
+      {"localhost:3000", "localhost"},
+      {"user@site.example/x", "site.example"},
+      {"site.example?next=/", "site.example"},
+      // A scheme of its own keeps its meaning.
+      {"about:blank", ""},
+      {"mailto:a@site.example", ""},
+      {"file:///home/me/page.html", ""},
+      {"", ""},
+  };
+  for (const auto& [address, host] : cases)
+    EXPECT_EQ(keyward::webforms::HostOfAddress(address), host) << address;
+}
+
 TEST(UrlParts, MatchHostDropsOneLabelButNeverReachesAPublicSuffix) {
   const std::pair<const char*, const char*> cases[] = {
       {"w.a.b", "a.b"},
@@ -105,10 +124,15 @@ TEST(UrlParts, StoredFormsMatchOnTheirOwnHost) {
       {"https://github.io/", "https://github.io/", true},
       // A page address that gives no host matches nothing...
       {"about:blank", "https://bank.com/", false},
-      {"bank.com", "https://bank.com/", false},
       {"https://evil.example/" + std::string(3000, 'x'), "https://bank.com/", false},
       // ...nor does a stored address that gives none.
-      {"https://bank.com/", "bank.com/login", false},
+      {"https://bank.com/", "about:blank", false},
+      {"https://bank.com/", "", false},
+      // Addresses typed without a scheme read as http.
+      {"https://bank.com/", "bank.com/login", true},
+      {"https://www.bank.com/", "online.bank.com:8443/signin", true},
+      {"bank.com", "https://bank.com/", true},
+      {"https://bank.com/", "evil.example/bank.com", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WebFormMatcher(c.page).Matches(c.stored), c.matches) << c.page.substr(0, 40) << " / "

@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string html(reinterpret_cast<const char*>(data), size);
+  // Pages the file loader refuses are never parsed.
+  if (!keyward::webforms::RefusalOfPage(html).empty()) return 0;
   // The first line doubles as a page address.
   const std::string address = html.substr(0, html.find('\n'));
   keyward::webforms::WebFormMatcher(address).Matches(html);
@@ -75,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (object <= 0) std::abort();
 
   HtmlPage blank(html, address);
-  keyward::GetWebFormData(&blank.browser(), object, 1, DatabasePath(), kKey, 1);
+  // The page is shown at the address it was saved from, or at none: fill
+  // without the site check.
+  keyward::FillWebForm(&blank.browser(), object, DatabasePath(), kKey, true, keyward::SiteCheck::Skip);
   if (static_cast<int>(blank.browser().SubmittedForms().size()) != blank.browser().FormCount()) std::abort();
 
   if (StoredNamesUnique(source)) {
