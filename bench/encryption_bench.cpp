@@ -1,60 +1,186 @@
-// Cost of one stored value: key derivation, CFB and Base64, against the floor
-// of the cipher alone with its key schedule already made.
+// Cost of one stored value (a 32-byte text) through CEncryption, against a
+// floor made of the same Crypto++ calls on the same bytes without filter
+// chains: a CFB object keyed once, ProcessData on a buffer, and one Base64
+// encoder or decoder fed with Put and MessageEnd and read with Get. The floor
+// objects are made before the clock runs, as CEncryption makes its cipher
+// once per key text. After the run each figure is printed beside its floor
+// with the ratio.
 #include <benchmark/benchmark.h>
 #include <cryptopp/aes.h>
+#include <cryptopp/base64.h>
 #include <cryptopp/modes.h>
+#include <cryptopp/sha.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/crypto/encryption.h"
 #include "keyward/builtin_keys.h"
 
 namespace {
 
+const std::string kKeyText = "user key";
 const std::string kValue(32, 'p');
+
+CEncryption Keyed() {
+  CEncryption enc;
+  enc.SetKey(kKeyText);
+  return enc;
+}
+
+CryptoPP::SecByteBlock DerivedKey() {
+  CryptoPP::SecByteBlock key(CryptoPP::SHA256::DIGESTSIZE);
+  CryptoPP::SHA256().CalculateDigest(key.data(), reinterpret_cast<const CryptoPP::byte*>(kKeyText.data()),
+                                     kKeyText.size());
+  return key;
+}
+
+// The floor's two directions, each keyed once.
+struct Floor {
+  Floor()
+      : key(DerivedKey()),
+        encrypt(key.data(), key.size(), keyward::builtin::kCipherIv),
+        decrypt(key.data(), key.size(), keyward::builtin::kCipherIv),
+        encoder(nullptr, true, 72) {}
+
+  std::string Encrypt(const std::string& plain) {
+    buffer.resize(plain.size());
+    encrypt.Resynchronize(keyward::builtin::kCipherIv);
+    encrypt.ProcessData(buffer.data(), reinterpret_cast<const CryptoPP::byte*>(plain.data()), plain.size());
+    encoder.Put(buffer.data(), buffer.size());
+    encoder.MessageEnd();
+    std::string out(static_cast<size_t>(encoder.MaxRetrievable()), '\0');
+    encoder.Get(reinterpret_cast<CryptoPP::byte*>(out.data()), out.size());
+    return out;
+  }
+
+  std::string Decrypt(const std::string& stored) {
+    decoder.Put(reinterpret_cast<const CryptoPP::byte*>(stored.data()), stored.size());
+    decoder.MessageEnd();
+    std::string out(static_cast<size_t>(decoder.MaxRetrievable()), '\0');
+    auto* bytes = reinterpret_cast<CryptoPP::byte*>(out.data());
+    decoder.Get(bytes, out.size());
+    decrypt.Resynchronize(keyward::builtin::kCipherIv);
+    decrypt.ProcessData(bytes, bytes, out.size());
+    const auto zero = out.find('\0');
+    if (zero != std::string::npos) out.resize(zero);
+    return out;
+  }
+
+  CryptoPP::SecByteBlock key;
+  CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption encrypt;
+  CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption decrypt;
+  CryptoPP::Base64Encoder encoder;
+  CryptoPP::Base64Decoder decoder;
+  std::vector<CryptoPP::byte> buffer;
+};
 
 void SetKeyAndEncrypt(benchmark::State& state) {
   for (auto _ : state) {
     CEncryption enc;
-    enc.SetKey("user key");
+    enc.SetKey(kKeyText);
     benchmark::DoNotOptimize(enc.Encrypt(kValue));
   }
 }
 BENCHMARK(SetKeyAndEncrypt);
 
 void Encrypt(benchmark::State& state) {
-  CEncryption enc;
-  enc.SetKey("user key");
+  const CEncryption enc = Keyed();
   for (auto _ : state) benchmark::DoNotOptimize(enc.Encrypt(kValue));
 }
 BENCHMARK(Encrypt);
 
+void EncryptFloor(benchmark::State& state) {
+  Floor floor;
+  for (auto _ : state) benchmark::DoNotOptimize(floor.Encrypt(kValue));
+}
+BENCHMARK(EncryptFloor);
+
 void Decrypt(benchmark::State& state) {
-  CEncryption enc;
-  enc.SetKey("user key");
+  const CEncryption enc = Keyed();
   const std::string stored = enc.Encrypt(kValue);
   for (auto _ : state) benchmark::DoNotOptimize(enc.Decrypt(stored));
 }
 BENCHMARK(Decrypt);
 
-void FloorCipherOnly(benchmark::State& state) {
-  const CryptoPP::byte key[32] = {1};
-  CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher(key, sizeof key, keyward::builtin::kCipherIv);
+void DecryptFloor(benchmark::State& state) {
+  Floor floor;
+  const std::string stored = floor.Encrypt(kValue);
+  for (auto _ : state) benchmark::DoNotOptimize(floor.Decrypt(stored));
+}
+BENCHMARK(DecryptFloor);
+
+// The bare cipher with its key schedule made, for scale.
+void CipherOnly(benchmark::State& state) {
+  Floor floor;
   std::string out(kValue.size(), '\0');
   for (auto _ : state) {
-    cipher.Resynchronize(keyward::builtin::kCipherIv);
-    cipher.ProcessData(reinterpret_cast<CryptoPP::byte*>(out.data()),
-                       reinterpret_cast<const CryptoPP::byte*>(kValue.data()), kValue.size());
+    floor.encrypt.Resynchronize(keyward::builtin::kCipherIv);
+    floor.encrypt.ProcessData(reinterpret_cast<CryptoPP::byte*>(out.data()),
+                              reinterpret_cast<const CryptoPP::byte*>(kValue.data()), kValue.size());
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(FloorCipherOnly);
+BENCHMARK(CipherOnly);
 
 void EncryptLargeValue(benchmark::State& state) {
-  CEncryption enc;
-  enc.SetKey("user key");
+  const CEncryption enc = Keyed();
   const std::string value(static_cast<size_t>(state.range(0)), 'v');
   for (auto _ : state) benchmark::DoNotOptimize(enc.Encrypt(value));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(EncryptLargeValue)->Arg(1 << 20);
 
+void DecryptLargeValue(benchmark::State& state) {
+  const CEncryption enc = Keyed();
+  const std::string stored = enc.Encrypt(std::string(static_cast<size_t>(state.range(0)), 'v'));
+  for (auto _ : state) benchmark::DoNotOptimize(enc.Decrypt(stored));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(DecryptLargeValue)->Arg(1 << 20);
+
+// Keeps each benchmark's CPU time per iteration for the summary (CPU time,
+// not real time: the machine may be busy with other work).
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      // With --benchmark_repetitions the median stands for the benchmark.
+      if (run.run_type == Run::RT_Iteration) {
+        times.emplace(run.run_name.str(), run.GetAdjustedCPUTime());
+      } else if (run.aggregate_name == "median") {
+        times[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // The floor must do the same work: same text out, same text back.
+  {
+    Floor floor;
+    const std::string stored = Keyed().Encrypt(kValue);
+    if (floor.Encrypt(kValue) != stored || floor.Decrypt(stored) != kValue) {
+      std::fprintf(stderr, "the floor does not match CEncryption\n");
+      return EXIT_FAILURE;
+    }
+  }
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* name : {"Encrypt", "Decrypt"}) {
+    const auto measured = reporter.times.find(name), floor = reporter.times.find(std::string(name) + "Floor");
+    if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
+    std::printf("%-8s %8.3f us   floor %8.3f us   %.2fx (target within 3x)\n", name, measured->second / 1000,
+                floor->second / 1000, measured->second / floor->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

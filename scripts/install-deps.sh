@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the
+# checks of scripts/test (formatting, sanitizers, the fuzzer) need.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   libgumbo-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
+  ccache clang-format clang libclang-rt-14-dev
 )
 
 missing=()

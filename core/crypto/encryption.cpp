@@ -7,8 +7,11 @@
 #include <cryptopp/modes.h>
 #include <cryptopp/sha.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "keyward/builtin_keys.h"
@@ -16,37 +19,167 @@
 namespace {
 
 constexpr int kBase64LineLength = 72;
+// Plain bytes per full Base64 line.
+constexpr size_t kBytesPerLine = kBase64LineLength / 4 * 3;
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t kNotBase64 = 0xFF;
+
+constexpr std::array<uint8_t, 256> MakeBase64Values() {
+  std::array<uint8_t, 256> values{};
+  values.fill(kNotBase64);
+  for (uint8_t i = 0; i < 64; ++i) values[static_cast<uint8_t>(kBase64Alphabet[i])] = i;
+  return values;
+}
+constexpr std::array<uint8_t, 256> kBase64Values = MakeBase64Values();
+
+// Length of the stored text of n bytes: 4 characters per started group of
+// three, one line feed per started line of 72, and a lone line feed for none.
+size_t Base64LinesSize(size_t n) {
+  if (n == 0) return 1;
+  const size_t chars = 4 * ((n + 2) / 3);
+  return chars + (chars + kBase64LineLength - 1) / kBase64LineLength;
+}
+
+// Writes bytes as Base64 in lines of 72 characters, each ending in a line
+// feed, exactly as Crypto++'s Base64Encoder does with line breaks on. Called
+// on whole lines' worth of bytes, except for the last call of a text.
+char* WriteBase64Lines(const uint8_t* in, size_t n, char* out) {
+  size_t column = 0;
+  for (; n >= 3; in += 3, n -= 3) {
+    const uint32_t group = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+    *out++ = kBase64Alphabet[group >> 18];
+    *out++ = kBase64Alphabet[group >> 12 & 63];
+    *out++ = kBase64Alphabet[group >> 6 & 63];
+    *out++ = kBase64Alphabet[group & 63];
+    column += 4;
+    if (column == kBase64LineLength) {
+      *out++ = '\n';
+      column = 0;
+    }
+  }
+  if (n > 0) {
+    const uint32_t group = uint32_t{in[0]} << 16 | (n == 2 ? uint32_t{in[1]} << 8 : 0);
+    *out++ = kBase64Alphabet[group >> 18];
+    *out++ = kBase64Alphabet[group >> 12 & 63];
+    *out++ = n == 2 ? kBase64Alphabet[group >> 6 & 63] : '=';
+    *out++ = '=';
+    column += 4;
+  }
+  if (column > 0) *out++ = '\n';
+  return out;
+}
+
+// Decodes Base64 as Crypto++'s Base64Decoder does: characters outside the
+// alphabet ("=" and line feeds included) are skipped, and bits that do not
+// complete a byte at the end are dropped. Returns the end of the bytes written.
+uint8_t* ReadBase64(const std::string& text, uint8_t* out) {
+  uint32_t bits = 0;
+  int bitCount = 0;
+  for (const char c : text) {
+    const uint8_t value = kBase64Values[static_cast<uint8_t>(c)];
+    if (value == kNotBase64) continue;
+    bits = (bits << 6 | value) & 0xFFFFFF;
+    bitCount += 6;
+    if (bitCount >= 8) {
+      bitCount -= 8;
+      *out++ = static_cast<uint8_t>(bits >> bitCount);
+    }
+  }
+  return out;
+}
 
 }  // namespace
+
+// One key schedule shared by the two directions (CFB decrypts with the
+// cipher's forward direction too).
+struct CEncryption::Ciphers {
+  explicit Ciphers(const CryptoPP::SecByteBlock& key)
+      : aes(key.data(), key.size()),
+        encrypt(aes, keyward::builtin::kCipherIv),
+        decrypt(aes, keyward::builtin::kCipherIv) {}
+  CryptoPP::AES::Encryption aes;
+  CryptoPP::CFB_Mode_ExternalCipher::Encryption encrypt;
+  CryptoPP::CFB_Mode_ExternalCipher::Decryption decrypt;
+};
+
+CEncryption::CEncryption() = default;
+CEncryption::~CEncryption() = default;
+
+CEncryption::CEncryption(const CEncryption& other) : key_(other.key_) {
+  if (other.ciphers_) ciphers_ = std::make_unique<Ciphers>(key_);
+}
+
+CEncryption& CEncryption::operator=(const CEncryption& other) {
+  if (this != &other) {
+    key_ = other.key_;
+    ciphers_ = other.ciphers_ ? std::make_unique<Ciphers>(key_) : nullptr;
+  }
+  return *this;
+}
+
+CEncryption::CEncryption(CEncryption&& other) noexcept : ciphers_(std::move(other.ciphers_)) {
+  key_.swap(other.key_);
+}
+
+CEncryption& CEncryption::operator=(CEncryption&& other) noexcept {
+  if (this != &other) {
+    key_.swap(other.key_);
+    other.key_.New(0);
+    ciphers_ = std::move(other.ciphers_);
+  }
+  return *this;
+}
 
 void CEncryption::SetKey(const std::string& keyText) {
   key_.New(CryptoPP::SHA256::DIGESTSIZE);
   CryptoPP::SHA256().CalculateDigest(key_.data(), reinterpret_cast<const CryptoPP::byte*>(keyText.data()),
                                      keyText.size());
+  ciphers_ = std::make_unique<Ciphers>(key_);
+}
+
+CEncryption::Ciphers& CEncryption::Keyed() const {
+  // Before SetKey there is no key: fail as the cipher does for an empty one.
+  if (!ciphers_) throw CryptoPP::InvalidKeyLength(CryptoPP::AES::StaticAlgorithmName(), 0);
+  return *ciphers_;
 }
 
 std::string CEncryption::Encrypt(const std::string& plain) const {
-  CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher(key_.data(), key_.size(),
-                                                       keyward::builtin::kCipherIv);
-  std::string out;
-  CryptoPP::StringSource(
-      plain, true,
-      new CryptoPP::StreamTransformationFilter(
-          cipher, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(out), true, kBase64LineLength),
-          CryptoPP::StreamTransformationFilter::NO_PADDING));
+  auto& cipher = Keyed().encrypt;
+  cipher.Resynchronize(keyward::builtin::kCipherIv);
+  std::string out(Base64LinesSize(plain.size()), '\0');
+  if (plain.empty()) {
+    out[0] = '\n';
+    return out;
+  }
+  // Encrypted bytes are not secret: they go through a buffer on the stack,
+  // whole lines at a time, and straight into the text.
+  uint8_t buffer[kBytesPerLine * 16];
+  const auto* in = reinterpret_cast<const uint8_t*>(plain.data());
+  char* text = out.data();
+  for (size_t left = plain.size(); left > 0;) {
+    const size_t n = std::min(left, sizeof buffer);
+    cipher.ProcessData(buffer, in, n);
+    text = WriteBase64Lines(buffer, n, text);
+    in += n;
+    left -= n;
+  }
   return out;
 }
 
 std::string CEncryption::Decrypt(const std::string& encrypted) const {
-  CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(key_.data(), key_.size(),
-                                                       keyward::builtin::kCipherIv);
-  std::string out;
-  CryptoPP::StringSource(
-      encrypted, true,
-      new CryptoPP::Base64Decoder(new CryptoPP::StreamTransformationFilter(
-          cipher, new CryptoPP::StringSink(out), CryptoPP::StreamTransformationFilter::NO_PADDING)));
-  const auto zero = out.find('\0');
-  if (zero != std::string::npos) out.resize(zero);
+  auto& cipher = Keyed().decrypt;
+  cipher.Resynchronize(keyward::builtin::kCipherIv);
+  std::string out(encrypted.size() / 4 * 3 + 3, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+  const size_t n = ReadBase64(encrypted, bytes) - bytes;
+  if (n > 0) cipher.ProcessData(bytes, bytes, n);
+  // The text ends at the first zero byte; what follows it is wiped, not
+  // just left in the string's spare room.
+  const size_t end = std::min(out.find('\0'), n);
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(end), out.begin() + static_cast<std::ptrdiff_t>(n),
+            '\0');
+  out.resize(end);
   return out;
 }
 
@@ -58,9 +191,9 @@ int CEncryption::DecryptInt(const std::string& encrypted) const {
 
 std::string CEncryption::EncryptFile(const std::string& path) const {
   std::string base64;
-  CryptoPP::FileSource(path.c_str(), true,
-                       new CryptoPP::Base64Encoder(new CryptoPP::StringSink(base64), true,
-                                                   kBase64LineLength));
+  CryptoPP::FileSource(
+      path.c_str(), true,
+      new CryptoPP::Base64Encoder(new CryptoPP::StringSink(base64), true, kBase64LineLength));
   return Encrypt(base64);
 }
 

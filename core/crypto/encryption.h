@@ -5,10 +5,19 @@
 // Deterministic on purpose: equal values compare equal in SQL.
 #include <cryptopp/secblock.h>
 
+#include <memory>
 #include <string>
 
 class CEncryption {
  public:
+  CEncryption();
+  ~CEncryption();
+  // A copy holds its own key schedule; a moved-from object has no key.
+  CEncryption(const CEncryption& other);
+  CEncryption& operator=(const CEncryption& other);
+  CEncryption(CEncryption&& other) noexcept;
+  CEncryption& operator=(CEncryption&& other) noexcept;
+
   void SetKey(const std::string& keyText);
 
   std::string Encrypt(const std::string& plain) const;
@@ -26,7 +35,14 @@ class CEncryption {
   int DecryptToFile(const std::string& encrypted, const std::string& path) const;
 
  private:
+  // The keyed cipher, made once per key so that each value costs only the
+  // cipher and Base64 work. Destroyed (its key schedule wiped) with the key.
+  struct Ciphers;
+
+  Ciphers& Keyed() const;
+
   CryptoPP::SecByteBlock key_;
+  std::unique_ptr<Ciphers> ciphers_;
 };
 
 // Reads a decimal number as C's atoi does (leading blanks, an optional sign,

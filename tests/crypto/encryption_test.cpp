@@ -2,8 +2,15 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
-#include <climits>
+#include <cryptopp/aes.h>
+#include <cryptopp/base64.h>
 #include <cryptopp/cryptlib.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/sha.h>
+#include <climits>
+#include <random>
+#include <vector>
 
 #include "core/crypto/encryption.h"
 #include "keyward/builtin_keys.h"
@@ -30,9 +37,9 @@ std::string ReferenceEncrypt(const std::string& key, const std::string& plain) {
                     reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
   EVP_CIPHER_CTX_free(ctx);
   std::string b64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
-                                reinterpret_cast<const unsigned char*>(cipher.data()),
-                                static_cast<int>(cipher.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                      reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()));
   b64.resize(n);
   std::string lines;
   for (size_t i = 0; i < b64.size(); i += 72) lines += b64.substr(i, 72) + "\n";
@@ -42,16 +49,16 @@ std::string ReferenceEncrypt(const std::string& key, const std::string& plain) {
 TEST(Encryption, AgreesWithOpenSsl) {
   const std::string keys[] = {"", "secret", "P\xC3\xA4ss \xB9 w\xC3\xB6rd", std::string(200, 'k'),
                               keyward::builtin::kDataKey};
-  const std::string texts[] = {"",
-                               "a",
-                               "password",
-                               std::string(16, 'x'),
-                               std::string(54, 'y'),
-                               std::string(55, 'z'),
-                               "line\r\nbreak\ttab",
-                               std::string("bin\x01\xFF\x7F", 6),
-                               "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",
-                               std::string(5000, 'q')};
+  const std::string texts[] = {"", "a", "password", std::string(16, 'x'), std::string(54, 'y'),
+                               std::string(55, 'z'), "line\r\nbreak\ttab", std::string("bin\x01\xFF\x7F", 6),
+                               "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", std::string(5000, 'q'),
+                               // around cipher blocks and Base64 lines
+                               std::string(15, 'b'), std::string(17, 'b'), std::string(31, 'b'),
+                               std::string(33, 'b'), std::string(53, 'l'), std::string(107, 'l'),
+                               std::string(108, 'l'), std::string(109, 'l'),
+                               // around the encryptor's 864-byte buffer
+                               std::string(863, 'c'), std::string(864, 'c'), std::string(865, 'c'),
+                               std::string(2 * 864 + 7, 'c'), std::string(100000, 'L')};
   for (const auto& key : keys) {
     const CEncryption enc = Keyed(key);
     for (const auto& text : texts) {
@@ -59,7 +66,82 @@ TEST(Encryption, AgreesWithOpenSsl) {
       EXPECT_EQ(stored, ReferenceEncrypt(key, text)) << "key " << key << " text size " << text.size();
       EXPECT_EQ(enc.Decrypt(stored), text);
     }
+    // Zero bytes are encrypted like any other; decryption cuts at the first.
+    for (const auto& text : {std::string(1, '\0'), std::string("\0abc", 4), std::string("abc\0\0def", 8),
+                             std::string(40, '\0') + "tail", std::string(70, 'x') + '\0' + "y"}) {
+      const std::string stored = enc.Encrypt(text);
+      EXPECT_EQ(stored, ReferenceEncrypt(key, text)) << "text size " << text.size();
+      EXPECT_EQ(enc.Decrypt(stored), text.substr(0, text.find('\0')));
+    }
   }
+}
+
+// Decryption as a Crypto++ filter chain does it, for texts that are not
+// well-formed stored values.
+std::string PipelineDecrypt(const std::string& key, const std::string& encrypted) {
+  CryptoPP::SecByteBlock digest(CryptoPP::SHA256::DIGESTSIZE);
+  CryptoPP::SHA256().CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(key.data()), key.size());
+  CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher(digest, digest.size(), keyward::builtin::kCipherIv);
+  std::string out;
+  CryptoPP::StringSource(
+      encrypted, true,
+      new CryptoPP::Base64Decoder(new CryptoPP::StreamTransformationFilter(
+          cipher, new CryptoPP::StringSink(out), CryptoPP::StreamTransformationFilter::NO_PADDING)));
+  return out.substr(0, out.find('\0'));
+}
+
+TEST(Encryption, DecryptReadsDamagedTextAsTheDecoderDoes) {
+  const CEncryption enc = Keyed("k");
+  const std::string stored =
+      enc.Encrypt("a value long enough to span more than one line of Base64 text, surely");
+  std::vector<std::string> texts = {"=",
+                                    "QQ",
+                                    "QQ=",
+                                    "QQ==",
+                                    "QQ=Q",
+                                    "Q",
+                                    "QUJD",
+                                    "QU=JD",
+                                    "\n\n\n",
+                                    "-_.~",
+                                    stored.substr(0, 30),
+                                    stored.substr(0, 31),
+                                    stored.substr(7)};
+  std::string everyByte;
+  for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+  texts.push_back(everyByte);
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    std::string noisy = stored;
+    for (int j = 0; j < 5; ++j)
+      noisy.insert(random() % (noisy.size() + 1), 1, static_cast<char>(random() % 256));
+    texts.push_back(noisy.substr(0, random() % (noisy.size() + 1)));
+  }
+  for (const auto& text : texts) EXPECT_EQ(enc.Decrypt(text), PipelineDecrypt("k", text)) << text;
+}
+
+TEST(Encryption, CopiesAndMovesKeepTheirOwnKey) {
+  CEncryption original = Keyed("one");
+  const std::string stored = original.Encrypt("value");
+  CEncryption copy = original;
+  CEncryption assigned;
+  assigned = original;
+  original.SetKey("two");
+  EXPECT_EQ(copy.Encrypt("value"), stored);
+  EXPECT_EQ(assigned.Decrypt(stored), "value");
+  EXPECT_NE(original.Encrypt("value"), stored);
+
+  CEncryption moved = std::move(copy);
+  EXPECT_EQ(moved.Encrypt("value"), stored);
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.Decrypt(stored), "value");
+
+  // Without a key nothing is encrypted.
+  EXPECT_THROW(CEncryption().Encrypt("value"), CryptoPP::Exception);
+  EXPECT_THROW(CEncryption().Decrypt(stored), CryptoPP::Exception);
+  const CEncryption unkeyed;
+  CEncryption unkeyedCopy = unkeyed;
+  EXPECT_THROW(unkeyedCopy.Encrypt("value"), CryptoPP::Exception);
 }
 
 TEST(Encryption, LengthRule) {
@@ -117,8 +199,14 @@ TEST(Encryption, Integers) {
   const struct {
     const char* text;
     int value;
-  } cases[] = {{" 42abc", 42}, {"\t-3", -3}, {"+5", 5}, {"abc", 0}, {"", 0}, {"- 4", 0},
-               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  } cases[] = {{" 42abc", 42},
+               {"\t-3", -3},
+               {"+5", 5},
+               {"abc", 0},
+               {"", 0},
+               {"- 4", 0},
+               {"99999999999", INT_MAX},
+               {"-99999999999", INT_MIN}};
   for (const auto& c : cases) EXPECT_EQ(enc.DecryptInt(enc.Encrypt(c.text)), c.value) << c.text;
 }
 
