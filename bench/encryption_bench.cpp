@@ -20,6 +20,8 @@
 #include "core/crypto/encryption.h"
 #include "keyward/builtin_keys.h"
 
+using keyward::CEncryption;
+
 namespace {
 
 const std::string kKeyText = "user key";

@@ -28,6 +28,9 @@
 #include "core/webforms/save_webform.h"
 #include "core/webforms/webform_data.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+
 namespace {
 
 using keyward::webforms::CapturedField;

@@ -16,6 +16,8 @@
 
 #include "keyward/builtin_keys.h"
 
+namespace keyward {
+
 namespace {
 
 constexpr int kBase64LineLength = 72;
@@ -96,8 +98,8 @@ uint8_t* ReadBase64(const std::string& text, uint8_t* out) {
 struct CEncryption::Ciphers {
   explicit Ciphers(const CryptoPP::SecByteBlock& key)
       : aes(key.data(), key.size()),
-        encrypt(aes, keyward::builtin::kCipherIv),
-        decrypt(aes, keyward::builtin::kCipherIv) {}
+        encrypt(aes, builtin::kCipherIv),
+        decrypt(aes, builtin::kCipherIv) {}
   CryptoPP::AES::Encryption aes;
   CryptoPP::CFB_Mode_ExternalCipher::Encryption encrypt;
   CryptoPP::CFB_Mode_ExternalCipher::Decryption decrypt;
@@ -146,7 +148,7 @@ CEncryption::Ciphers& CEncryption::Keyed() const {
 
 std::string CEncryption::Encrypt(const std::string& plain) const {
   auto& cipher = Keyed().encrypt;
-  cipher.Resynchronize(keyward::builtin::kCipherIv);
+  cipher.Resynchronize(builtin::kCipherIv);
   std::string out(Base64LinesSize(plain.size()), '\0');
   if (plain.empty()) {
     out[0] = '\n';
@@ -169,7 +171,7 @@ std::string CEncryption::Encrypt(const std::string& plain) const {
 
 std::string CEncryption::Decrypt(const std::string& encrypted) const {
   auto& cipher = Keyed().decrypt;
-  cipher.Resynchronize(keyward::builtin::kCipherIv);
+  cipher.Resynchronize(builtin::kCipherIv);
   std::string out(encrypted.size() / 4 * 3 + 3, '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(out.data());
   const size_t n = ReadBase64(encrypted, bytes) - bytes;
@@ -223,7 +225,7 @@ int ParseLeadingInt(const std::string& text) {
 std::string MakeCheckString(const std::string& userKey) {
   CEncryption enc;
   enc.SetKey(userKey);
-  return enc.Encrypt(keyward::builtin::kCheckKey);
+  return enc.Encrypt(builtin::kCheckKey);
 }
 
 bool CheckStringMatches(const std::string& userKey, const std::string& checkString) {
@@ -232,6 +234,8 @@ bool CheckStringMatches(const std::string& userKey, const std::string& checkStri
 
 CEncryption DataKeyEncryption() {
   CEncryption enc;
-  enc.SetKey(keyward::builtin::kDataKey);
+  enc.SetKey(builtin::kDataKey);
   return enc;
 }
+
+}  // namespace keyward

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace keyward {
+
 class CEncryption {
  public:
   CEncryption();
@@ -56,3 +58,5 @@ bool CheckStringMatches(const std::string& userKey, const std::string& checkStri
 
 // Encryption under the built-in data key.
 CEncryption DataKeyEncryption();
+
+}  // namespace keyward

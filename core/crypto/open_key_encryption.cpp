@@ -8,6 +8,8 @@
 
 #include "keyward/builtin_keys.h"
 
+namespace keyward {
+
 UserKeyPair GenerateUserKeyPair() {
   CryptoPP::AutoSeededRandomPool rng;
   CryptoPP::RSA::PrivateKey privateKey;
@@ -51,6 +53,8 @@ std::string COpenKeyEncryption::UnwrapKey(const std::string& privateKeyHex,
             new CryptoPP::PK_DecryptorFilter(rng, decryptor, new CryptoPP::StringSink(plain))));
     return plain;
   } catch (const CryptoPP::Exception&) {
-    return keyward::builtin::kUnwrapFailureMarker;
+    return builtin::kUnwrapFailureMarker;
   }
 }
+
+}  // namespace keyward

@@ -2,6 +2,8 @@
 // Unwrapping of a database key that was wrapped for one user with RSA-OAEP.
 #include <string>
 
+namespace keyward {
+
 // A fresh RSA key pair for one user: both halves as hex of their DER form
 // (private: PKCS #8 PrivateKeyInfo; public: X.509 SubjectPublicKeyInfo).
 struct UserKeyPair {
@@ -21,3 +23,5 @@ class COpenKeyEncryption {
   // which then fails the check-string comparison like any wrong key.
   std::string UnwrapKey(const std::string& privateKeyHex, const std::string& wrappedHex) const;
 };
+
+}  // namespace keyward

@@ -59,7 +59,7 @@ KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* 
     keyward::db::Database db(keyward::Arg(database_path));
     // Only a logged-on user adds users: the key must confirm as theirs.
     keyward::db::Query q = db.ExecQuery("SELECT check_string FROM user WHERE user_id = ?", {logged_user_id});
-    if (q.Eof() || !CheckStringMatches(keyward::Arg(logged_user_key), q.GetString(0))) {
+    if (q.Eof() || !keyward::CheckStringMatches(keyward::Arg(logged_user_key), q.GetString(0))) {
       throw keyward::UserError("Log on before adding users.");
     }
     q.Finalize();

@@ -16,6 +16,10 @@
 #include "keyward/builtin_keys.h"
 #include "tests/support/temp_dir.h"
 
+using keyward::CEncryption;
+using keyward::MakeCheckString;
+using keyward::CheckStringMatches;
+
 namespace {
 
 CEncryption Keyed(const std::string& key) {

@@ -8,6 +8,8 @@
 #include "core/crypto/open_key_encryption.h"
 #include "keyward/builtin_keys.h"
 
+using keyward::COpenKeyEncryption;
+
 namespace {
 
 std::string Hex(const unsigned char* data, size_t size) {

@@ -15,6 +15,9 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+
 namespace {
 
 using keyward::db::Database;

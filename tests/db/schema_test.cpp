@@ -11,6 +11,10 @@
 #include "core/db/sqlite.h"
 #include "tests/support/database.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+using keyward::CheckStringMatches;
+
 namespace {
 
 using keyward::db::Database;

@@ -11,6 +11,9 @@
 #include "tests/support/message_boxes.h"
 #include "tests/support/old_database.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+
 namespace {
 
 using keyward::db::Database;

@@ -10,6 +10,8 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 
+using keyward::CEncryption;
+
 namespace {
 
 using keyward::DetailsSettings;

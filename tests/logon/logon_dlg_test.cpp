@@ -25,6 +25,10 @@
 #include "core/resources/ids.h"
 #include "tests/support/widgets.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+using keyward::MakeCheckString;
+
 namespace {
 
 using keyward::CLogOnDlg;

@@ -16,6 +16,11 @@
 #include "tests/support/message_boxes.h"
 #include "tests/support/old_database.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+using keyward::MakeCheckString;
+using keyward::CheckStringMatches;
+
 namespace {
 
 using keyward::LogOnAnswer;

@@ -7,6 +7,8 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 
+using keyward::DataKeyEncryption;
+
 namespace {
 
 using Record = std::array<int, 11>;

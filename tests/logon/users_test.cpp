@@ -9,6 +9,11 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+using keyward::MakeCheckString;
+using keyward::CheckStringMatches;
+
 namespace {
 
 using keyward::db::Database;

@@ -8,6 +8,10 @@
 #include "core/db/schema.h"
 #include "core/db/sqlite.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+using keyward::MakeCheckString;
+
 namespace kwtest {
 namespace {
 

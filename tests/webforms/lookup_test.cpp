@@ -4,6 +4,8 @@
 #include "core/webforms/lookup.h"
 #include "tests/webforms/webforms_support.h"
 
+using keyward::DataKeyEncryption;
+
 namespace {
 
 class Lookup : public kwtest::WebFormsTest {

@@ -7,6 +7,9 @@
 #include "core/frame/session.h"
 #include "tests/webforms/webforms_support.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+
 namespace {
 
 using kwtest::Fixture;

@@ -20,6 +20,9 @@
 #include "tests/support/message_boxes.h"
 #include "tests/support/widgets.h"
 
+using keyward::CEncryption;
+using keyward::DataKeyEncryption;
+
 namespace {
 
 namespace ids = keyward::ids;

@@ -30,8 +30,8 @@ inline std::unique_ptr<keyward::webforms::HtmlPage> Page(const std::string& html
 using WebFields = std::map<std::pair<std::string, std::string>, std::string>;
 
 inline WebFields StoredWebFields(const std::string& path, int objectId, const std::string& userKey) {
-  const CEncryption data = DataKeyEncryption();
-  CEncryption user;
+  const keyward::CEncryption data = keyward::DataKeyEncryption();
+  keyward::CEncryption user;
   user.SetKey(userKey);
   keyward::db::Database db(path);
   keyward::db::Query q = db.ExecQuery(
