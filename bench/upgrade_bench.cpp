@@ -31,15 +31,18 @@ void RunChain(const std::string& path, const std::string& key, keyward::db::Step
 
 int main() {
   kwtest::TempDir dir;
-  const kwtest::OldDatabaseContent content{.users = 5, .folders = 50, .objectsPerTemplate = 2000, .webForms = 0};
+  const kwtest::OldDatabaseContent content{
+      .users = 5, .folders = 50, .objectsPerTemplate = 2000, .webForms = 0};
   const std::string chain = dir.File("chain.zorvik"), autocommit = dir.File("autocommit.zorvik");
   kwtest::MakeOldDatabase(chain, 1, content);
   std::filesystem::copy_file(chain, autocommit);
-  std::printf("version 1 database: %d objects, %d folders, %d users, %.1f MB\n", 5 * content.objectsPerTemplate,
-              content.folders, content.users, std::filesystem::file_size(chain) / 1e6);
+  std::printf("version 1 database: %d objects, %d folders, %d users, %.1f MB\n",
+              5 * content.objectsPerTemplate, content.folders, content.users,
+              std::filesystem::file_size(chain) / 1e6);
 
   const double ours = Seconds([&] { RunChain(chain, content.userKey, keyward::db::StepMode::Transaction); });
-  const double floor = Seconds([&] { RunChain(autocommit, content.userKey, keyward::db::StepMode::Autocommit); });
+  const double floor =
+      Seconds([&] { RunChain(autocommit, content.userKey, keyward::db::StepMode::Autocommit); });
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("chain, one transaction per step: %8.3f s\n", ours);

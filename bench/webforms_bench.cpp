@@ -92,8 +92,8 @@ struct Databases {
     keyward::db::Transaction transaction(db);
     for (int i = 0; i < kWebForms; ++i) {
       const std::string host = i % 20 == 0 ? "www.example.com" : "site" + std::to_string(i) + ".example.org";
-      keyward::db::InsertWebFormObject(db, "Web form " + std::to_string(i), "https://" + host + "/login", 1, 1,
-                                       kKey, {});
+      keyward::db::InsertWebFormObject(db, "Web form " + std::to_string(i), "https://" + host + "/login", 1,
+                                       1, kKey, {});
     }
     transaction.Commit();
 
@@ -105,7 +105,8 @@ struct Databases {
     keyward::webforms::ReadWebFormFields(page.get(), fields);
     keyward::db::Database fdb(fill);
     keyward::db::Transaction t2(fdb);
-    fillObject = keyward::db::InsertWebFormObject(fdb, "Fill", "https://www.example.com/", 1, 1, kKey, fields);
+    fillObject =
+        keyward::db::InsertWebFormObject(fdb, "Fill", "https://www.example.com/", 1, 1, kKey, fields);
     t2.Commit();
   }
 
@@ -189,8 +190,10 @@ void FillFloor(benchmark::State& state) {
     for (const auto& f : fields) lookups.emplace_back(keys.data().Encrypt(f.name), f.type);
   }
   const char sql[] =
-      "SELECT FIELD.field_id, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON FIELD.field_id = OBJECT_DATA.field_id "
-      "WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND FIELD.is_custom=1 AND FIELD.type =? AND "
+      "SELECT FIELD.field_id, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON FIELD.field_id = "
+      "OBJECT_DATA.field_id "
+      "WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND FIELD.is_custom=1 AND FIELD.type =? "
+      "AND "
       "OBJECT_DATA.object_id=?;";
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);

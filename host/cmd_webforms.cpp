@@ -86,7 +86,8 @@ int RunFill(const Library& lib, const Args& args) {
   const int result = lib.Find<KwFillWebFormPageFn>("KwFillWebFormPage")(
       file.c_str(), session.key.str().c_str(), id, page.c_str(), args.Value("url").c_str(), out.c_str(),
       args.IsSet("submit") ? 1 : 0, args.IsSet("any-site") ? 1 : 0, submitted.get());
-  if (result == 2) std::fprintf(stderr, "not filled: the page is on another site (--any-site fills it anyway)\n");
+  if (result == 2)
+    std::fprintf(stderr, "not filled: the page is on another site (--any-site fills it anyway)\n");
   if (result != 1 || lib.ReportedAnError()) return 1;
   std::printf("filled %s\n", out.c_str());
   std::printf("forms submitted: %s\n", submitted.str().empty() ? "none" : submitted.str().c_str());

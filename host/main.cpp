@@ -62,7 +62,8 @@ const std::vector<Command>& Commands() {
        {kUser, kPasswordStdin},
        RunForms},
       {"fill",
-       "Fill a page shown at --url from a web form and write the filled page, readable by its owner only; a page of another site only with --any-site.",
+       "Fill a page shown at --url from a web form and write the filled page, readable by its owner only; a "
+       "page of another site only with --any-site.",
        {kFile, {"ID", "The web form."}, {"PAGE.html", "The page, saved as an HTML file."}},
        {{"url", "URL", "The address the page was loaded from.", true},
         {"any-site", "", "Fill even when the web form belongs to another site."},

@@ -113,7 +113,9 @@ bool WriteLines(const std::vector<std::string>& lines, const std::string& file) 
 // new key); an "=" in a key or a "]" in a section name would be read back
 // as another name. Such entries are refused whole.
 bool FitsOnOneLine(const std::string& section, const std::string& key, const std::string& value) {
-  auto breaks = [](const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+  auto breaks = [](const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+  };
   return !breaks(section) && !breaks(key) && !breaks(value) && key.find('=') == std::string::npos &&
          section.find(']') == std::string::npos;
 }
@@ -159,8 +161,8 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
   return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file) {
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
   if (!FitsOnOneLine(section, key, value) || !Writable(file)) return false;
   auto lines = ReadLines(file);
   const Location at = Find(lines, section, key);

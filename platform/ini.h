@@ -23,8 +23,8 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 // Writes key = value. False when the file cannot be written, and for an
 // entry that does not fit on one line (a CR, LF or NUL anywhere, an "=" in
 // the key, a "]" in the section name): nothing is written then.
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file);
 
 // Removes a key (false when the file cannot be written).
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file);

@@ -2,8 +2,8 @@
 // Message boxes. Every box the system shows goes through MessageBox(); a test
 // replaces what answers it with SetMessageBoxHook() and reads the text.
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -35,8 +35,7 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // Text and caption are the system's bytes (see platform/text.h).
-using MessageBoxFn =
-    std::function<int(const std::string& text, const std::string& caption, unsigned style)>;
+using MessageBoxFn = std::function<int(const std::string& text, const std::string& caption, unsigned style)>;
 
 // Shows a box and returns the answer.
 int MessageBox(const std::string& text, const std::string& caption, unsigned style = MB_OK);

@@ -97,9 +97,7 @@ uint8_t* ReadBase64(const std::string& text, uint8_t* out) {
 // cipher's forward direction too).
 struct CEncryption::Ciphers {
   explicit Ciphers(const CryptoPP::SecByteBlock& key)
-      : aes(key.data(), key.size()),
-        encrypt(aes, builtin::kCipherIv),
-        decrypt(aes, builtin::kCipherIv) {}
+      : aes(key.data(), key.size()), encrypt(aes, builtin::kCipherIv), decrypt(aes, builtin::kCipherIv) {}
   CryptoPP::AES::Encryption aes;
   CryptoPP::CFB_Mode_ExternalCipher::Encryption encrypt;
   CryptoPP::CFB_Mode_ExternalCipher::Decryption decrypt;

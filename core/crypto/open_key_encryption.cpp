@@ -33,8 +33,8 @@ std::string WrapKey(const std::string& publicKeyHex, const std::string& keyText)
   CryptoPP::AutoSeededRandomPool rng;
   std::string wrapped;
   CryptoPP::StringSource(keyText, true,
-                         new CryptoPP::PK_EncryptorFilter(rng, encryptor,
-                                                          new CryptoPP::HexEncoder(new CryptoPP::StringSink(wrapped))));
+                         new CryptoPP::PK_EncryptorFilter(
+                             rng, encryptor, new CryptoPP::HexEncoder(new CryptoPP::StringSink(wrapped))));
   return wrapped;
 }
 
@@ -47,10 +47,9 @@ std::string COpenKeyEncryption::UnwrapKey(const std::string& privateKeyHex,
     decryptor.AccessKey().Load(der);
     CryptoPP::AutoSeededRandomPool rng;
     std::string plain;
-    CryptoPP::StringSource(
-        wrappedHex, true,
-        new CryptoPP::HexDecoder(
-            new CryptoPP::PK_DecryptorFilter(rng, decryptor, new CryptoPP::StringSink(plain))));
+    CryptoPP::StringSource(wrappedHex, true,
+                           new CryptoPP::HexDecoder(new CryptoPP::PK_DecryptorFilter(
+                               rng, decryptor, new CryptoPP::StringSink(plain))));
     return plain;
   } catch (const CryptoPP::Exception&) {
     return builtin::kUnwrapFailureMarker;

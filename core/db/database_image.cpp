@@ -17,28 +17,47 @@ std::vector<std::pair<const char*, std::string>> DatabaseParams(std::time_t crea
       {"dbversion", std::to_string(schema::kCurrentVersion)},
       {"autversion", "1"},
       {"testwrite", ""},
-      {"log", "1"}, {"logday", "7"},
-      {"logpar1", "0"}, {"logpar2", "0"}, {"logpar3", "0"}, {"logpar4", "0"},
-      {"logpar5", "1"}, {"logpar6", "1"}, {"logpar7", "1"}, {"logpar8", "0"}, {"logpar9", "0"},
-      {"title", ""}, {"subject", ""}, {"autor", ""}, {"company", ""}, {"manager", ""},
-      {"category", ""}, {"comments", ""},
+      {"log", "1"},
+      {"logday", "7"},
+      {"logpar1", "0"},
+      {"logpar2", "0"},
+      {"logpar3", "0"},
+      {"logpar4", "0"},
+      {"logpar5", "1"},
+      {"logpar6", "1"},
+      {"logpar7", "1"},
+      {"logpar8", "0"},
+      {"logpar9", "0"},
+      {"title", ""},
+      {"subject", ""},
+      {"autor", ""},
+      {"company", ""},
+      {"manager", ""},
+      {"category", ""},
+      {"comments", ""},
       {"created", FormatStoredDate(created)},
       {"ciphername", "AES (Rijndael) 256-bit, CFB"},
-      {"bu_path", ""}, {"bu_date", ""}, {"recyclebin", "0"},
+      {"bu_path", ""},
+      {"bu_date", ""},
+      {"recyclebin", "0"},
       {"folderper", "0"},
-      {"ddp", ""}, {"ddsdbf", "0"}, {"ddotf", "0"}, {"ddsdof", "0"}, {"ddofpath", ""},
+      {"ddp", ""},
+      {"ddsdbf", "0"},
+      {"ddotf", "0"},
+      {"ddsdof", "0"},
+      {"ddofpath", ""},
   };
 }
 
 const std::vector<std::pair<const char*, int>> kUserParams = {
-    {"customcols", 0}, {"customasc", 1}, {"customcol1w", 150}, {"customcol2w", 200},
-    {"filescols", 0}, {"filesasc", 1}, {"filecol1w", 150}, {"filecol2w", 100}, {"filecol3w", 200},
-    {"wbfscol1w", 150}, {"wbfscol2w", 230},
-    {"m_strLength", 12}, {"m_bLowerCase", 1}, {"m_bUpperCase", 1}, {"m_bNumber", 1}, {"m_bSpecial", 0},
-    {"autogpassword", 0}, {"umcol1w", 150}, {"umcol2w", 150}, {"umcol3w", 150}, {"umcols", 0},
-    {"umasc", 1}, {"suppcol1w", 150}, {"suppcol2w", 150}, {"folderhd", 1}, {"historycol1w", 150},
-    {"historycol2w", 200}, {"panecomments", 1}, {"paneobjectdata", 1}, {"findexpcols", 0},
-    {"findexpasc", 1},
+    {"customcols", 0},     {"customasc", 1},      {"customcol1w", 150},  {"customcol2w", 200},
+    {"filescols", 0},      {"filesasc", 1},       {"filecol1w", 150},    {"filecol2w", 100},
+    {"filecol3w", 200},    {"wbfscol1w", 150},    {"wbfscol2w", 230},    {"m_strLength", 12},
+    {"m_bLowerCase", 1},   {"m_bUpperCase", 1},   {"m_bNumber", 1},      {"m_bSpecial", 0},
+    {"autogpassword", 0},  {"umcol1w", 150},      {"umcol2w", 150},      {"umcol3w", 150},
+    {"umcols", 0},         {"umasc", 1},          {"suppcol1w", 150},    {"suppcol2w", 150},
+    {"folderhd", 1},       {"historycol1w", 150}, {"historycol2w", 200}, {"panecomments", 1},
+    {"paneobjectdata", 1}, {"findexpcols", 0},    {"findexpasc", 1},
 };
 
 void WriteFieldsAndTemplates(db::Database& db, const CEncryption& data) {
@@ -84,8 +103,9 @@ void WriteFolders(db::Database& db, const CEncryption& data) {
     db.Execute(
         "INSERT INTO folder (folder_id, name, parent_id, type, no_move, sorte, description, visible) "
         "VALUES (?, ?, ?, 0, ?, ?, ?, 1)",
-        {folder.id, data.Encrypt(folder.name), folder.parentId ? db::Value(folder.parentId) : db::Value(nullptr),
-         folder.parentId ? 0 : 1, position++, data.Encrypt("")});
+        {folder.id, data.Encrypt(folder.name),
+         folder.parentId ? db::Value(folder.parentId) : db::Value(nullptr), folder.parentId ? 0 : 1,
+         position++, data.Encrypt("")});
     db.Execute(
         "INSERT INTO folder_param (folder_id, user_id, icon_open, icon_close, expand, custom_1) "
         "VALUES (?, 1, ?, ?, 1, 1)",
@@ -107,8 +127,8 @@ void WriteFolders(db::Database& db, const CEncryption& data) {
 
 const std::vector<DefaultFolder>& DefaultFolders() {
   static const std::vector<DefaultFolder> folders = {
-      {1, 0, "Passwords", 0, 1},  {2, 1, "Internet", 2, 3},  {3, 1, "E-mail", 4, 5},
-      {4, 1, "Banking", 6, 7},    {5, 1, "Contacts", 8, 9},   {6, 1, "Work", 10, 11},
+      {1, 0, "Passwords", 0, 1},   {2, 1, "Internet", 2, 3}, {3, 1, "E-mail", 4, 5},
+      {4, 1, "Banking", 6, 7},     {5, 1, "Contacts", 8, 9}, {6, 1, "Work", 10, 11},
       {7, 1, "Web Forms", 12, 13},
   };
   return folders;

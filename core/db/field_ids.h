@@ -11,15 +11,15 @@ enum BuiltinField : int {
   kFieldModified = 5,        // date, UTC
   kFieldModifiedBy = 6,      // id of the user who changed it last
   kFieldComments = 7,
-  kFieldExpiry = 8,          // date, UTC
+  kFieldExpiry = 8,  // date, UTC
   kFieldUserName = 9,
   kFieldPassword = 10,
   kFieldUrl = 11,
   kFieldUrl2 = 12,
   kFieldShowOnToolbar = 98,
   kFieldAutologin = 99,
-  kFieldWebFormUrl = 100,    // a web form's page address (data key)
-  kFieldSuperPaste = 101,    // the object's super-paste template
+  kFieldWebFormUrl = 100,  // a web form's page address (data key)
+  kFieldSuperPaste = 101,  // the object's super-paste template
   kLastBuiltinField = 150,
 };
 

@@ -11,9 +11,12 @@ namespace keyward {
 
 std::string FieldNamesFileName(int languageId) {
   switch (languageId) {
-    case 1036: return "fiellds_name_fr.txt";
-    case 1049: return "fiellds_name_rus.txt";
-    default: return {};
+    case 1036:
+      return "fiellds_name_fr.txt";
+    case 1049:
+      return "fiellds_name_rus.txt";
+    default:
+      return {};
   }
 }
 

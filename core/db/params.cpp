@@ -50,8 +50,8 @@ void WriteUserParam(Database& db, const std::string& paramId, const std::string&
     db.Execute("INSERT INTO user_param (user_id, param_id,value,is_encrypted) VALUES (?, ?,'',1);",
                {userId, paramId});
   }
-  const int flag =
-      db.ScalarInt("SELECT is_encrypted FROM user_param WHERE param_id = ?AND user_id = ?;", {paramId, userId});
+  const int flag = db.ScalarInt("SELECT is_encrypted FROM user_param WHERE param_id = ?AND user_id = ?;",
+                                {paramId, userId});
   db.Execute("UPDATE user_param   SET value =?  WHERE    param_id =? AND user_id = ?;",
              {ValueKeys(userKey).For(flag).Encrypt(value), paramId, userId});
 }

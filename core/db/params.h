@@ -23,8 +23,7 @@ int SetDBParam(const std::string& paramId, const std::string& value, const std::
 int GetUserParamInt(const std::string& paramId, int userId, int defaultValue, const std::string& dbPath);
 int GetUserParamInt(const std::string& paramId, int userId, db::Database& db, int defaultValue);
 // 1, or 0 on error.
-int SetUserParam(const std::string& paramId, const std::string& value, int userId,
-                 const std::string& dbPath);
+int SetUserParam(const std::string& paramId, const std::string& value, int userId, const std::string& dbPath);
 
 namespace db {
 

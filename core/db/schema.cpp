@@ -129,9 +129,9 @@ const char kTriggerDeleteFolder[] =
 
 std::vector<std::string> CurrentSchema() {
   std::vector<std::string> all = kBaseTables;
-  for (const char* ddl : {kCreateBookmarks, kCreateSearchHistory, kCreateWebformParam, kCreateFiles,
-                          kCreateLogfile, kCreateTemplateFields, kTriggerDeleteUser, kTriggerDeleteObject,
-                          kTriggerDeleteFolder}) {
+  for (const char* ddl :
+       {kCreateBookmarks, kCreateSearchHistory, kCreateWebformParam, kCreateFiles, kCreateLogfile,
+        kCreateTemplateFields, kTriggerDeleteUser, kTriggerDeleteObject, kTriggerDeleteFolder}) {
     all.emplace_back(ddl);
   }
   return all;
@@ -142,32 +142,114 @@ namespace {
 // Names of the built-in fields that the program does not rename itself.
 const std::map<int, const char*>& OwnFieldNames() {
   static const std::map<int, const char*> names = {
-      {1, "Subject"}, {2, "Template"}, {3, "Created"}, {4, "Created By"}, {5, "Modified"},
-      {6, "Modified By"}, {7, "Comments"}, {8, "Expires"}, {9, "User Name"}, {10, "Password"},
-      {11, "URL"}, {12, "Alternative URL"}, {13, "Title"}, {14, "Last Name"}, {15, "First Name"},
-      {16, "Middle Name"}, {17, "Nickname"}, {18, "Spouse"}, {19, "Job Title"}, {20, "Company"},
-      {21, "E-mail"}, {22, "E-mail 2"}, {23, "E-mail 3"}, {24, "ICQ"}, {25, "Department"},
-      {26, "MSN ID"}, {27, "AOL IM"}, {28, "Google IM"}, {29, "Messenger ID"}, {30, "Yahoo ID"},
-      {31, "AOL Name"}, {32, "Other Messenger"}, {33, "Anniversary"}, {34, "Birthday"},
-      {35, "Children"}, {36, "Gender"}, {37, "Phone"}, {38, "Assistant Phone"},
-      {39, "Business Phone"}, {40, "Company Phone"}, {41, "Home Phone"}, {42, "Other Phone"},
-      {43, "Business Fax"}, {44, "Home Fax"}, {45, "Mobile Phone"}, {46, "Mobile Phone 2"},
-      {47, "Car Phone"}, {48, "Pager"}, {49, "Other Fax"}, {50, "Business Address"},
-      {51, "Home Address"}, {52, "Other Address"}, {53, "Country/Region"}, {54, "Office Location"},
-      {55, "Manager"}, {56, "Personal Home Page"}, {57, "Assistant"}, {58, "State"},
-      {59, "ZIP/Postal Code"}, {60, "Business Home Page"}, {61, "Hobbies"}, {62, "Language"},
-      {63, "Account"}, {64, "Customer ID"}, {65, "Government ID"}, {66, "Number"},
-      {67, "Card Type"}, {68, "Card Number"}, {69, "Cardholder"}, {70, "Valid From"},
-      {71, "Valid Until"}, {72, "Security Code"}, {73, "Card PIN"}, {74, "Issuing Bank"},
-      {75, "Bank Phone"}, {76, "Credit Limit"}, {77, "Billing Address"}, {78, "Card Web Site"},
-      {79, "Profession"}, {80, "Bank Name"}, {81, "Account Holder"}, {82, "Account Number"},
-      {83, "Routing Number"}, {84, "IBAN"}, {85, "SWIFT/BIC"}, {86, "Branch Address"},
-      {87, "Branch Phone"}, {88, "Online Banking ID"}, {89, "User ID (default)"},
-      {90, "Password (default)"}, {91, "Password Question"}, {92, "Password Answer"},
-      {93, "Reference"}, {94, "Incoming Mail Server"}, {95, "Outgoing Mail Server"},
-      {96, "Incoming Server Type"}, {97, "Display Name"}, {100, "WebForm URL"}, {101, "SuperPaste"},
-      {102, "City"}, {103, "Mobile Operator"}, {104, "PIN1"}, {105, "PUK1"}, {106, "PIN2"},
-      {107, "PUK2"}, {108, "Model"}, {109, "IMEI"}, {110, "Remote Dir"},
+      {1, "Subject"},
+      {2, "Template"},
+      {3, "Created"},
+      {4, "Created By"},
+      {5, "Modified"},
+      {6, "Modified By"},
+      {7, "Comments"},
+      {8, "Expires"},
+      {9, "User Name"},
+      {10, "Password"},
+      {11, "URL"},
+      {12, "Alternative URL"},
+      {13, "Title"},
+      {14, "Last Name"},
+      {15, "First Name"},
+      {16, "Middle Name"},
+      {17, "Nickname"},
+      {18, "Spouse"},
+      {19, "Job Title"},
+      {20, "Company"},
+      {21, "E-mail"},
+      {22, "E-mail 2"},
+      {23, "E-mail 3"},
+      {24, "ICQ"},
+      {25, "Department"},
+      {26, "MSN ID"},
+      {27, "AOL IM"},
+      {28, "Google IM"},
+      {29, "Messenger ID"},
+      {30, "Yahoo ID"},
+      {31, "AOL Name"},
+      {32, "Other Messenger"},
+      {33, "Anniversary"},
+      {34, "Birthday"},
+      {35, "Children"},
+      {36, "Gender"},
+      {37, "Phone"},
+      {38, "Assistant Phone"},
+      {39, "Business Phone"},
+      {40, "Company Phone"},
+      {41, "Home Phone"},
+      {42, "Other Phone"},
+      {43, "Business Fax"},
+      {44, "Home Fax"},
+      {45, "Mobile Phone"},
+      {46, "Mobile Phone 2"},
+      {47, "Car Phone"},
+      {48, "Pager"},
+      {49, "Other Fax"},
+      {50, "Business Address"},
+      {51, "Home Address"},
+      {52, "Other Address"},
+      {53, "Country/Region"},
+      {54, "Office Location"},
+      {55, "Manager"},
+      {56, "Personal Home Page"},
+      {57, "Assistant"},
+      {58, "State"},
+      {59, "ZIP/Postal Code"},
+      {60, "Business Home Page"},
+      {61, "Hobbies"},
+      {62, "Language"},
+      {63, "Account"},
+      {64, "Customer ID"},
+      {65, "Government ID"},
+      {66, "Number"},
+      {67, "Card Type"},
+      {68, "Card Number"},
+      {69, "Cardholder"},
+      {70, "Valid From"},
+      {71, "Valid Until"},
+      {72, "Security Code"},
+      {73, "Card PIN"},
+      {74, "Issuing Bank"},
+      {75, "Bank Phone"},
+      {76, "Credit Limit"},
+      {77, "Billing Address"},
+      {78, "Card Web Site"},
+      {79, "Profession"},
+      {80, "Bank Name"},
+      {81, "Account Holder"},
+      {82, "Account Number"},
+      {83, "Routing Number"},
+      {84, "IBAN"},
+      {85, "SWIFT/BIC"},
+      {86, "Branch Address"},
+      {87, "Branch Phone"},
+      {88, "Online Banking ID"},
+      {89, "User ID (default)"},
+      {90, "Password (default)"},
+      {91, "Password Question"},
+      {92, "Password Answer"},
+      {93, "Reference"},
+      {94, "Incoming Mail Server"},
+      {95, "Outgoing Mail Server"},
+      {96, "Incoming Server Type"},
+      {97, "Display Name"},
+      {100, "WebForm URL"},
+      {101, "SuperPaste"},
+      {102, "City"},
+      {103, "Mobile Operator"},
+      {104, "PIN1"},
+      {105, "PUK1"},
+      {106, "PIN2"},
+      {107, "PUK2"},
+      {108, "Model"},
+      {109, "IMEI"},
+      {110, "Remote Dir"},
   };
   return names;
 }
@@ -182,12 +264,30 @@ std::string FieldName(int id) {
 
 const char* FieldType(int id) {
   switch (id) {
-    case 2: case 4: case 6: case 66: case 98: case 99: return "int";
-    case 3: case 5: case 8: case 34: return "date";
-    case 10: return "password";
-    case 11: case 12: case 56: case 60: case 100: return "url";
-    case 33: return "data";
-    default: return "string";
+    case 2:
+    case 4:
+    case 6:
+    case 66:
+    case 98:
+    case 99:
+      return "int";
+    case 3:
+    case 5:
+    case 8:
+    case 34:
+      return "date";
+    case 10:
+      return "password";
+    case 11:
+    case 12:
+    case 56:
+    case 60:
+    case 100:
+      return "url";
+    case 33:
+      return "data";
+    default:
+      return "string";
   }
 }
 
@@ -232,9 +332,15 @@ std::vector<BuiltinField> BuiltinFields() {
 }
 
 std::vector<BuiltinTemplate> BuiltinTemplates() {
-  const std::vector<int> contact =
-      Concat({Range(13, 24), {26, 27, 28, 30, 31}, Range(33, 37), {39, 41}, Range(43, 47),
-              Range(50, 53), {56, 58, 59, 79}, Range(89, 92), {102}});
+  const std::vector<int> contact = Concat({Range(13, 24),
+                                           {26, 27, 28, 30, 31},
+                                           Range(33, 37),
+                                           {39, 41},
+                                           Range(43, 47),
+                                           Range(50, 53),
+                                           {56, 58, 59, 79},
+                                           Range(89, 92),
+                                           {102}});
   return {
       {1, 173, "Note", WithCommonFields({}), true, true},
       {2, 25, "Login", WithCommonFields({9, 10, 11, 12}), true, true},

@@ -13,17 +13,17 @@ inline constexpr int kCurrentVersion = 17;
 extern const std::vector<std::string> kBaseTables;
 
 // Tables and triggers the upgrade steps create; a new file holds the same texts.
-extern const char kCreateBookmarks[];          // version 6
-extern const char kCreateSearchHistory[];      // version 11
-extern const char kCreateWebformParam[];       // version 12
-extern const char kCreateFiles[];              // version 13
-extern const char kCreateLogfile[];            // version 14
-extern const char kCreateTemplateFields[];     // version 15 (its final form)
-extern const char kTriggerDeleteUserV11[];     // version 11
-extern const char kTriggerDeleteUser[];        // version 12 on
-extern const char kTriggerDeleteObjectV12[];   // version 12
-extern const char kTriggerDeleteObject[];      // version 13 on
-extern const char kTriggerDeleteFolder[];      // version 15 on
+extern const char kCreateBookmarks[];         // version 6
+extern const char kCreateSearchHistory[];     // version 11
+extern const char kCreateWebformParam[];      // version 12
+extern const char kCreateFiles[];             // version 13
+extern const char kCreateLogfile[];           // version 14
+extern const char kCreateTemplateFields[];    // version 15 (its final form)
+extern const char kTriggerDeleteUserV11[];    // version 11
+extern const char kTriggerDeleteUser[];       // version 12 on
+extern const char kTriggerDeleteObjectV12[];  // version 12
+extern const char kTriggerDeleteObject[];     // version 13 on
+extern const char kTriggerDeleteFolder[];     // version 15 on
 
 // Every table and trigger of a current file, in creation order.
 std::vector<std::string> CurrentSchema();

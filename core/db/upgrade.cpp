@@ -32,7 +32,8 @@ struct Step {
 
   void RenameReservedField(int fieldId, const std::string& name) const {
     db.Execute(
-        "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = ?;",
+        "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = "
+        "?;",
         {Name(name), fieldId});
   }
 };
@@ -40,7 +41,8 @@ struct Step {
 // The first two columns of every row, read whole before the step writes.
 std::vector<std::pair<int, int>> ReadIntPairs(Database& db, const std::string& sql, Values values = {}) {
   std::vector<std::pair<int, int>> rows;
-  for (Query q = db.ExecQuery(sql, values); !q.Eof(); q.NextRow()) rows.emplace_back(q.GetInt(0), q.GetInt(1));
+  for (Query q = db.ExecQuery(sql, values); !q.Eof(); q.NextRow())
+    rows.emplace_back(q.GetInt(0), q.GetInt(1));
   return rows;
 }
 
@@ -53,7 +55,8 @@ void Step2(const Step& s) {
                {s.Name(LoadString(kStrAutologinField))});
   s.AddTemplateFields(7, {1, 2, 3, 4, 5, 6, 7, 8, 11, 98, 99});
   s.db.Execute(
-      "UPDATE field SET type = 'string', is_popupmenu = 0 WHERE  field_id = 21 OR field_id = 22 OR field_id = 23;");
+      "UPDATE field SET type = 'string', is_popupmenu = 0 WHERE  field_id = 21 OR field_id = 22 OR field_id "
+      "= 23;");
 }
 
 void Step3(const Step& s) {
@@ -82,7 +85,8 @@ void Step5(const Step& s) {
 void Step6(const Step& s) {
   s.db.Execute(schema::kCreateBookmarks);
   s.db.Execute(
-      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = 101;",
+      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = "
+      "101;",
       {s.Name("SuperPaste")});
   for (int templateId = 1; templateId <= 7; ++templateId) s.AddTemplateFields(templateId, {101});
   std::vector<int> objects;
@@ -96,13 +100,16 @@ void Step6(const Step& s) {
 
 void Step7(const Step& s) {
   s.db.Execute("DELETE FROM list_field  WHERE  folder_id = 1 and field_id = 5");
-  for (int fieldId : {5, 6, 7, 8}) s.db.Execute("UPDATE field  SET is_list = 1 WHERE field_id = ?;", {fieldId});
-  const auto views = ReadIntPairs(s.db, "Select folder_param.folder_id, folder_param.user_id From folder_param;");
+  for (int fieldId : {5, 6, 7, 8})
+    s.db.Execute("UPDATE field  SET is_list = 1 WHERE field_id = ?;", {fieldId});
+  const auto views =
+      ReadIntPairs(s.db, "Select folder_param.folder_id, folder_param.user_id From folder_param;");
   for (const auto& [folderId, userId] : views) {
     for (int fieldId : {5, 6, 7, 8}) {
       s.db.Execute(
           "INSERT INTO list_field (folder_id, user_id, field_id, forder, sorte, asc, custom_1, custom_2, "
-          "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) VALUES ( ?,? ,? ,? , "
+          "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) VALUES ( ?,? ,? ,? "
+          ", "
           "0, 1, '','' ,'' ,'' ,'' ,100 ,0 ,0 ,0 ,1 );",
           {folderId, userId, fieldId, fieldId});
     }
@@ -120,12 +127,13 @@ void Step9(const Step& s) { s.db.Execute("UPDATE folder_param SET custom_1 = 1;"
 
 void Step10(const Step& s) {
   s.db.Execute(
-      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = 102;",
+      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = "
+      "102;",
       {s.Name("City")});
   s.db.Execute("UPDATE template SET icon = 174, is_enable = 1 WHERE    template_id = 5;");
-  s.AddTemplateFields(5, {8,  3,  4,  5,  6,  1,  2,  7,  13, 14, 15, 16, 17, 19, 20, 18, 33,
+  s.AddTemplateFields(5, {8,  3,  4,  5,  6,  1,  2,  7,  13, 14, 15, 16,  17, 19, 20, 18, 33,
                           34, 35, 36, 79, 56, 50, 51, 52, 53, 58, 59, 102, 37, 39, 41, 43, 44,
-                          45, 46, 47, 21, 22, 23, 24, 26, 27, 28, 30, 31, 89, 90, 91, 92});
+                          45, 46, 47, 21, 22, 23, 24, 26, 27, 28, 30, 31,  89, 90, 91, 92});
 }
 
 void Step11(const Step& s) {
@@ -140,7 +148,8 @@ void Step12(const Step& s) {
   s.db.Execute(schema::kTriggerDeleteUser);
   const auto pairs = ReadIntPairs(
       s.db,
-      "Select user.user_id, object.object_id, object_data.field_id, object_data.value From user,object Inner Join "
+      "Select user.user_id, object.object_id, object_data.field_id, object_data.value From user,object Inner "
+      "Join "
       "object_data On object.object_id = object_data.object_id Where object_data.field_id = 2 And "
       "object_data.value = ?;",
       {s.keys.data().EncryptInt(7)});
@@ -159,9 +168,10 @@ void Step13(const Step& s) {
 
 void Step14(const Step& s) {
   s.db.Execute(schema::kCreateLogfile);
-  const std::pair<const char*, const char*> params[] = {
-      {"log", "1"},     {"logday", "7"},  {"logpar1", "0"}, {"logpar2", "0"}, {"logpar3", "0"}, {"logpar4", "0"},
-      {"logpar5", "1"}, {"logpar6", "1"}, {"logpar7", "1"}, {"logpar8", "0"}, {"logpar9", "0"}};
+  const std::pair<const char*, const char*> params[] = {{"log", "1"},     {"logday", "7"},  {"logpar1", "0"},
+                                                        {"logpar2", "0"}, {"logpar3", "0"}, {"logpar4", "0"},
+                                                        {"logpar5", "1"}, {"logpar6", "1"}, {"logpar7", "1"},
+                                                        {"logpar8", "0"}, {"logpar9", "0"}};
   for (const auto& [param, value] : params) WriteParam(s.db, param, value, s.userKey);
 }
 
@@ -173,9 +183,10 @@ void Step15(const Step& s) {
       "INSERT INTO template_fields (template_id, field_id)SELECT template_id, field_id FROM "
       "template_fields_1908687;");
   s.db.Execute("DROP TABLE template_fields_1908687;");
-  const auto rows = ReadIntPairs(s.db,
-                                 "Select template_fields.template_id, template_fields.field_id From template_fields "
-                                 "Order By template_fields.template_id, template_fields.field_id;");
+  const auto rows =
+      ReadIntPairs(s.db,
+                   "Select template_fields.template_id, template_fields.field_id From template_fields "
+                   "Order By template_fields.template_id, template_fields.field_id;");
   int counter = 0, previousTemplate = 0;
   bool first = true;
   for (const auto& [templateId, fieldId] : rows) {
@@ -184,7 +195,8 @@ void Step15(const Step& s) {
     previousTemplate = templateId;
     const int position = counter + 1;
     s.db.Execute(
-        "UPDATE template_fields SET exphtmlsorte = ?, exptxtsorte = ?, expxmlsorte = ? WHERE  template_id = ? "
+        "UPDATE template_fields SET exphtmlsorte = ?, exptxtsorte = ?, expxmlsorte = ? WHERE  template_id = "
+        "? "
         "and   field_id = ?",
         {position, position, position, templateId, fieldId});
     ++counter;
@@ -197,9 +209,9 @@ void Step15(const Step& s) {
 void Step16(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 8, ?, 149,1 )",
                {s.Name(LoadString(kStrCellPhoneTemplateName))});
-  const std::pair<int, const char*> fields[] = {{103, "Mobile Operator"}, {104, "PIN1"}, {105, "PUK1"},
-                                                {106, "PIN2"},            {107, "PUK2"}, {108, "Model"},
-                                                {109, "IMEI"}};
+  const std::pair<int, const char*> fields[] = {
+      {103, "Mobile Operator"}, {104, "PIN1"}, {105, "PUK1"}, {106, "PIN2"}, {107, "PUK2"},
+      {108, "Model"},           {109, "IMEI"}};
   for (const auto& [fieldId, name] : fields) s.RenameReservedField(fieldId, name);
   s.AddTemplateFields(8, {1, 2, 3, 4, 5, 6, 7, 8, 11, 101, 37, 103, 104, 105, 106, 107, 108, 109});
 }
@@ -208,7 +220,8 @@ void Step17(const Step& s) {
   s.db.Execute("INSERT INTO template (template_id, name, icon, is_enable) VALUES ( 9, ?, 119,1 )",
                {s.Name(LoadString(kStrFtpServerTemplateName))});
   s.db.Execute(
-      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = 110;",
+      "UPDATE field SET name = ? , type = 'string', is_encrypted = 1, is_popupmenu = 0 WHERE  field_id = "
+      "110;",
       {s.Name("Remote Dir")});
   s.AddTemplateFields(9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 101, 110});
 }
@@ -252,9 +265,9 @@ int UpdateDatabase(const std::string& dbPath, const std::string& userKey) {
   return 1;
 }
 
-#define KW_UPGRADE_STEP(n)                                                          \
-  int UpdateToVersion##n(const std::string& dbPath, const std::string& userKey) {  \
-    return db::RunUpgradeStep(n, dbPath, userKey, db::StepMode::Transaction);      \
+#define KW_UPGRADE_STEP(n)                                                        \
+  int UpdateToVersion##n(const std::string& dbPath, const std::string& userKey) { \
+    return db::RunUpgradeStep(n, dbPath, userKey, db::StepMode::Transaction);     \
   }
 KW_UPGRADE_STEP(2)
 KW_UPGRADE_STEP(3)

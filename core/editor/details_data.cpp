@@ -90,8 +90,8 @@ bool WriteDetails(Database& db, int objectId, const DetailsSettings& loaded, con
     changed = true;
   }
   if (edited.superPaste != loaded.superPaste) {
-    db.Execute(kUpdateValue,
-               {keys.For(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste), kFieldSuperPaste, objectId});
+    db.Execute(kUpdateValue, {keys.For(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste),
+                              kFieldSuperPaste, objectId});
     changed = true;
   }
   if (changed) StampModified(db, objectId, userId, userKey);
@@ -150,9 +150,12 @@ BookmarkActions ListBookmarkActions(int objectId) {
       std::string text;
       int requiredField;  // 0: always listed
     } entries[] = {
-        {kOpen, LoadString(kStrBookmarkOpen), 0},       {kCopySubject, named(kStrBookmarkCopyField, kFieldSubject), 0},
-        {kCopyUserName, named(kStrBookmarkCopyField, kFieldUserName), kFieldUserName}, {kCopyPassword, named(kStrBookmarkCopyField, kFieldPassword), kFieldPassword},
-        {kRunUrl, named(kStrBookmarkRunField, kFieldUrl), kFieldUrl},     {kRunUrl2, named(kStrBookmarkRunField, kFieldUrl2), kFieldUrl2},
+        {kOpen, LoadString(kStrBookmarkOpen), 0},
+        {kCopySubject, named(kStrBookmarkCopyField, kFieldSubject), 0},
+        {kCopyUserName, named(kStrBookmarkCopyField, kFieldUserName), kFieldUserName},
+        {kCopyPassword, named(kStrBookmarkCopyField, kFieldPassword), kFieldPassword},
+        {kRunUrl, named(kStrBookmarkRunField, kFieldUrl), kFieldUrl},
+        {kRunUrl2, named(kStrBookmarkRunField, kFieldUrl2), kFieldUrl2},
         {kGoTo, LoadString(kStrBookmarkGoTo), 0},
     };
     if (objectId != -1) {

@@ -64,7 +64,8 @@ extern "C" KW_API int KwGetLogSettings(const char* database_path, int* log_setti
 
 extern "C" KW_API int KwGetObjectTemplate(const char* database_path, int object_id) {
   return keyward::GuardExport("KwGetObjectTemplate", -1, [&] {
-    const std::string marker = keyward::GetObjectFieldValue(object_id, keyward::kFieldTemplateMarker, keyward::Arg(database_path), "");
+    const std::string marker = keyward::GetObjectFieldValue(object_id, keyward::kFieldTemplateMarker,
+                                                            keyward::Arg(database_path), "");
     return marker.empty() ? -1 : keyward::ParseLeadingInt(marker);
   });
 }

@@ -14,8 +14,7 @@ CPasswordManagerDLLApp& CPasswordManagerDLLApp::Instance() {
   return *app;
 }
 
-CPasswordManagerDLLApp::CPasswordManagerDLLApp()
-    : helpFilePath_(LibraryFolder() + kHelpFileName) {
+CPasswordManagerDLLApp::CPasswordManagerDLLApp() : helpFilePath_(LibraryFolder() + kHelpFileName) {
   QCoreApplication::setOrganizationName(kRegistryOrganisation);
   QCoreApplication::setApplicationName(kProductName);
   platform::InstallQtMessageBoxes();

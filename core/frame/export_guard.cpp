@@ -16,7 +16,8 @@ std::function<void(const char*)>& Fault() {
 
 void ReportExportFailure(const char* exportName, const char* what) noexcept {
   try {
-    ShowMessage(FormatDbReport(ReportForm::ErrorNumero, what ? what : "", std::string(" in function ") + exportName));
+    ShowMessage(
+        FormatDbReport(ReportForm::ErrorNumero, what ? what : "", std::string(" in function ") + exportName));
   } catch (...) {
     // Nothing is left to report with.
   }

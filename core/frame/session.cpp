@@ -9,7 +9,8 @@ Session& CurrentSession() {
   return session;
 }
 
-void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId, const int* rights) {
+void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId,
+                      const int* rights) {
   Session& session = CurrentSession();
   session.databasePath = databasePath;
   session.userKey = userKey;

@@ -25,7 +25,8 @@ Session& CurrentSession();
 
 // Stores what an export was handed: database, key, user and, when given,
 // the rights record (kRightsCount ints).
-void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId, const int* rights);
+void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId,
+                      const int* rights);
 
 // The given path, or the session's when it is empty.
 const std::string& PathOrCurrent(const std::string& databasePath);

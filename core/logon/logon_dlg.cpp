@@ -146,7 +146,8 @@ CLogOnDlg::CLogOnDlg(const std::string& dbPath, QWidget* parent) : QDialog(paren
   ApplyShowKeyboard(false);
   platform::ApplyPaintTheme(GetThemeSetting(GetIniFilePath()));
   UpdateCapsWarning();
-  setWindowTitle(QStringLiteral("%1 (%2)").arg(kCaption, QFileInfo(QString::fromStdString(dbPath_)).fileName()));
+  setWindowTitle(
+      QStringLiteral("%1 (%2)").arg(kCaption, QFileInfo(QString::fromStdString(dbPath_)).fileName()));
   password_->setFocus();
 }
 

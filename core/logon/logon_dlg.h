@@ -29,7 +29,12 @@ class CLogOnDlg : public QDialog {
   bool KeyboardShown() const { return keyboardShown_; }
 
   // The options menu's commands.
-  enum Command { kCmdKeyboard = 32970, kCmdShowPassword = 32771, kCmdStartupOptions = 32890, kCmdProperties = 32972 };
+  enum Command {
+    kCmdKeyboard = 32970,
+    kCmdShowPassword = 32771,
+    kCmdStartupOptions = 32890,
+    kCmdProperties = 32972
+  };
   void OnCommand(int command);
 
  public slots:

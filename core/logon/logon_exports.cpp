@@ -13,8 +13,8 @@
 
 extern "C" {
 
-KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
-                   int* rights) {
+KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result,
+                   int use_given_user, int* rights) {
   std::string key;
   keyward::GuardVoidExport(
       "OpenDB",
@@ -52,24 +52,25 @@ KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights
                            [&] { keyward::GetUserParamInfo(user_id, keyward::Arg(database_path), rights); });
 }
 
-KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key, const char* name,
-                     const char* password) {
+KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key,
+                     const char* name, const char* password) {
   return keyward::GuardExport("KwAddUser", -1, [&] {
     try {
-    keyward::db::Database db(keyward::Arg(database_path));
-    // Only a logged-on user adds users: the key must confirm as theirs.
-    keyward::db::Query q = db.ExecQuery("SELECT check_string FROM user WHERE user_id = ?", {logged_user_id});
-    if (q.Eof() || !keyward::CheckStringMatches(keyward::Arg(logged_user_key), q.GetString(0))) {
-      throw keyward::UserError("Log on before adding users.");
+      keyward::db::Database db(keyward::Arg(database_path));
+      // Only a logged-on user adds users: the key must confirm as theirs.
+      keyward::db::Query q =
+          db.ExecQuery("SELECT check_string FROM user WHERE user_id = ?", {logged_user_id});
+      if (q.Eof() || !keyward::CheckStringMatches(keyward::Arg(logged_user_key), q.GetString(0))) {
+        throw keyward::UserError("Log on before adding users.");
+      }
+      q.Finalize();
+      return keyward::AddUser(db, keyward::Arg(name), keyward::Arg(password), keyward::Arg(logged_user_key));
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwAddUser.");
+    } catch (const keyward::UserError& e) {
+      keyward::ShowMessage(e.what());
     }
-    q.Finalize();
-    return keyward::AddUser(db, keyward::Arg(name), keyward::Arg(password), keyward::Arg(logged_user_key));
-  } catch (const keyward::db::DbException& e) {
-    keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwAddUser.");
-  } catch (const keyward::UserError& e) {
-    keyward::ShowMessage(e.what());
-  }
-  return -1;
+    return -1;
   });
 }
 
@@ -77,15 +78,15 @@ KW_API int KwChangePassword(const char* database_path, int user_id, const char* 
                             const char* new_password) {
   return keyward::GuardExport("KwChangePassword", 0, [&] {
     try {
-    keyward::db::Database db(keyward::Arg(database_path));
-    keyward::ChangePassword(db, user_id, keyward::Arg(current_password), keyward::Arg(new_password));
-    return 1;
-  } catch (const keyward::db::DbException& e) {
-    keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwChangePassword.");
-  } catch (const keyward::UserError& e) {
-    keyward::ShowMessage(e.what());
-  }
-  return 0;
+      keyward::db::Database db(keyward::Arg(database_path));
+      keyward::ChangePassword(db, user_id, keyward::Arg(current_password), keyward::Arg(new_password));
+      return 1;
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwChangePassword.");
+    } catch (const keyward::UserError& e) {
+      keyward::ShowMessage(e.what());
+    }
+    return 0;
   });
 }
 

@@ -67,7 +67,8 @@ std::string NewerSchemaMessage(int fileVersion) {
 std::string UnwritableFolderMessage(const std::string& dbPath) {
   const std::string folder = std::filesystem::path(dbPath).parent_path().string();
   return "The folder of the database cannot be written: " + (folder.empty() ? std::string(".") : folder) +
-         "\nThe database cannot be changed there. Move it to a folder you can write, or ask for write access.";
+         "\nThe database cannot be changed there. Move it to a folder you can write, or ask for write "
+         "access.";
 }
 
 std::string NoActiveUserMessage() {
@@ -137,8 +138,12 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
     };
 
     // Which way the log-on goes once the database is closed again.
-    enum class Next { SingleUserConfirmed, AskForSingleUser, AskForAnyUser, NobodyMayLogOn } next =
-        Next::AskForAnyUser;
+    enum class Next {
+      SingleUserConfirmed,
+      AskForSingleUser,
+      AskForAnyUser,
+      NobodyMayLogOn
+    } next = Next::AskForAnyUser;
     {
       db::Database db(dbPath);
       if (useGivenUser) {

@@ -34,7 +34,8 @@ void ParseRightsString(const std::string& text, int* record) {
   }
   if (pieces.empty()) return;
   size_t index = 0;
-  for (; index < pieces.size() && index < kRightsCount; ++index) record[index] = ParseLeadingInt(pieces[index]);
+  for (; index < pieces.size() && index < kRightsCount; ++index)
+    record[index] = ParseLeadingInt(pieces[index]);
   if (index < kRightsCount) record[index] = 0;
 }
 

@@ -45,8 +45,8 @@ UserKeys ReadUserKeys(db::Database& db, int userId) {
 }
 
 // Re-encrypts one text column of every row the selection finds.
-void Reencrypt(db::Database& db, const std::string& select, const std::string& update, const CEncryption& from,
-               const CEncryption& to) {
+void Reencrypt(db::Database& db, const std::string& select, const std::string& update,
+               const CEncryption& from, const CEncryption& to) {
   std::vector<std::pair<int64_t, std::string>> rows;
   for (db::Query q = db.ExecQuery(select); !q.Eof(); q.NextRow()) {
     if (!q.IsNull(1) && !q.GetString(1).empty()) rows.emplace_back(q.GetInt64(0), q.GetString(1));
@@ -68,10 +68,11 @@ void ChangeUserKey(db::Database& db, const std::string& oldKey, const std::strin
     }
   }
   const CEncryption from = Keyed(oldKey), to = Keyed(newKey);
-  Reencrypt(db,
-            "SELECT object_data.rowid, value FROM object_data JOIN field ON field.field_id = object_data.field_id "
-            "WHERE field.is_encrypted = 1",
-            "UPDATE object_data SET value = ? WHERE rowid = ?", from, to);
+  Reencrypt(
+      db,
+      "SELECT object_data.rowid, value FROM object_data JOIN field ON field.field_id = object_data.field_id "
+      "WHERE field.is_encrypted = 1",
+      "UPDATE object_data SET value = ? WHERE rowid = ?", from, to);
   Reencrypt(db, "SELECT rowid, value FROM user_param WHERE is_encrypted = 1",
             "UPDATE user_param SET value = ? WHERE rowid = ?", from, to);
   Reencrypt(db, "SELECT rowid, value FROM param WHERE is_encrypted = 1",
@@ -103,7 +104,8 @@ int AddUser(db::Database& db, const std::string& name, const std::string& passwo
   }
   std::string checkString = MakeCheckString(password), privateKey, wrappedKey;
   if (ReadAuthVersion(db) == 2) {
-    if (db.ScalarInt("SELECT count(*) FROM user WHERE check_string = ?", {MakeCheckString(databaseKey)}) == 0) {
+    if (db.ScalarInt("SELECT count(*) FROM user WHERE check_string = ?", {MakeCheckString(databaseKey)}) ==
+        0) {
       throw UserError("Log on first: new users get the key of the database.");
     }
     UserKeyPair pair = GenerateUserKeyPair();
@@ -113,7 +115,8 @@ int AddUser(db::Database& db, const std::string& name, const std::string& passwo
     platform::WipeString(pair.privateKeyHex);
   }
   db.Execute(
-      "INSERT INTO user (name, check_string, computer, is_registered, custom_1, custom_2, custom_3, custom_4, "
+      "INSERT INTO user (name, check_string, computer, is_registered, custom_1, custom_2, custom_3, "
+      "custom_4, "
       "custom_5, icon) VALUES (?, ?, '', 0, 0, ?, '', ?, ?, 0)",
       {data.Encrypt(name), checkString, data.Encrypt(schema::kDefaultRights), privateKey, wrappedKey});
   return static_cast<int>(db.LastRowId());

@@ -28,7 +28,8 @@ CEditCommentsDlg::CEditCommentsDlg(const std::string& text, QWidget* parent, boo
   auto* buttons = new QDialogButtonBox(
       readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   if (!readOnly) buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
-  buttons->button(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
+  buttons->button(readOnly ? QDialogButtonBox::Close : QDialogButtonBox::Cancel)
+      ->setObjectName(QString::number(ids::kCancel));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

@@ -84,7 +84,7 @@ void ReportWalkFailure(WalkResult result) {
 }
 
 const std::vector<dom::IHTMLInputElement*>& FormInputs::Named(dom::IHTMLFormElement& form,
-                                                               const std::string& name) {
+                                                              const std::string& name) {
   auto [it, added] = forms_.try_emplace(&form);
   ByName& byName = it->second;
   if (added) {

@@ -25,11 +25,11 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 struct Node {
   enum class Kind { Document, Element, Text, Comment };
   Kind kind = Kind::Document;
-  bool html = true;         // an element of the HTML namespace
-  bool inert = false;       // inside a template or noscript: not part of the document's forms
-  std::string name;         // element: tag name as serialized
-  Attributes attributes;    // element
-  std::string text;         // text and comment
+  bool html = true;       // an element of the HTML namespace
+  bool inert = false;     // inside a template or noscript: not part of the document's forms
+  std::string name;       // element: tag name as serialized
+  Attributes attributes;  // element
+  std::string text;       // text and comment
   int parent = -1;
   std::vector<int> children;
 };
@@ -60,9 +60,9 @@ std::string Collapse(const std::string& text) {
 }
 
 const char* const kInputTypes[] = {
-    "hidden", "text",   "search", "tel",      "url",    "email",  "password", "date",
-    "month",  "week",   "time",   "datetime-local",     "number", "range",    "color",
-    "checkbox", "radio", "file",  "submit",   "image",  "reset",  "button",
+    "hidden", "text",  "search",         "tel",    "url",   "email", "password", "date",  "month",
+    "week",   "time",  "datetime-local", "number", "range", "color", "checkbox", "radio", "file",
+    "submit", "image", "reset",          "button",
 };
 
 std::string InputType(const std::string* attribute) {
@@ -79,8 +79,9 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
 }
 
 bool IsVoid(const Node& n) {
-  return n.html && IsOneOf(n.name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-                                    "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+  return n.html &&
+         IsOneOf(n.name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
+                          "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
 }
 
 bool IsRawText(const Node& n) {
@@ -124,11 +125,14 @@ std::string ElementName(const GumboElement& e) {
 
 std::string AttributeName(const GumboAttribute& a) {
   switch (a.attr_namespace) {
-    case GUMBO_ATTR_NAMESPACE_XLINK: return std::string("xlink:") + a.name;
-    case GUMBO_ATTR_NAMESPACE_XML: return std::string("xml:") + a.name;
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      return std::string("xlink:") + a.name;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      return std::string("xml:") + a.name;
     case GUMBO_ATTR_NAMESPACE_XMLNS:
       return std::string(a.name) == "xmlns" ? "xmlns" : std::string("xmlns:") + a.name;
-    case GUMBO_ATTR_NAMESPACE_NONE: break;
+    case GUMBO_ATTR_NAMESPACE_NONE:
+      break;
   }
   return a.name;
 }
@@ -319,8 +323,8 @@ void CopyTree(const GumboOutput& output, std::deque<Node>& nodes) {
     // Template contents are inert, and a browser that runs scripts reads
     // noscript contents as text (gumbo parses them as without scripts).
     const Node& up = nodes[static_cast<size_t>(parent)];
-    n.inert = up.inert || (up.kind == Node::Kind::Element && up.html &&
-                           (up.name == "template" || up.name == "noscript"));
+    n.inert = up.inert ||
+              (up.kind == Node::Kind::Element && up.html && (up.name == "template" || up.name == "noscript"));
     const GumboVector* children = nullptr;
     switch (g->type) {
       case GUMBO_NODE_ELEMENT:
@@ -439,7 +443,8 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
           const bool groupOff = Attribute(c.attributes, "disabled") != nullptr;
           for (int o : c.children) {
             const Node& on = nodes[static_cast<size_t>(o)];
-            if (on.kind == Node::Kind::Element && on.html && on.name == "option") found.emplace_back(o, groupOff);
+            if (on.kind == Node::Kind::Element && on.html && on.name == "option")
+              found.emplace_back(o, groupOff);
           }
         }
         for (const auto& [o, groupOff] : found) {
@@ -449,7 +454,8 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
                                       Attribute(on.attributes, "selected") != nullptr};
           const int index = static_cast<int>(s.options.size());
           if (option.selected) lastSelected = index;
-          if (firstEnabled < 0 && !groupOff && Attribute(on.attributes, "disabled") == nullptr) firstEnabled = index;
+          if (firstEnabled < 0 && !groupOff && Attribute(on.attributes, "disabled") == nullptr)
+            firstEnabled = index;
           s.options.push_back(std::move(option));
           b.optionNodes.push_back(o);
         }
@@ -458,8 +464,10 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
         // One option at most: the last marked one, else the first usable one
         // when the box shows a single line.
         const std::string* size = Attribute(n.attributes, "size");
-        const int chosen = lastSelected >= 0 ? lastSelected : (size && std::atoi(size->c_str()) > 1 ? -1 : firstEnabled);
-        for (int k = 0; k < static_cast<int>(s.options.size()); ++k) s.options[static_cast<size_t>(k)].selected = k == chosen;
+        const int chosen =
+            lastSelected >= 0 ? lastSelected : (size && std::atoi(size->c_str()) > 1 ? -1 : firstEnabled);
+        for (int k = 0; k < static_cast<int>(s.options.size()); ++k)
+          s.options[static_cast<size_t>(k)].selected = k == chosen;
       }
     } else {
       s.kind = ElementState::Kind::Other;
@@ -505,18 +513,24 @@ std::string HtmlPage::Html() const {
       const Bound& b = bound_[f][k];
       const ElementState& now = page_->Element(static_cast<int>(f), static_cast<int>(k));
       if (now.kind == ElementState::Kind::Input) {
-        if (now.value != b.initial.value && now.type != "file") SetAttribute(attributesOf(b.node), "value", now.value);
+        if (now.value != b.initial.value && now.type != "file")
+          SetAttribute(attributesOf(b.node), "value", now.value);
         if (now.checked != b.initial.checked) {
-          if (now.checked) SetAttribute(attributesOf(b.node), "checked", "");
-          else RemoveAttribute(attributesOf(b.node), "checked");
+          if (now.checked)
+            SetAttribute(attributesOf(b.node), "checked", "");
+          else
+            RemoveAttribute(attributesOf(b.node), "checked");
         }
       } else if (now.kind == ElementState::Kind::Select) {
         bool same = true;
-        for (size_t o = 0; o < now.options.size(); ++o) same = same && now.options[o].selected == b.initial.options[o].selected;
+        for (size_t o = 0; o < now.options.size(); ++o)
+          same = same && now.options[o].selected == b.initial.options[o].selected;
         if (same) continue;
         for (size_t o = 0; o < now.options.size(); ++o) {
-          if (now.options[o].selected) SetAttribute(attributesOf(b.optionNodes[o]), "selected", "");
-          else RemoveAttribute(attributesOf(b.optionNodes[o]), "selected");
+          if (now.options[o].selected)
+            SetAttribute(attributesOf(b.optionNodes[o]), "selected", "");
+          else
+            RemoveAttribute(attributesOf(b.optionNodes[o]), "selected");
         }
       }
     }
@@ -538,8 +552,10 @@ std::string HtmlPage::Html() const {
     }
     switch (n.kind) {
       case Node::Kind::Text:
-        if (n.parent > 0 && IsRawText(tree_->at(n.parent))) out += n.text;
-        else Escape(out, n.text, false);
+        if (n.parent > 0 && IsRawText(tree_->at(n.parent)))
+          out += n.text;
+        else
+          Escape(out, n.text, false);
         break;
       case Node::Kind::Comment:
         out += "<!--" + n.text + "-->";

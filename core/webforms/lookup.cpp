@@ -56,12 +56,14 @@ std::string ReadWebFormURL(Database& db, int objectId) {
 }
 
 int ReadWebFormAction(Database& db, int objectId, int userId) {
-  Query q = db.ExecQuery("SELECT action FROM webform_param  WHERE  user_id = ? and object_id =?", {userId, objectId});
+  Query q = db.ExecQuery("SELECT action FROM webform_param  WHERE  user_id = ? and object_id =?",
+                         {userId, objectId});
   return q.Eof() ? kDefaultWebFormAction : q.GetInt(0);
 }
 
 void WriteWebFormAction(Database& db, int action, int objectId, int userId) {
-  db.Execute("UPDATE webform_param SET action = ?  WHERE  user_id = ? and object_id =?", {action, userId, objectId});
+  db.Execute("UPDATE webform_param SET action = ?  WHERE  user_id = ? and object_id =?",
+             {action, userId, objectId});
 }
 
 }  // namespace db

@@ -32,7 +32,8 @@ struct WebFormEntry {
 };
 
 // The web form objects of the page's site with their names (field 1).
-std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress, const std::string& userKey);
+std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
+                                       const std::string& userKey);
 // The template marker as stored: "7" under the built-in data key.
 std::string WebFormMarker();
 bool IsWebFormObject(Database& db, int objectId);

@@ -188,7 +188,8 @@ class MemoryPage::Document : public dom::IHTMLDocument2, private dom::IHTMLEleme
     return true;
   }
   bool item(int index, dom::IDomObject*& element) override {
-    element = index >= 0 && index < page_.FormCount() ? page_.forms_[static_cast<size_t>(index)].get() : nullptr;
+    element =
+        index >= 0 && index < page_.FormCount() ? page_.forms_[static_cast<size_t>(index)].get() : nullptr;
     return true;
   }
 

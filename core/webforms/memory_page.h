@@ -23,8 +23,8 @@ struct ElementState {
   Kind kind = Kind::Other;
   std::string type;  // as the model reports it: "text", "radio", "select-one", ...
   std::string name;
-  std::string value;     // inputs: the current value
-  bool checked = false;  // inputs
+  std::string value;            // inputs: the current value
+  bool checked = false;         // inputs
   std::vector<Option> options;  // selects, in document order
 };
 

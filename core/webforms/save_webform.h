@@ -15,8 +15,8 @@ namespace keyward {
 // and its captured forms; readable by every user. Makes the path, key and
 // user the current session's. Returns the new object id, or -1: string 187
 // for an empty name, the database error text alone for a database error.
-int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const std::string& address, int folderId,
-                   const std::string& dbPath, const std::string& userKey, int userId);
+int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const std::string& address,
+                   int folderId, const std::string& dbPath, const std::string& userKey, int userId);
 
 // Rewrites the object's address and modification fields and captures the
 // page into it (fields found again are updated, the others kept). Its name,
@@ -29,7 +29,8 @@ namespace db {
 
 // The throwing forms, inside the caller's transaction.
 int InsertWebFormObject(Database& db, const std::string& name, const std::string& address, int folderId,
-                        int userId, const std::string& userKey, const std::vector<webforms::CapturedField>& fields);
+                        int userId, const std::string& userKey,
+                        const std::vector<webforms::CapturedField>& fields);
 void UpdateWebFormObject(Database& db, int objectId, const std::string& address, int userId,
                          const std::string& userKey, const std::vector<webforms::CapturedField>& fields);
 

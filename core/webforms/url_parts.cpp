@@ -78,7 +78,8 @@ bool SplitUrl(const std::string& address, UrlParts& parts) {
   p.path = address.substr(pos, extraStart - pos);
   p.extra = address.substr(extraStart);
   if (p.host.size() > kMaxHostLength || p.userName.size() > kMaxUserNameLength ||
-      p.password.size() > kMaxPasswordLength || p.path.size() > kMaxPathLength || p.extra.size() > kMaxExtraLength) {
+      p.password.size() > kMaxPasswordLength || p.path.size() > kMaxPathLength ||
+      p.extra.size() > kMaxExtraLength) {
     return false;
   }
   parts = std::move(p);

@@ -19,27 +19,30 @@ bool OpenWebFormObject(int objectId) {
   const EditorOutcome outcome = RunObjectEditor(7, objectId, 0, 0);
   if (outcome.result != 1) return false;
   const Session& session = CurrentSession();
-  const std::string name = GetObjectFieldValue(objectId, kFieldSubject, session.databasePath, session.userKey);
-  WriteLogFileEvent(session.databasePath, outcome.changed ? kLogEditObject : kLogOpenObject, session.userId, name,
-                    objectId, "", "", -1);
+  const std::string name =
+      GetObjectFieldValue(objectId, kFieldSubject, session.databasePath, session.userKey);
+  WriteLogFileEvent(session.databasePath, outcome.changed ? kLogEditObject : kLogOpenObject, session.userId,
+                    name, objectId, "", "", -1);
   return true;
 }
 
-bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent, const std::string& errorSuffix) {
+bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent,
+                         const std::string& errorSuffix) {
   const Session& session = CurrentSession();
   if (session.rights[kRightDelete] == 0) {
     ShowMessage(LoadString(kMsgNoPrivileges));
     return false;
   }
-  if (platform::MessageBox(LoadStringWith(kStrDeleteObjectQuestion, name), kProductName, platform::MB_YESNO | platform::MB_ICONWARNING) !=
-      platform::IDYES) {
+  if (platform::MessageBox(LoadStringWith(kStrDeleteObjectQuestion, name), kProductName,
+                           platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES) {
     return false;
   }
   try {
     db::Database db(session.databasePath);
     if (recordEvent) {
       const std::string storedName = db::ReadFieldValue(db, objectId, 1, session.userKey);
-      WriteLogFileEvent(session.databasePath, kLogDeleteObject, session.userId, storedName, objectId, "", "", -1);
+      WriteLogFileEvent(session.databasePath, kLogDeleteObject, session.userId, storedName, objectId, "", "",
+                        -1);
     }
     db.Execute("DELETE FROM object WHERE  object_id = ?;", {objectId});
     return true;

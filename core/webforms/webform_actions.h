@@ -14,6 +14,7 @@ bool OpenWebFormObject(int objectId);
 // (message 32996) and the question 33019; recordEvent writes a "Delete
 // object" record first. Errors are reported with errorSuffix. True when
 // the object was deleted.
-bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent, const std::string& errorSuffix);
+bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent,
+                         const std::string& errorSuffix);
 
 }  // namespace keyward

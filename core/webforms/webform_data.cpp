@@ -27,7 +27,9 @@ namespace webforms {
 namespace {
 
 // Buttons and hidden inputs are never stored or filled.
-bool IsSkippedType(const std::string& type) { return type == "submit" || type == "button" || type == "hidden"; }
+bool IsSkippedType(const std::string& type) {
+  return type == "submit" || type == "button" || type == "hidden";
+}
 
 class CaptureVisitor : public FormVisitor {
  public:
@@ -214,7 +216,8 @@ bool SiteAllowed(dom::IWebBrowser2& browser, const std::string& storedAddress, S
 void StoreReporting(int objectId, const std::vector<CapturedField>& fields, const std::string& dbPath,
                     const std::string& userKey) {
   const auto report = [](const db::DbException& e) {
-    if (e.code() != SQLITE_CONSTRAINT) ReportDbError(ReportForm::DatabaseError, e, " in proc. InsertCustomField");
+    if (e.code() != SQLITE_CONSTRAINT)
+      ReportDbError(ReportForm::DatabaseError, e, " in proc. InsertCustomField");
   };
   try {
     db::Database db(dbPath);

@@ -21,8 +21,9 @@ void SetDialogSession(const char* database_path, const char* user_key, int user_
 
 }  // namespace
 
-extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path, const char* settings_path,
-                                      const char* user_key, int user_id, const int* rights, KwString* address) {
+extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path,
+                                      const char* settings_path, const char* user_key, int user_id,
+                                      const int* rights, KwString* address) {
   keyward::GuardVoidExport(
       "RunWebFormsDlg",
       [&] {
@@ -40,8 +41,9 @@ extern "C" KW_API void RunWebFormsDlg(int* code, int* object_id, const char* dat
       });
 }
 
-extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
-                                      const char* user_key, int user_id, KwWebBrowser* browser, const int* rights) {
+extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char* address,
+                                      const char* database_path, const char* user_key, int user_id,
+                                      KwWebBrowser* browser, const int* rights) {
   keyward::GuardVoidExport(
       "RunSaveWebForm",
       [&] {

@@ -56,8 +56,8 @@ KW_API void SetWebFormAction(int action, int object_id, int user_id, const char*
                   [&] { keyward::SetWebFormAction(action, object_id, user_id, Arg(database_path)); });
 }
 
-KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id, const char* html_file,
-                             const char* name, const char* address, int folder_id) {
+KW_API int KwSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
+                             const char* html_file, const char* name, const char* address, int folder_id) {
   return GuardExport("KwSaveWebFormPage", -1, [&] {
     const auto page = keyward::webforms::LoadHtmlPage(Arg(html_file), Arg(address));
     if (!page) return -1;
@@ -80,18 +80,19 @@ KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_ke
 
 KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines) {
   return GuardExport("KwListWebForms", 0, [&] {
-  try {
-    keyward::db::Database db(keyward::PathOrCurrent(Arg(database_path)));
-    std::string text;
-    for (const auto& entry : keyward::db::FindWebForms(db, Arg(address), keyward::CurrentSession().userKey)) {
-      text += std::to_string(entry.objectId) + "\t" + keyward::EscapeLineValue(entry.name) + "\n";
+    try {
+      keyward::db::Database db(keyward::PathOrCurrent(Arg(database_path)));
+      std::string text;
+      for (const auto& entry :
+           keyward::db::FindWebForms(db, Arg(address), keyward::CurrentSession().userKey)) {
+        text += std::to_string(entry.objectId) + "\t" + keyward::EscapeLineValue(entry.name) + "\n";
+      }
+      keyward::Assign(lines, std::move(text));
+      return 1;
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwListWebForms.");
+      return 0;
     }
-    keyward::Assign(lines, std::move(text));
-    return 1;
-  } catch (const keyward::db::DbException& e) {
-    keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwListWebForms.");
-    return 0;
-  }
   });
 }
 

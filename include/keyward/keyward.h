@@ -32,7 +32,11 @@ typedef struct KwImageList KwImageList;
 /* A browser showing a page, implemented by the caller: the IWebBrowser2 of
  * the core's document interfaces (core/webforms/dom.h). */
 #ifdef __cplusplus
-namespace keyward { namespace dom { class IWebBrowser2; } }
+namespace keyward {
+namespace dom {
+class IWebBrowser2;
+}
+}  // namespace keyward
 typedef keyward::dom::IWebBrowser2 KwWebBrowser;
 #else
 typedef struct KwWebBrowser KwWebBrowser;
@@ -69,8 +73,8 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
  * session; result 1 after a new object was saved, 2 otherwise. */
 KW_API void RunSaveWebForm(int* result, const char* title, const char* address, const char* database_path,
                            const char* user_key, int user_id, KwWebBrowser* browser, const int* rights);
-typedef void (*KwRunSaveWebFormFn)(int*, const char*, const char*, const char*, const char*, int, KwWebBrowser*,
-                                   const int*);
+typedef void (*KwRunSaveWebFormFn)(int*, const char*, const char*, const char*, const char*, int,
+                                   KwWebBrowser*, const int*);
 
 /* 3: path of a special folder (28 settings home, 5 documents) ending in "/",
  * or "" for an unknown id. */
@@ -80,8 +84,8 @@ typedef void (*KwGetFolderPathExFn)(int, KwString*);
 /* 4: logs a user on: the write test, a key the caller holds (use_given_user;
  * "NULL" is the empty key), a single user without password, else the log-on
  * dialog; then the upgrade and the rights. result 1 logged on, 0 not. */
-KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result, int use_given_user,
-                   int* rights);
+KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, int* result,
+                   int use_given_user, int* rights);
 typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
 
 /* 9: the object editor for a contact (template 5) or web form (7) object;
@@ -89,10 +93,11 @@ typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
  * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;
  * *object_id the editor's object; *changed 1 when a page wrote a value. */
 KW_API void RunObjectWebForm(int* result, const char* database_path, const char* settings_path,
-                             const char* user_key, int user_id, int folder_id, int* object_id, const int* rights,
-                             int is_new, int template_id, int* changed, const int* log_settings);
-typedef void (*KwRunObjectWebFormFn)(int*, const char*, const char*, const char*, int, int, int*, const int*, int,
-                                     int, int*, const int*);
+                             const char* user_key, int user_id, int folder_id, int* object_id,
+                             const int* rights, int is_new, int template_id, int* changed,
+                             const int* log_settings);
+typedef void (*KwRunObjectWebFormFn)(int*, const char*, const char*, const char*, int, int, int*, const int*,
+                                     int, int, int*, const int*);
 
 /* 10: captures the forms of the browser's page into the web form object
  * (fill 0), or fills them from it (fill nonzero), submitting each form after
@@ -145,7 +150,8 @@ typedef void (*KwUpdateFieldsNameFn)(int, const char*);
  * -1, -1 and "". */
 KW_API void RunWebFormsDlg(int* code, int* object_id, const char* database_path, const char* settings_path,
                            const char* user_key, int user_id, const int* rights, KwString* address);
-typedef void (*KwRunWebFormsDlgFn)(int*, int*, const char*, const char*, const char*, int, const int*, KwString*);
+typedef void (*KwRunWebFormsDlgFn)(int*, int*, const char*, const char*, const char*, int, const int*,
+                                   KwString*);
 
 /* 23: a user's default action for a web form object (1 to 7; 3 when the user
  * has none stored; unchanged on error). */
@@ -181,8 +187,8 @@ typedef void (*KwGetSettingsFilePathFn)(KwString*);
 /* Adds an active user with the default rights; the logged-on user's id and
  * key prove the log-on (and are the database key of authentication version
  * 2). The new user id, or -1 (reported). */
-KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key, const char* name,
-                     const char* password);
+KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key,
+                     const char* name, const char* password);
 typedef int (*KwAddUserFn)(const char*, int, const char*, const char*, const char*);
 
 /* Changes a user's password after confirming the current one, in one
@@ -254,8 +260,9 @@ typedef int (*KwListWebFormsFn)(const char*, const char*, KwString*);
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */
-KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key, int user_id, const int* rights,
-                                const char* html_file, const char* address, const char* title);
+KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
+                                const int* rights, const char* html_file, const char* address,
+                                const char* title);
 typedef int (*KwRunSaveWebFormPageFn)(const char*, const char*, int, const int*, const char*, const char*,
                                       const char*);
 

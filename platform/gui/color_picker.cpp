@@ -17,7 +17,9 @@ ColorPicker::ColorPicker(QWidget* parent) : QToolButton(parent) {
 
 QColor ColorPicker::ToQColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-int ColorPicker::FromQColor(const QColor& color) { return color.red() | color.green() << 8 | color.blue() << 16; }
+int ColorPicker::FromQColor(const QColor& color) {
+  return color.red() | color.green() << 8 | color.blue() << 16;
+}
 
 void ColorPicker::SetColor(int bgr) {
   color_ = bgr & 0xFFFFFF;

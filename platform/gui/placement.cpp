@@ -6,7 +6,9 @@
 namespace platform {
 namespace {
 
-QString Key(const QString& name) { return QStringLiteral("Keyward/") + name + QStringLiteral("/WindowPlacement"); }
+QString Key(const QString& name) {
+  return QStringLiteral("Keyward/") + name + QStringLiteral("/WindowPlacement");
+}
 
 }  // namespace
 

@@ -17,8 +17,8 @@
 #include "tests/support/temp_dir.h"
 
 using keyward::CEncryption;
-using keyward::MakeCheckString;
 using keyward::CheckStringMatches;
+using keyward::MakeCheckString;
 
 namespace {
 

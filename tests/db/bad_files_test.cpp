@@ -26,12 +26,14 @@ class BadFiles : public testing::Test {
 TEST_F(BadFiles, MissingFileIsNeverCreated) {
   const std::string path = dir.File("missing.zorvik");
   EXPECT_EQ(keyward::GetDBParamString("dbversion", path, ""), "");
-  EXPECT_EQ(LastBox(),
-            "Database error \xB9 SQLITE_CANTOPEN[14]: unable to open database file in proc. GetDBParamString.");
+  EXPECT_EQ(
+      LastBox(),
+      "Database error \xB9 SQLITE_CANTOPEN[14]: unable to open database file in proc. GetDBParamString.");
   EXPECT_EQ(boxes.shown.back().caption, "Zorvik Password Manager");
   EXPECT_EQ(keyward::SetDBParam("x", "y", path, ""), 0);
   EXPECT_EQ(keyward::WhatObjects(path), -1);
-  EXPECT_EQ(LastBox(), "ERROR \xB9 SQLITE_CANTOPEN[14]: unable to open database file in function WhatObjects");
+  EXPECT_EQ(LastBox(),
+            "ERROR \xB9 SQLITE_CANTOPEN[14]: unable to open database file in function WhatObjects");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -39,7 +41,8 @@ TEST_F(BadFiles, NotADatabase) {
   const std::string path = dir.File("notes.txt");
   kwtest::WriteFileBytes(path, std::string(4096, 'x'));
   EXPECT_EQ(keyward::GetDBParamInt("dbversion", path, ""), -1);
-  EXPECT_EQ(LastBox(), "Database error \xB9 SQLITE_NOTADB[26]: file is not a database in proc. GetDBParamString.");
+  EXPECT_EQ(LastBox(),
+            "Database error \xB9 SQLITE_NOTADB[26]: file is not a database in proc. GetDBParamString.");
   EXPECT_EQ(keyward::GetTemplateName(1, path), "");
   EXPECT_EQ(LastBox(), "ERROR \xB9 SQLITE_NOTADB[26]: file is not a database in function GetTemplateName");
 }

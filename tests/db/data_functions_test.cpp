@@ -46,7 +46,8 @@ TEST_F(DataFunctions, DatabaseParameters) {
 
   EXPECT_EQ(keyward::SetDBParam("newkey", "42 days", path, "ignored for flag 0"), 1);
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT is_encrypted FROM param WHERE param_id = 'newkey'"), 0);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'newkey'"), data.Encrypt("42 days"));
+  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'newkey'"),
+            data.Encrypt("42 days"));
   EXPECT_EQ(keyward::GetDBParamInt("newkey", path, ""), 42);
 
   EXPECT_EQ(keyward::SetDBParam("newkey", "", path, ""), 1);
@@ -55,7 +56,8 @@ TEST_F(DataFunctions, DatabaseParameters) {
   // A parameter flagged 1 is read and written under the given user key.
   Database(path).Execute("UPDATE param SET is_encrypted = 1 WHERE param_id = 'newkey'");
   EXPECT_EQ(keyward::SetDBParam("newkey", "secret", path, "k2"), 1);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'newkey'"), Keyed("k2").Encrypt("secret"));
+  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'newkey'"),
+            Keyed("k2").Encrypt("secret"));
   EXPECT_EQ(keyward::GetDBParamString("newkey", path, "k2"), "secret");
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -63,9 +65,12 @@ TEST_F(DataFunctions, DatabaseParameters) {
 TEST_F(DataFunctions, UserParametersUseTheCurrentUserKey) {
   EXPECT_EQ(keyward::GetUserParamInt("wbfscol1w", 7, 123, path), 123);
   EXPECT_EQ(keyward::SetUserParam("wbfscol1w", "250", 7, path), 1);
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT is_encrypted FROM user_param WHERE user_id = 7 AND param_id = 'wbfscol1w'"), 1);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM user_param WHERE user_id = 7 AND param_id = 'wbfscol1w'"),
-            user.Encrypt("250"));
+  EXPECT_EQ(kwtest::QueryInt(
+                path, "SELECT is_encrypted FROM user_param WHERE user_id = 7 AND param_id = 'wbfscol1w'"),
+            1);
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM user_param WHERE user_id = 7 AND param_id = 'wbfscol1w'"),
+      user.Encrypt("250"));
   EXPECT_EQ(keyward::GetUserParamInt("wbfscol1w", 7, 0, path), 250);
   Database db(path);
   EXPECT_EQ(keyward::GetUserParamInt("wbfscol1w", 7, db, 0), 250);
@@ -75,7 +80,8 @@ TEST_F(DataFunctions, UserParametersUseTheCurrentUserKey) {
 }
 
 TEST_F(DataFunctions, QuotesAndSqlInTextsAreStoredAsTheyAre) {
-  const std::string hostile[] = {"it's", "\"; DROP TABLE param; --", "a' OR '1'='1", "%s %d \\ ?", "SELECT * FROM user"};
+  const std::string hostile[] = {"it's", "\"; DROP TABLE param; --", "a' OR '1'='1", "%s %d \\ ?",
+                                 "SELECT * FROM user"};
   for (const auto& text : hostile) {
     EXPECT_EQ(keyward::SetDBParam(text, text, path, ""), 1);
     EXPECT_EQ(keyward::GetDBParamString(text, path, ""), text);
@@ -103,14 +109,16 @@ TEST_F(DataFunctions, NewObjectsGetTheirTemplatesFields) {
   EXPECT_EQ(db.ScalarInt("SELECT color FROM object WHERE object_id = ?", {object}), 16777215);
   EXPECT_EQ(kwtest::QueryText(path, "SELECT custom_1 FROM object WHERE object_id = ?", {object}), "0");
   EXPECT_EQ(db.ScalarInt("SELECT count(*) FROM object_data WHERE object_id = ?", {object}), 13);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 2", {object}),
-            data.Encrypt("2"));
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 2", {object}),
+      data.Encrypt("2"));
   EXPECT_EQ(keyward::GetObjectFieldValue(object, 4, path, "user key"), "1");
   std::time_t created = 0;
   EXPECT_TRUE(keyward::ParseStoredDate(keyward::GetObjectFieldValue(object, 3, path, "user key"), created));
   EXPECT_LE(std::abs(std::time(nullptr) - created), 60);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT ifnull(value, 'NULL') FROM object_data WHERE object_id = ? AND field_id = 9",
-                              {object}),
+  EXPECT_EQ(kwtest::QueryText(
+                path, "SELECT ifnull(value, 'NULL') FROM object_data WHERE object_id = ? AND field_id = 9",
+                {object}),
             "NULL");
 
   // A template without fields: the object row alone.
@@ -127,19 +135,26 @@ TEST_F(DataFunctions, FieldValues) {
   const int a = keyward::CreateNewObject(2, 1), b = keyward::CreateNewObject(2, 1);
   keyward::SetObjectFieldValue("Same subject", a, 1);
   keyward::SetObjectFieldValue("Same subject", b, 1);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {a}),
-            kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {b}));
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {a}),
-            data.Encrypt("Same subject"));  // field 1 is under the data key
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {a}),
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {b}));
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 1", {a}),
+      data.Encrypt("Same subject"));  // field 1 is under the data key
   keyward::SetObjectFieldValue("pw", a, 10);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 10", {a}),
-            user.Encrypt("pw"));
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 10", {a}),
+      user.Encrypt("pw"));
   keyward::SetObjectFieldValue("", a, 10);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 10", {a}), "");
+  EXPECT_EQ(
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE object_id = ? AND field_id = 10", {a}),
+      "");
   EXPECT_EQ(keyward::GetObjectFieldValue(a, 10, path, "user key"), "");
   // No row: nothing written, nothing read.
   keyward::SetObjectFieldValue("x", a, 50);
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object_data WHERE object_id = ? AND field_id = 50", {a}), 0);
+  EXPECT_EQ(
+      kwtest::QueryInt(path, "SELECT count(*) FROM object_data WHERE object_id = ? AND field_id = 50", {a}),
+      0);
   EXPECT_EQ(keyward::GetObjectFieldValue(a, 50, path, "user key"), "");
 
   EXPECT_EQ(keyward::IsFieldEncrypted(1), 0);
@@ -176,7 +191,8 @@ TEST_F(DataFunctions, CustomFieldsAreReusedAndUpdated) {
   EXPECT_NE(keyward::InsertCustomField(c, "x", "login", "password", 1, 0), f1);
   EXPECT_NE(keyward::InsertCustomField(c, "x", "login", "text", 0, 0), f1);
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT is_custom FROM field WHERE field_id = ?", {f1}), 1);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT name FROM field WHERE field_id = ?", {f1}), data.Encrypt("login"));
+  EXPECT_EQ(kwtest::QueryText(path, "SELECT name FROM field WHERE field_id = ?", {f1}),
+            data.Encrypt("login"));
 }
 
 TEST_F(DataFunctions, NamesCountsAndBookmarks) {
@@ -210,9 +226,12 @@ TEST_F(DataFunctions, FolderLevelEndsOnEveryChain) {
   db.Execute("INSERT INTO folder (folder_id, name, parent_id, no_move, sorte) VALUES (30, 'loop', 31, 0, 0)");
   db.Execute("INSERT INTO folder (folder_id, name, parent_id, no_move, sorte) VALUES (31, 'loop', 30, 0, 0)");
   db.Execute("INSERT INTO folder (folder_id, name, parent_id, no_move, sorte) VALUES (32, 'self', 32, 0, 0)");
-  db.Execute("INSERT INTO folder (folder_id, name, parent_id, no_move, sorte) VALUES (40, 'orphan', 99, 0, 0)");
-  const std::map<int, int> levels = {{2, 2}, {20, 3}, {21, 4}, {1, -1}, {30, -1}, {32, -1}, {40, -1}, {999, -1}};
-  for (const auto& [folder, level] : levels) EXPECT_EQ(keyward::GetFolderLevel(folder, path), level) << folder;
+  db.Execute(
+      "INSERT INTO folder (folder_id, name, parent_id, no_move, sorte) VALUES (40, 'orphan', 99, 0, 0)");
+  const std::map<int, int> levels = {{2, 2},   {20, 3},  {21, 4},  {1, -1},
+                                     {30, -1}, {32, -1}, {40, -1}, {999, -1}};
+  for (const auto& [folder, level] : levels)
+    EXPECT_EQ(keyward::GetFolderLevel(folder, path), level) << folder;
   EXPECT_EQ(keyward::GetFolderLevel(2, ""), -1);
 }
 
@@ -220,7 +239,8 @@ TEST_F(DataFunctions, EventLogFollowsItsSwitches) {
   auto& settings = keyward::CurrentSession().logSettings;
   settings = keyward::LoadLogSettings(path, "");
   // log=1, logday=7, logpar1..4 = 0, logpar5..7 = 1 in their record places.
-  EXPECT_EQ((std::vector<int>(settings.begin(), settings.begin() + 9)), (std::vector<int>{1, 7, 0, 0, 0, 1, 1, 0, 1}));
+  EXPECT_EQ((std::vector<int>(settings.begin(), settings.begin() + 9)),
+            (std::vector<int>{1, 7, 0, 0, 0, 1, 1, 0, 1}));
 
   keyward::WriteLogFileEvent(path, keyward::kLogOpenObject, -1, "skipped", 5, "", "", -1);  // logpar1 = 0
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM logfile"), 0);
@@ -228,8 +248,9 @@ TEST_F(DataFunctions, EventLogFollowsItsSwitches) {
   keyward::WriteLogFileEvent(path, keyward::kLogDataChanged, -1, "Subject", 5, "old", "new", 1);
   Database db(path);
   {
-    Query q = db.ExecQuery("SELECT Date, Event, Object, Information, User, Computer, IPAddress, custom_1, custom_2, "
-                           "custom_3, custom_4, custom_5 FROM logfile");
+    Query q = db.ExecQuery(
+        "SELECT Date, Event, Object, Information, User, Computer, IPAddress, custom_1, custom_2, "
+        "custom_3, custom_4, custom_5 FROM logfile");
     ASSERT_FALSE(q.Eof());
     std::time_t when = 0;
     EXPECT_TRUE(keyward::ParseStoredDate(data.Decrypt(q.GetString(0)), when));
@@ -260,7 +281,8 @@ TEST_F(DataFunctions, FieldNamesFromALanguageFile) {
   keyward::UpdateFieldsName(1033, path);
   EXPECT_EQ(kwtest::QueryText(path, "SELECT group_concat(name) FROM field"), before);
 
-  kwtest::WriteFileBytes(dir.File("names.txt"), "[fields]\n7 = \xD0\x9A\xD0\xBE\xD0\xBC\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\n");
+  kwtest::WriteFileBytes(dir.File("names.txt"),
+                         "[fields]\n7 = \xD0\x9A\xD0\xBE\xD0\xBC\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\n");
   keyward::UpdateFieldsNameFromFile(dir.File("names.txt"), path);
   EXPECT_EQ(keyward::GetFieldName(7, path), "\xD0\x9A\xD0\xBE\xD0\xBC\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82");
   EXPECT_EQ(keyward::GetFieldName(8, path), "Expires");
@@ -274,10 +296,14 @@ TEST(StoredDates, ParseAndFormat) {
     bool valid;
     std::time_t when;
   } cases[] = {
-      {"12/31/2024 23:59:59", true, 1735689599}, {"1/2/2024", true, 1704153600},
-      {"02/29/2024 10:00:00", true, 1709200800}, {"02/30/2024 10:00:00", false, 0},
-      {"13/01/2024 00:00:00", false, 0},         {"12/31/2024 24:00:00", false, 0},
-      {"", false, 0},                            {"garbage", false, 0},
+      {"12/31/2024 23:59:59", true, 1735689599},
+      {"1/2/2024", true, 1704153600},
+      {"02/29/2024 10:00:00", true, 1709200800},
+      {"02/30/2024 10:00:00", false, 0},
+      {"13/01/2024 00:00:00", false, 0},
+      {"12/31/2024 24:00:00", false, 0},
+      {"", false, 0},
+      {"garbage", false, 0},
       {"2024-12-31 10:00:00", false, 0},
   };
   for (const auto& c : cases) {

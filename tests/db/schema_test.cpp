@@ -12,8 +12,8 @@
 #include "tests/support/database.h"
 
 using keyward::CEncryption;
-using keyward::DataKeyEncryption;
 using keyward::CheckStringMatches;
+using keyward::DataKeyEncryption;
 
 namespace {
 
@@ -31,9 +31,9 @@ const std::map<std::string, std::vector<std::string>> kDeclaredColumns = {
       "computer VARCHAR 0 - 0", "is_registered INTEGER 0 - 0", "c5 VARCHAR", "icon INTEGER 1 '0' 0",
       "description VARCHAR 0 - 0"}},
     {"folder",
-     {"folder_id INTEGER 1 - 1", "name CHAR 1 'New Folder' 0", "parent_id INTEGER 0 - 0", "type INTEGER 0 - 0",
-      "no_move INTEGER 1 - 0", "c5 VARCHAR", "sorte INTEGER 1 - 0", "description CHAR 0 - 0",
-      "visible INTEGER 1 '1' 0"}},
+     {"folder_id INTEGER 1 - 1", "name CHAR 1 'New Folder' 0", "parent_id INTEGER 0 - 0",
+      "type INTEGER 0 - 0", "no_move INTEGER 1 - 0", "c5 VARCHAR", "sorte INTEGER 1 - 0",
+      "description CHAR 0 - 0", "visible INTEGER 1 '1' 0"}},
     {"folder_param",
      {"folder_id INTEGER 1 - 1", "user_id INTEGER 1 - 2", "icon_open INTEGER 1 '0' 0",
       "icon_close INTEGER 1 '0' 0", "expand INTEGER 1 '1' 0", "sort_column INTEGER 1 '1' 0",
@@ -85,7 +85,8 @@ std::vector<std::string> Expand(const std::vector<std::string>& columns) {
   std::vector<std::string> out;
   for (const auto& c : columns) {
     if (c.rfind("c5 ", 0) == 0) {
-      for (int i = 1; i <= 5; ++i) out.push_back("custom_" + std::to_string(i) + " " + c.substr(3) + " 0 - 0");
+      for (int i = 1; i <= 5; ++i)
+        out.push_back("custom_" + std::to_string(i) + " " + c.substr(3) + " 0 - 0");
     } else {
       out.push_back(c);
     }
@@ -126,7 +127,8 @@ TEST_F(NewDatabase, TriggersAreStoredWordForWord) {
       "old.object_id; DELETE FROM object_data_history WHERE object_id = old.object_id; DELETE FROM "
       "bookmarks\tWHERE object_id = old.object_id; DELETE\tFROM webform_param WHERE object_id = "
       "old.object_id; DELETE\tFROM files WHERE object_id = old.object_id; END";
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT sql FROM sqlite_master WHERE name = 'delete_object'"), deleteObject);
+  EXPECT_EQ(kwtest::QueryText(path, "SELECT sql FROM sqlite_master WHERE name = 'delete_object'"),
+            deleteObject);
   EXPECT_NE(kwtest::QueryText(path, "SELECT sql FROM sqlite_master WHERE name = 'delete_user'")
                 .find("search_history WHERE user_id = old.user_id; DELETE FROM webform_param"),
             std::string::npos);
@@ -136,8 +138,10 @@ TEST_F(NewDatabase, TriggersAreStoredWordForWord) {
 TEST_F(NewDatabase, IsAtTheCurrentVersionAndIntact) {
   EXPECT_EQ(kwtest::QueryText(path, "PRAGMA integrity_check"), "ok");
   const CEncryption data = DataKeyEncryption();
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'dbversion'")), "17");
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'autversion'")), "1");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'dbversion'")),
+            "17");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT value FROM param WHERE param_id = 'autversion'")),
+            "1");
   EXPECT_EQ(kwtest::QueryText(path, "SELECT count(*) FROM param WHERE is_encrypted <> 0"), "0");
 }
 
@@ -163,19 +167,22 @@ struct FieldRange {
 
 TEST_F(NewDatabase, BuiltinFieldsCarryTheirTypesAndFlags) {
   const FieldRange ranges[] = {
-      {1, 1, "string", 0, 1},    {2, 2, "int", 0, 0},       {3, 3, "date", 1, 0},     {4, 4, "int", 1, 0},
-      {5, 5, "date", 1, 0},      {6, 6, "int", 1, 0},       {7, 7, "string", 1, 1},   {8, 8, "date", 1, 1},
-      {9, 9, "string", 1, 1},    {10, 10, "password", 1, 1}, {11, 12, "url", 1, 1},   {13, 22, "string", 1, 1},
-      {23, 23, "string", 1, 0},  {24, 32, "string", 1, 1},  {33, 33, "data", 1, 1},   {34, 34, "date", 1, 1},
-      {35, 55, "string", 1, 1},  {56, 56, "url", 1, 1},     {57, 59, "string", 1, 1}, {60, 60, "url", 1, 1},
-      {61, 65, "string", 1, 1},  {66, 66, "int", 1, 1},     {67, 97, "string", 1, 1}, {98, 99, "int", 1, 0},
-      {100, 100, "url", 0, 1},   {101, 110, "string", 1, 0}, {111, 150, "string", 1, 1},
+      {1, 1, "string", 0, 1},     {2, 2, "int", 0, 0},        {3, 3, "date", 1, 0},
+      {4, 4, "int", 1, 0},        {5, 5, "date", 1, 0},       {6, 6, "int", 1, 0},
+      {7, 7, "string", 1, 1},     {8, 8, "date", 1, 1},       {9, 9, "string", 1, 1},
+      {10, 10, "password", 1, 1}, {11, 12, "url", 1, 1},      {13, 22, "string", 1, 1},
+      {23, 23, "string", 1, 0},   {24, 32, "string", 1, 1},   {33, 33, "data", 1, 1},
+      {34, 34, "date", 1, 1},     {35, 55, "string", 1, 1},   {56, 56, "url", 1, 1},
+      {57, 59, "string", 1, 1},   {60, 60, "url", 1, 1},      {61, 65, "string", 1, 1},
+      {66, 66, "int", 1, 1},      {67, 97, "string", 1, 1},   {98, 99, "int", 1, 0},
+      {100, 100, "url", 0, 1},    {101, 110, "string", 1, 0}, {111, 150, "string", 1, 1},
   };
   Database db(path);
   for (const auto& r : ranges) {
     for (int id = r.first; id <= r.last; ++id) {
       Query q = db.ExecQuery(
-          "SELECT type, is_encrypted, is_popupmenu, is_custom, is_web, is_list FROM field WHERE field_id = ?", {id});
+          "SELECT type, is_encrypted, is_popupmenu, is_custom, is_web, is_list FROM field WHERE field_id = ?",
+          {id});
       ASSERT_FALSE(q.Eof()) << id;
       EXPECT_EQ(q.GetString(0), r.type) << id;
       EXPECT_EQ(q.GetInt(1), r.isEncrypted) << id;
@@ -187,7 +194,7 @@ TEST_F(NewDatabase, BuiltinFieldsCarryTheirTypesAndFlags) {
   }
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM field"), 150);
   const CEncryption data = DataKeyEncryption();
-  const std::map<int, std::string> named = {{1, "Subject"},  {7, "Comments"},     {98, "Show on Toolbar"},
+  const std::map<int, std::string> named = {{1, "Subject"},    {7, "Comments"},      {98, "Show on Toolbar"},
                                             {99, "Autologin"}, {100, "WebForm URL"}, {101, "SuperPaste"},
                                             {102, "City"},     {109, "IMEI"},        {110, "Remote Dir"}};
   for (const auto& [id, name] : named) {
@@ -204,8 +211,8 @@ TEST_F(NewDatabase, BuiltinTemplatesHaveTheirFieldsAndIcons) {
       {2, 25, {9, 10, 11, 12}},
       {3, 165, {67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78}},
       {4, 80, {80, 81, 82, 83, 84, 85, 86, 87, 88}},
-      {5, 174, {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 30, 31, 33, 34, 35, 36, 37, 39, 41,
-                43, 44, 45, 46, 47, 50, 51, 52, 53, 56, 58, 59, 79, 89, 90, 91, 92, 102}},
+      {5, 174, {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 30, 31, 33, 34, 35, 36,
+                37, 39, 41, 43, 44, 45, 46, 47, 50, 51, 52, 53, 56, 58, 59, 79, 89, 90, 91, 92, 102}},
       {6, 176, {9, 10, 11, 21, 94, 95, 96, 97}},
       {7, 187, {98, 99, 100}},
       {8, 149, {11, 37, 103, 104, 105, 106, 107, 108, 109}},
@@ -216,8 +223,8 @@ TEST_F(NewDatabase, BuiltinTemplatesHaveTheirFieldsAndIcons) {
     std::set<int> expected(t.ownFields.begin(), t.ownFields.end());
     for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 101}) expected.insert(id);
     std::set<int> actual;
-    for (Query q = db.ExecQuery("SELECT field_id FROM template_fields WHERE template_id = ?", {t.id}); !q.Eof();
-         q.NextRow()) {
+    for (Query q = db.ExecQuery("SELECT field_id FROM template_fields WHERE template_id = ?", {t.id});
+         !q.Eof(); q.NextRow()) {
       actual.insert(q.GetInt(0));
     }
     EXPECT_EQ(actual, expected) << "template " << t.id;
@@ -230,13 +237,17 @@ TEST_F(NewDatabase, BuiltinTemplatesHaveTheirFieldsAndIcons) {
                               "SELECT group_concat(exphtmlsorte || '/' || field_id) FROM (SELECT * FROM "
                               "template_fields WHERE template_id = 7 ORDER BY field_id)"),
             "1/1,2/2,3/3,4/4,5/5,6/6,7/7,8/8,9/98,10/99,11/100,12/101");
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM template_fields WHERE template_id >= 8 AND "
-                                   "exphtmlsorte IS NOT NULL"),
+  EXPECT_EQ(kwtest::QueryInt(path,
+                             "SELECT count(*) FROM template_fields WHERE template_id >= 8 AND "
+                             "exphtmlsorte IS NOT NULL"),
             0);
   const CEncryption data = DataKeyEncryption();
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 7")), "WebForm");
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 8")), "Cell Phone");
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 9")), "FTP Server");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 7")),
+            "WebForm");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 8")),
+            "Cell Phone");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT name FROM template WHERE template_id = 9")),
+            "FTP Server");
 }
 
 TEST_F(NewDatabase, DeletingAUserRemovesOnlyTheirRows) {
@@ -244,7 +255,8 @@ TEST_F(NewDatabase, DeletingAUserRemovesOnlyTheirRows) {
   db.Execute("INSERT INTO user (user_id, name, check_string) VALUES (2, 'u2', 'c')");
   for (int user : {1, 2}) {
     db.Execute("INSERT INTO folder_param (folder_id, user_id) VALUES (2, ?)", {user == 1 ? 99 : 2});
-    db.Execute("INSERT INTO list_field (folder_id, user_id, field_id) VALUES (2, ?, 1)", {user == 1 ? 99 : 2});
+    db.Execute("INSERT INTO list_field (folder_id, user_id, field_id) VALUES (2, ?, 1)",
+               {user == 1 ? 99 : 2});
     db.Execute("INSERT INTO user_param (user_id, param_id, value) VALUES (?, 'p2', 'v')", {user});
     db.Execute("INSERT INTO bookmarks (user_id, object_id) VALUES (?, 5)", {user});
     db.Execute("INSERT INTO search_history (user_id, value) VALUES (?, 'x')", {user});
@@ -253,8 +265,8 @@ TEST_F(NewDatabase, DeletingAUserRemovesOnlyTheirRows) {
   const int before = db.ScalarInt("SELECT count(*) FROM folder_param WHERE user_id = 1") +
                      db.ScalarInt("SELECT count(*) FROM user_param WHERE user_id = 1");
   db.Execute("DELETE FROM user WHERE user_id = 2");
-  for (const char* table : {"folder_param", "list_field", "user_param", "bookmarks", "search_history",
-                            "webform_param"}) {
+  for (const char* table :
+       {"folder_param", "list_field", "user_param", "bookmarks", "search_history", "webform_param"}) {
     EXPECT_EQ(db.ScalarInt(std::string("SELECT count(*) FROM ") + table + " WHERE user_id = 2"), 0) << table;
   }
   EXPECT_EQ(db.ScalarInt("SELECT count(*) FROM folder_param WHERE user_id = 1") +
@@ -278,8 +290,10 @@ TEST_F(NewDatabase, DeletingObjectsAndFoldersCascadesAsDeclared) {
   EXPECT_EQ(db.ScalarInt("SELECT count(*) FROM folder WHERE folder_id = 51"), 1);  // subfolder stays
   EXPECT_EQ(db.ScalarInt("SELECT count(*) FROM object WHERE object_id = 11"), 1);
   for (const char* table : {"object_data", "files", "webform_param"}) {
-    EXPECT_EQ(db.ScalarInt(std::string("SELECT count(*) FROM ") + table + " WHERE object_id = 10"), 0) << table;
-    EXPECT_EQ(db.ScalarInt(std::string("SELECT count(*) FROM ") + table + " WHERE object_id = 11"), 1) << table;
+    EXPECT_EQ(db.ScalarInt(std::string("SELECT count(*) FROM ") + table + " WHERE object_id = 10"), 0)
+        << table;
+    EXPECT_EQ(db.ScalarInt(std::string("SELECT count(*) FROM ") + table + " WHERE object_id = 11"), 1)
+        << table;
   }
 }
 

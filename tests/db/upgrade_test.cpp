@@ -35,8 +35,9 @@ std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
 
 std::map<std::string, std::string> SchemaTexts(const std::string& path) {
   std::map<std::string, std::string> texts;
-  for (const auto& row : Rows(path, "SELECT type || ' ' || name, sql FROM sqlite_master WHERE sql IS NOT NULL "
-                                    "AND name <> 'sqlite_sequence'")) {
+  for (const auto& row : Rows(path,
+                              "SELECT type || ' ' || name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                              "AND name <> 'sqlite_sequence'")) {
     texts[row.substr(0, row.find('|'))] = row.substr(row.find('|') + 1);
   }
   return texts;
@@ -83,9 +84,11 @@ TEST_F(Upgrade, FromVersionOneEndsAsANewDatabase) {
     EXPECT_EQ(row.substr(0, 2), "0|");
     EXPECT_EQ(data.Decrypt(row.substr(2)), "1/1/1/1/0/1/0/0/0/0/0");
   }
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object WHERE color <> 16777215 OR custom_1 <> '0'"), 0);
-  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object WHERE object_id NOT IN "
-                                   "(SELECT object_id FROM object_data WHERE field_id = 101)"),
+  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object WHERE color <> 16777215 OR custom_1 <> '0'"),
+            0);
+  EXPECT_EQ(kwtest::QueryInt(path,
+                             "SELECT count(*) FROM object WHERE object_id NOT IN "
+                             "(SELECT object_id FROM object_data WHERE field_id = 101)"),
             0);
   // Web forms appear from version 2, so a version 1 file has none.
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM webform_param"), 0);
@@ -99,8 +102,9 @@ TEST_F(Upgrade, WebFormsOfEveryUserGetTheDefaultAction) {
   kwtest::MakeOldDatabase(path, 2, {.users = 4, .webForms = 3});
   keyward::UpdateDatabase(path, kKey);
   ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
-  EXPECT_EQ(Rows(path, "SELECT count(*), min(action), max(action), count(DISTINCT user_id) FROM webform_param"),
-            (std::vector<std::string>{"12|3|3|4"}));
+  EXPECT_EQ(
+      Rows(path, "SELECT count(*), min(action), max(action), count(DISTINCT user_id) FROM webform_param"),
+      (std::vector<std::string>{"12|3|3|4"}));
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object_data WHERE field_id = 2 AND value = ?",
                              {data.EncryptInt(7)}),
             3);
@@ -109,19 +113,23 @@ TEST_F(Upgrade, WebFormsOfEveryUserGetTheDefaultAction) {
 TEST_F(Upgrade, FromVersionFourteenRunsTheLastThreeStepsOnly) {
   kwtest::MakeOldDatabase(path, 14);
   // Marks that an earlier step would overwrite if it ran again.
-  Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 2", {data.Encrypt("0/0/0/0/0/0/0/0/0/0/0")});
+  Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 2",
+                         {data.Encrypt("0/0/0/0/0/0/0/0/0/0/0")});
   Database(path).Execute("UPDATE object SET color = 255 WHERE object_id = 1");
   Database(path).Execute("INSERT INTO template_fields (template_id, field_id) VALUES (2, 98)");
   keyward::UpdateDatabase(path, kKey);
   ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
   EXPECT_EQ(Version(path), "17");
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT custom_2 FROM user WHERE user_id = 2")), "0/0/0/0/0/0/0/0/0/0/0");
+  EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT custom_2 FROM user WHERE user_id = 2")),
+            "0/0/0/0/0/0/0/0/0/0/0");
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT color FROM object WHERE object_id = 1"), 255);
   // Template 2's fields 1..8, 9..12, 98, 101 numbered 1, 2, 3... by field id.
-  EXPECT_EQ(Rows(path, "SELECT field_id || '=' || exphtmlsorte || exptxtsorte || expxmlsorte FROM template_fields "
-                       "WHERE template_id = 2 ORDER BY field_id"),
-            (std::vector<std::string>{"1=111", "2=222", "3=333", "4=444", "5=555", "6=666", "7=777", "8=888", "9=999",
-                                      "10=101010", "11=111111", "12=121212", "98=131313", "101=141414"}));
+  EXPECT_EQ(
+      Rows(path,
+           "SELECT field_id || '=' || exphtmlsorte || exptxtsorte || expxmlsorte FROM template_fields "
+           "WHERE template_id = 2 ORDER BY field_id"),
+      (std::vector<std::string>{"1=111", "2=222", "3=333", "4=444", "5=555", "6=666", "7=777", "8=888",
+                                "9=999", "10=101010", "11=111111", "12=121212", "98=131313", "101=141414"}));
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM template WHERE template_id IN (8, 9)"), 2);
 }
 
@@ -161,8 +169,9 @@ TEST_F(Upgrade, AFailingStepLeavesNothingOfItselfAndStopsTheChain) {
   Database(path).Execute("CREATE TABLE search_history (anything)");
   keyward::UpdateDatabase(path, kKey);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text,
-            "Database error \xB9 SQLITE_ERROR[1]: table search_history already exists in proc. UpdateToVersion11.");
+  EXPECT_EQ(
+      boxes.shown[0].text,
+      "Database error \xB9 SQLITE_ERROR[1]: table search_history already exists in proc. UpdateToVersion11.");
   EXPECT_EQ(Version(path), "10");
   EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM sqlite_master WHERE name = 'webform_param'"), 0);
 
@@ -174,7 +183,8 @@ TEST_F(Upgrade, AFailingStepLeavesNothingOfItselfAndStopsTheChain) {
   v8.Execute("CREATE TRIGGER frozen BEFORE UPDATE ON folder_param BEGIN SELECT RAISE(ABORT, 'frozen'); END");
   keyward::UpdateDatabase(dir.File("v8.zorvik"), kKey);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "Database error \xB9 SQLITE_CONSTRAINT[19]: frozen in proc. UpdateToVersion9.");
+  EXPECT_EQ(boxes.shown[0].text,
+            "Database error \xB9 SQLITE_CONSTRAINT[19]: frozen in proc. UpdateToVersion9.");
   EXPECT_EQ(Version(dir.File("v8.zorvik")), "8");
   EXPECT_EQ(v8.ScalarInt("SELECT count(*) FROM folder_param WHERE custom_1 = 1"), 0);
 
@@ -189,8 +199,9 @@ TEST_F(Upgrade, AFailingStepLeavesNothingOfItselfAndStopsTheChain) {
   EXPECT_NE(boxes.shown[0].text.find("in proc. UpdateToVersion6."), std::string::npos);
   EXPECT_EQ(Version(dir.File("v5.zorvik")), "5");
   EXPECT_EQ(v5.ScalarInt("SELECT count(*) FROM sqlite_master WHERE name = 'bookmarks'"), 0);
-  EXPECT_EQ(data.Decrypt(kwtest::QueryText(dir.File("v5.zorvik"), "SELECT name FROM field WHERE field_id = 101")),
-            "Reserved 101");
+  EXPECT_EQ(
+      data.Decrypt(kwtest::QueryText(dir.File("v5.zorvik"), "SELECT name FROM field WHERE field_id = 101")),
+      "Reserved 101");
   // Removing the cause lets the next log-on finish the chain.
   v5.Execute("DELETE FROM template_fields WHERE template_id = 3 AND field_id = 101");
   keyward::UpdateDatabase(dir.File("v5.zorvik"), kKey);

@@ -26,8 +26,8 @@
 #include "core/editor/template_dlg.h"
 #include "core/editor/template_tab.h"
 #include "core/logon/menu_edit.h"
-#include "core/options/hyperlink.h"
 #include "core/logon/rights.h"
+#include "core/options/hyperlink.h"
 #include "core/resources/ids.h"
 #include "platform/gui/date_picker.h"
 #include "platform/gui/modal.h"
@@ -219,7 +219,8 @@ TEST_F(DetailsPage, ADaysBoxWithoutANumberIsRefusedAndTheEditorStaysOpen) {
     const std::string before = Dump(path);
     const auto outcome = Run(7, object, 0, false, [&](CTemplateDlg& dialog) {
       ShowDetails(dialog);
-      kwtest::Control<QLineEdit>(dialog, ids::kWebFormSubject)->setText("Renamed");  // the general page has a change too
+      kwtest::Control<QLineEdit>(dialog, ids::kWebFormSubject)
+          ->setText("Renamed");  // the general page has a change too
       auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
       days->selectAll();
       QTest::keyClick(days, Qt::Key_Backspace);
@@ -309,7 +310,7 @@ TEST_F(DetailsPage, SaveIsOneTransaction) {
     ShowDetails(dialog);
     auto* days = kwtest::Control<QLineEdit>(dialog, ids::kDetailsDays);
     days->selectAll();
-    QTest::keyClicks(days, "10");                         // field 8: the first update
+    QTest::keyClicks(days, "10");                                      // field 8: the first update
     kwtest::Control<QToolButton>(dialog, ids::kDetailsIcon)->click();  // object.icon: the second, which fails
   });
   EXPECT_EQ(outcome.changed, 0);
@@ -350,7 +351,8 @@ TEST_F(WebFormGeneralPage, LoadsAndSavesAChangedUrlWithOneEvent) {
     auto* url = kwtest::Control<QLineEdit>(dialog, ids::kWebFormUrl);
     EXPECT_EQ(kwtest::Control<QLineEdit>(dialog, ids::kWebFormSubject)->text(), "Bank");
     EXPECT_EQ(url->text(), "https://bank.example/login");
-    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, ids::kWebFormUrlCaption)->GetURL(), "https://bank.example/login");
+    EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, ids::kWebFormUrlCaption)->GetURL(),
+              "https://bank.example/login");
     EXPECT_EQ(kwtest::Control<QLabel>(dialog, ids::kWebFormUrlCaption)->text(), "WebForm URL");
     url->setText("https://bank.example/signin");
     dialog.show();
@@ -377,7 +379,8 @@ TEST_F(WebFormGeneralPage, EmptyUrlAndCommentsThroughTheirEditor) {
     url->clear();
     EXPECT_EQ(kwtest::Control<CXTHyperLinkEx>(dialog, ids::kWebFormUrlCaption)->GetURL(), " ");
     kwtest::Control<QToolButton>(dialog, ids::kWebFormEditComments)->click();
-    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, ids::kWebFormComments)->toPlainText(), "line one\nline two");
+    EXPECT_EQ(kwtest::Control<QPlainTextEdit>(dialog, ids::kWebFormComments)->toPlainText(),
+              "line one\nline two");
   });
   EXPECT_EQ(Field(100), "");
   EXPECT_EQ(Field(7), "line one\nline two");

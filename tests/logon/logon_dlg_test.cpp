@@ -17,12 +17,12 @@
 #include "core/logon/logon_dlg.h"
 #include "core/logon/open_db.h"
 #include "core/logon/users.h"
+#include "core/resources/ids.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/old_database.h"
-#include "core/resources/ids.h"
 #include "tests/support/widgets.h"
 
 using keyward::CEncryption;
@@ -121,9 +121,10 @@ TEST_F(LogOnDialog, WrongThenRightPassword) {
   EXPECT_EQ(answer.userKey, "bea's pw");
   EXPECT_EQ(answer.selectedUserId, bea);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text,
-            "The password you have typed is incorrect. Letters in passwords must be typed using the correct case. "
-            "Retype the password.");
+  EXPECT_EQ(
+      boxes.shown[0].text,
+      "The password you have typed is incorrect. Letters in passwords must be typed using the correct case. "
+      "Retype the password.");
   const CEncryption data = DataKeyEncryption();
   EXPECT_EQ(data.Decrypt(kwtest::QueryText(path, "SELECT Information FROM logfile")), "Wrong password");
   keyward::SetSettingsFile(keyward::GetIniFilePath());
@@ -223,7 +224,8 @@ TEST_F(LogOnDialog, VersionTwoUsersLogOnWithTheirOwnPasswords) {
   int ann = 0, bob = 0;
   {
     Database db(path);
-    db.Execute("UPDATE param SET value = ? WHERE param_id = 'autversion'", {DataKeyEncryption().Encrypt("2")});
+    db.Execute("UPDATE param SET value = ? WHERE param_id = 'autversion'",
+               {DataKeyEncryption().Encrypt("2")});
     db.Execute("UPDATE user SET check_string = ?", {MakeCheckString(databaseKey)});
     ann = keyward::AddUser(db, "Ann", "ann pw", databaseKey);
     bob = keyward::AddUser(db, "Bob", "bob pw", databaseKey);

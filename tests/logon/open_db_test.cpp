@@ -17,9 +17,9 @@
 #include "tests/support/old_database.h"
 
 using keyward::CEncryption;
+using keyward::CheckStringMatches;
 using keyward::DataKeyEncryption;
 using keyward::MakeCheckString;
-using keyward::CheckStringMatches;
 
 namespace {
 
@@ -45,7 +45,8 @@ struct Outcome {
   std::array<int, 11> rights;
 };
 
-Outcome Open(const std::string& path, std::string key, int id, int useGiven, const keyward::LogOnPrompt& prompt) {
+Outcome Open(const std::string& path, std::string key, int id, int useGiven,
+             const keyward::LogOnPrompt& prompt) {
   Outcome o{std::move(key), id, -1, {}};
   o.rights.fill(-9);
   keyward::OpenDB(path, o.key, o.id, o.result, useGiven, o.rights.data(), prompt);
@@ -73,7 +74,8 @@ class OpenDb : public testing::Test {
   ScriptedPrompt prompt;
 
   void SetPassword(int userId, const std::string& password) {
-    Database(path).Execute("UPDATE user SET check_string = ? WHERE user_id = ?", {MakeCheckString(password), userId});
+    Database(path).Execute("UPDATE user SET check_string = ? WHERE user_id = ?",
+                           {MakeCheckString(password), userId});
   }
   int AddUser(const std::string& name, const std::string& password) {
     Database db(path);
@@ -204,7 +206,8 @@ TEST_F(OpenDb, VersionTwoUsersShareOneDatabaseKey) {
   const std::string databaseKey = "the one key of this database 42";
   {
     Database db(path);
-    db.Execute("UPDATE param SET value = ? WHERE param_id = 'autversion'", {DataKeyEncryption().Encrypt("2")});
+    db.Execute("UPDATE param SET value = ? WHERE param_id = 'autversion'",
+               {DataKeyEncryption().Encrypt("2")});
     db.Execute("UPDATE user SET check_string = ? WHERE user_id = 1", {MakeCheckString(databaseKey)});
     EXPECT_THROW(keyward::AddUser(db, "Nobody", "pw", "not the key"), keyward::UserError);
     // User 1 has no key pair yet: give them one through a second account's
@@ -213,7 +216,8 @@ TEST_F(OpenDb, VersionTwoUsersShareOneDatabaseKey) {
     keyward::AddUser(db, "Bob", "bob's password", databaseKey);
   }
   Database db(path);
-  for (const auto& [name, password] : {std::pair{"Ann", "ann's password"}, std::pair{"Bob", "bob's password"}}) {
+  for (const auto& [name, password] :
+       {std::pair{"Ann", "ann's password"}, std::pair{"Bob", "bob's password"}}) {
     auto q = db.ExecQuery("SELECT custom_4, custom_5, check_string FROM user WHERE name = ?",
                           {DataKeyEncryption().Encrypt(name)});
     ASSERT_FALSE(q.Eof());
@@ -272,7 +276,8 @@ TEST_F(OpenDb, NobodyWhoMayLogOnIsSaidClearly) {
 }
 
 TEST_F(OpenDb, ANewerSchemaIsRefusedWithoutAWrite) {
-  Database(path).Execute("UPDATE param SET value = ? WHERE param_id = 'dbversion'", {DataKeyEncryption().Encrypt("99")});
+  Database(path).Execute("UPDATE param SET value = ? WHERE param_id = 'dbversion'",
+                         {DataKeyEncryption().Encrypt("99")});
   const std::string before = kwtest::ReadFileBytes(path);
   const Outcome o = Open(path, "", 0, 0, prompt.Fn());
   EXPECT_EQ(o.result, 0);

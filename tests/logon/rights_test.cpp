@@ -40,8 +40,9 @@ TEST(Rights, ParseTheString) {
 TEST(Rights, LoadedFromTheUserRow) {
   kwtest::TempDir dir;
   const std::string path = kwtest::CopyOfImage(dir);
-  keyward::db::Database(path).Execute("INSERT INTO user (user_id, name, check_string, custom_2) VALUES (2, 'b', 'c', ?)",
-                                      {DataKeyEncryption().Encrypt("1/0")});
+  keyward::db::Database(path).Execute(
+      "INSERT INTO user (user_id, name, check_string, custom_2) VALUES (2, 'b', 'c', ?)",
+      {DataKeyEncryption().Encrypt("1/0")});
   EXPECT_EQ(keyward::LoadUserParam(1, path), (Record{1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(keyward::LoadUserParam(2, path), (Record{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   Record record;

@@ -10,9 +10,9 @@
 #include "tests/support/message_boxes.h"
 
 using keyward::CEncryption;
+using keyward::CheckStringMatches;
 using keyward::DataKeyEncryption;
 using keyward::MakeCheckString;
-using keyward::CheckStringMatches;
 
 namespace {
 
@@ -30,12 +30,12 @@ std::vector<std::string> ProtectedValues(const std::string& path, const std::str
   Database db(path);
   std::vector<std::string> values;
   const char* queries[] = {
-      "SELECT value FROM object_data JOIN field USING (field_id) WHERE field.is_encrypted = 1 ORDER BY object_id, "
+      "SELECT value FROM object_data JOIN field USING (field_id) WHERE field.is_encrypted = 1 ORDER BY "
+      "object_id, "
       "field_id",
       "SELECT value FROM user_param WHERE is_encrypted = 1 ORDER BY user_id, param_id",
       "SELECT value FROM param WHERE is_encrypted = 1 ORDER BY param_id",
-      "SELECT name, path, value, custom_1, custom_2 FROM files",
-      "SELECT custom_1, custom_2 FROM logfile"};
+      "SELECT name, path, value, custom_1, custom_2 FROM files", "SELECT custom_1, custom_2 FROM logfile"};
   for (const char* sql : queries) {
     for (auto q = db.ExecQuery(sql); !q.Eof(); q.NextRow()) {
       for (int i = 0; i < q.ColumnCount(); ++i) values.push_back(enc.Decrypt(q.GetString(i)));
@@ -68,21 +68,25 @@ TEST_F(Users, VersionOnePasswordChangeReencryptsEverything) {
     keyward::SetUserParam("wbfscol1w", "321", 1, path);
     Database db(path);
     db.Execute("INSERT INTO param (param_id, value, is_encrypted) VALUES ('mine', ?, 1)", {old.Encrypt("p")});
-    db.Execute("INSERT INTO files (object_id, name, path, value, custom_1, custom_2, custom_3, custom_4) "
-               "VALUES (1, ?, ?, ?, ?, ?, 0, '')",
-               {old.Encrypt("a.txt"), old.Encrypt("/tmp/a.txt"), old.Encrypt("Ym9keQ==\n"), old.Encrypt("4 B"),
-                old.Encrypt("01/02/2025 10:00:00")});
-    db.Execute("INSERT INTO logfile (custom_1, custom_2) VALUES (?, ?)", {old.Encrypt("before"), old.Encrypt("after")});
+    db.Execute(
+        "INSERT INTO files (object_id, name, path, value, custom_1, custom_2, custom_3, custom_4) "
+        "VALUES (1, ?, ?, ?, ?, ?, 0, '')",
+        {old.Encrypt("a.txt"), old.Encrypt("/tmp/a.txt"), old.Encrypt("Ym9keQ==\n"), old.Encrypt("4 B"),
+         old.Encrypt("01/02/2025 10:00:00")});
+    db.Execute("INSERT INTO logfile (custom_1, custom_2) VALUES (?, ?)",
+               {old.Encrypt("before"), old.Encrypt("after")});
   }
   const auto before = ProtectedValues(path, "old pw");
   ASSERT_GT(before.size(), 40u);
-  const std::string subject = kwtest::QueryText(path, "SELECT value FROM object_data WHERE field_id = 1 LIMIT 1");
+  const std::string subject =
+      kwtest::QueryText(path, "SELECT value FROM object_data WHERE field_id = 1 LIMIT 1");
 
   Database db(path);
   EXPECT_THROW(keyward::ChangePassword(db, 1, "not it", "new pw"), keyward::UserError);
   keyward::ChangePassword(db, 1, "old pw", "new pw");
   EXPECT_EQ(ProtectedValues(path, "new pw"), before);
-  EXPECT_TRUE(CheckStringMatches("new pw", kwtest::QueryText(path, "SELECT check_string FROM user WHERE user_id = 1")));
+  EXPECT_TRUE(CheckStringMatches("new pw",
+                                 kwtest::QueryText(path, "SELECT check_string FROM user WHERE user_id = 1")));
   // Values under the data key stay as they were.
   EXPECT_EQ(kwtest::QueryText(path, "SELECT value FROM object_data WHERE field_id = 1 LIMIT 1"), subject);
   // And a log-on with the new password reads them.
@@ -104,15 +108,17 @@ TEST_F(Users, VersionOneRefusesWhenUsersHaveDifferentKeys) {
   } catch (const keyward::UserError& e) {
     EXPECT_NE(std::string(e.what()).find("different passwords"), std::string::npos);
   }
-  EXPECT_TRUE(CheckStringMatches("", kwtest::QueryText(path, "SELECT check_string FROM user WHERE user_id = 1")));
+  EXPECT_TRUE(
+      CheckStringMatches("", kwtest::QueryText(path, "SELECT check_string FROM user WHERE user_id = 1")));
 }
 
 TEST_F(Users, NamesAreUniqueAndRequired) {
   Database db(path);
   const int id = keyward::AddUser(db, "Zoe", "z", "");
   EXPECT_EQ(id, 2);
-  EXPECT_EQ(DataKeyEncryption().Decrypt(kwtest::QueryText(path, "SELECT custom_2 FROM user WHERE user_id = 2")),
-            "1/1/1/1/0/1/0/0/0/0/0");
+  EXPECT_EQ(
+      DataKeyEncryption().Decrypt(kwtest::QueryText(path, "SELECT custom_2 FROM user WHERE user_id = 2")),
+      "1/1/1/1/0/1/0/0/0/0/0");
   EXPECT_EQ(kwtest::QueryText(path, "SELECT custom_1 FROM user WHERE user_id = 2"), "0");
   EXPECT_THROW(keyward::AddUser(db, "Zoe", "other", ""), keyward::UserError);
   EXPECT_THROW(keyward::AddUser(db, "Administrator", "x", ""), keyward::UserError);
@@ -127,8 +133,10 @@ TEST_F(Users, VersionTwoChangesOnlyTheUsersPrivateKey) {
   db.Execute("UPDATE user SET check_string = ?", {MakeCheckString(databaseKey)});
   const int ann = keyward::AddUser(db, "Ann", "ann1", databaseKey);
   const int bob = keyward::AddUser(db, "Bob", "bob1", databaseKey);
-  const std::string bobRow = kwtest::QueryText(path, "SELECT custom_4 || custom_5 FROM user WHERE user_id = ?", {bob});
-  const std::string annWrapped = kwtest::QueryText(path, "SELECT custom_5 FROM user WHERE user_id = ?", {ann});
+  const std::string bobRow =
+      kwtest::QueryText(path, "SELECT custom_4 || custom_5 FROM user WHERE user_id = ?", {bob});
+  const std::string annWrapped =
+      kwtest::QueryText(path, "SELECT custom_5 FROM user WHERE user_id = ?", {ann});
 
   EXPECT_THROW(keyward::ChangePassword(db, ann, "wrong", "ann2"), keyward::UserError);
   keyward::ChangePassword(db, ann, "ann1", "ann2");
@@ -136,7 +144,8 @@ TEST_F(Users, VersionTwoChangesOnlyTheUsersPrivateKey) {
   EXPECT_EQ(keyward::UserKeyFromPassword(2, "ann2", q.GetString(0), q.GetString(1)), databaseKey);
   EXPECT_NE(keyward::UserKeyFromPassword(2, "ann1", q.GetString(0), q.GetString(1)), databaseKey);
   EXPECT_EQ(q.GetString(1), annWrapped);
-  EXPECT_EQ(kwtest::QueryText(path, "SELECT custom_4 || custom_5 FROM user WHERE user_id = ?", {bob}), bobRow);
+  EXPECT_EQ(kwtest::QueryText(path, "SELECT custom_4 || custom_5 FROM user WHERE user_id = ?", {bob}),
+            bobRow);
 }
 
 }  // namespace

@@ -12,21 +12,21 @@ using platform::WritePrivateProfileString;
 TEST(Ini, ReadsAsWindowsDoes) {
   kwtest::TempDir dir;
   const std::string file = dir.File("k.ini");
-  kwtest::WriteFileBytes(file,
-                         "; comment\r\n[General]\r\n  Theme =  3  \r\nlastuserid=7abc\r\nTHEME=9\r\n"
-                         "junk line\r\n[general]\r\nshowp=1\r\n[Fields]\r\n7=Comments = notes\r\nneg=-12\r\n");
+  kwtest::WriteFileBytes(
+      file,
+      "; comment\r\n[General]\r\n  Theme =  3  \r\nlastuserid=7abc\r\nTHEME=9\r\n"
+      "junk line\r\n[general]\r\nshowp=1\r\n[Fields]\r\n7=Comments = notes\r\nneg=-12\r\n");
   const struct {
     const char *section, *key, *value;
   } strings[] = {
-      {"General", "theme", "3"},       // names compare case-insensitively, blanks trimmed
-      {"GENERAL", "THEME", "3"},       // the first of two keys wins
-      {"general", "showp", "default"}, // only the first section of a name is read
-      {"fields", "7", "Comments = notes"},
-      {"Missing", "x", "default"},
-      {"General", "missing", "default"},
+      {"General", "theme", "3"},        // names compare case-insensitively, blanks trimmed
+      {"GENERAL", "THEME", "3"},        // the first of two keys wins
+      {"general", "showp", "default"},  // only the first section of a name is read
+      {"fields", "7", "Comments = notes"}, {"Missing", "x", "default"}, {"General", "missing", "default"},
   };
   for (const auto& c : strings) {
-    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", file), c.value) << c.section << "/" << c.key;
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", file), c.value)
+        << c.section << "/" << c.key;
   }
   EXPECT_EQ(GetPrivateProfileInt("General", "lastuserid", 1, file), 7);
   EXPECT_EQ(GetPrivateProfileInt("fields", "7", 5, file), 0);

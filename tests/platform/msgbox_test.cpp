@@ -37,8 +37,7 @@ TEST(MessageBox, HookSeesTextAndAnswers) {
 
 TEST(MessageBox, WithoutWindowPrintsAndAnswersDefault) {
   testing::internal::CaptureStderr();
-  const int answer = MessageBox("Database error \xB9 x", "Zorvik Password Manager",
-                                MB_YESNO | MB_DEFBUTTON2);
+  const int answer = MessageBox("Database error \xB9 x", "Zorvik Password Manager", MB_YESNO | MB_DEFBUTTON2);
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(printed, "Zorvik Password Manager: Database error \xE2\x84\x96 x\n");

@@ -17,14 +17,14 @@ struct ShownBox {
 class MessageBoxRecorder {
  public:
   MessageBoxRecorder() {
-    previous_ = platform::SetMessageBoxHook([this](const std::string& text, const std::string& caption,
-                                                   unsigned style) {
-      shown.push_back({text, caption, style});
-      if (answers.empty()) return platform::MessageBoxDefaultAnswer(style);
-      const int answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
+    previous_ = platform::SetMessageBoxHook(
+        [this](const std::string& text, const std::string& caption, unsigned style) {
+          shown.push_back({text, caption, style});
+          if (answers.empty()) return platform::MessageBoxDefaultAnswer(style);
+          const int answer = answers.front();
+          answers.pop_front();
+          return answer;
+        });
   }
   ~MessageBoxRecorder() { platform::SetMessageBoxHook(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;

@@ -48,8 +48,12 @@ struct Builder {
     if (v >= 12) db.Execute(schema::kCreateWebformParam);
     if (v >= 13) db.Execute(schema::kCreateFiles);
     if (v >= 14) db.Execute(schema::kCreateLogfile);
-    db.Execute(v >= 12 ? schema::kTriggerDeleteUser : v == 11 ? schema::kTriggerDeleteUserV11 : kOldDeleteUser);
-    db.Execute(v >= 13 ? schema::kTriggerDeleteObject : v == 12 ? schema::kTriggerDeleteObjectV12 : kOldDeleteObject);
+    db.Execute(v >= 12   ? schema::kTriggerDeleteUser
+               : v == 11 ? schema::kTriggerDeleteUserV11
+                         : kOldDeleteUser);
+    db.Execute(v >= 13   ? schema::kTriggerDeleteObject
+               : v == 12 ? schema::kTriggerDeleteObjectV12
+                         : kOldDeleteObject);
     db.Execute(v >= 15 ? schema::kTriggerDeleteFolder : kOldDeleteFolder);
   }
 
@@ -91,7 +95,9 @@ struct Builder {
     return {fields.begin(), fields.end()};
   }
 
-  bool TemplateExists(int id) const { return id <= 6 || (id == 7 && v >= 2) || (id == 8 && v >= 16) || (id == 9 && v >= 17); }
+  bool TemplateExists(int id) const {
+    return id <= 6 || (id == 7 && v >= 2) || (id == 8 && v >= 16) || (id == 9 && v >= 17);
+  }
 
   void Templates() {
     for (const auto& t : schema::BuiltinTemplates()) {
@@ -138,34 +144,45 @@ struct Builder {
     if (v >= 5) params.emplace_back("autversion", "1");
     if (v >= 14) {
       for (const char* p : {"log", "logpar5", "logpar6", "logpar7"}) params.emplace_back(p, "1");
-      for (const char* p : {"logpar1", "logpar2", "logpar3", "logpar4", "logpar8", "logpar9"}) params.emplace_back(p, "0");
+      for (const char* p : {"logpar1", "logpar2", "logpar3", "logpar4", "logpar8", "logpar9"})
+        params.emplace_back(p, "0");
       params.emplace_back("logday", "7");
     }
     for (const auto& [id, value] : params) {
-      db.Execute("INSERT INTO param (param_id, value, is_encrypted) VALUES (?, ?, 0)", {id, data.Encrypt(value)});
+      db.Execute("INSERT INTO param (param_id, value, is_encrypted) VALUES (?, ?, 0)",
+                 {id, data.Encrypt(value)});
     }
   }
 
   void Folders() {
     for (int id = 1; id <= content.folders + 1; ++id) {
-      db.Execute("INSERT INTO folder (folder_id, name, parent_id, type, no_move, sorte, visible) VALUES (?, ?, ?, 0, ?, ?, 1)",
-                 {id, data.Encrypt(id == 1 ? "Root" : "Folder " + std::to_string(id)),
-                  id == 1 ? Value(nullptr) : Value(id <= 3 ? 1 : id - 1), id == 1 ? 1 : 0, id});
+      db.Execute(
+          "INSERT INTO folder (folder_id, name, parent_id, type, no_move, sorte, visible) VALUES (?, ?, ?, "
+          "0, ?, ?, 1)",
+          {id, data.Encrypt(id == 1 ? "Root" : "Folder " + std::to_string(id)),
+           id == 1 ? Value(nullptr) : Value(id <= 3 ? 1 : id - 1), id == 1 ? 1 : 0, id});
       for (int u = 1; u <= content.users; ++u) {
-        db.Execute("INSERT INTO folder_param (folder_id, user_id, icon_open, icon_close, custom_1) VALUES (?, ?, 1, 0, ?)",
-                   {id, u, v >= 9 ? Value(1) : Value(nullptr)});
+        db.Execute(
+            "INSERT INTO folder_param (folder_id, user_id, icon_open, icon_close, custom_1) VALUES (?, ?, 1, "
+            "0, ?)",
+            {id, u, v >= 9 ? Value(1) : Value(nullptr)});
         for (int f = 1; f <= 4; ++f) {
-          db.Execute("INSERT INTO list_field (folder_id, user_id, field_id, forder, width) VALUES (?, ?, ?, ?, 120)",
-                     {id, u, f, f});
+          db.Execute(
+              "INSERT INTO list_field (folder_id, user_id, field_id, forder, width) VALUES (?, ?, ?, ?, 120)",
+              {id, u, f, f});
         }
         if (v < 7 && id == 1) {
-          db.Execute("INSERT INTO list_field (folder_id, user_id, field_id, forder, width) VALUES (1, ?, 5, 5, 90)", {u});
+          db.Execute(
+              "INSERT INTO list_field (folder_id, user_id, field_id, forder, width) VALUES (1, ?, 5, 5, 90)",
+              {u});
         }
         if (v >= 7) {
           for (int f = 5; f <= 8; ++f) {
             db.Execute(
-                "INSERT INTO list_field (folder_id, user_id, field_id, forder, sorte, asc, custom_1, custom_2, "
-                "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) VALUES (?, ?, ?, ?, "
+                "INSERT INTO list_field (folder_id, user_id, field_id, forder, sorte, asc, custom_1, "
+                "custom_2, "
+                "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) VALUES (?, "
+                "?, ?, ?, "
                 "0, 1, '', '', '', '', '', 100, 0, 0, 0, 1)",
                 {id, u, f, f});
           }
@@ -176,21 +193,29 @@ struct Builder {
 
   int Object(int templateId, int folderId, int serial) {
     const bool white = v >= 4;
-    db.Execute("INSERT INTO object (folder_id, icon, color, custom_1) VALUES (?, ?, ?, ?)",
-               {folderId, 25 + templateId, white ? 16777215 : 255 * serial, white ? Value(0) : Value(nullptr)});
+    db.Execute(
+        "INSERT INTO object (folder_id, icon, color, custom_1) VALUES (?, ?, ?, ?)",
+        {folderId, 25 + templateId, white ? 16777215 : 255 * serial, white ? Value(0) : Value(nullptr)});
     const int objectId = static_cast<int>(db.LastRowId());
     const auto templates = schema::BuiltinTemplates();
-    const auto& t = *std::find_if(templates.begin(), templates.end(), [&](auto& x) { return x.id == templateId; });
+    const auto& t =
+        *std::find_if(templates.begin(), templates.end(), [&](auto& x) { return x.id == templateId; });
     std::vector<int> fields = TemplateFields(t);
     if (v >= 6 && std::find(fields.begin(), fields.end(), 101) == fields.end()) fields.push_back(101);
     for (int fieldId : fields) {
       std::string value;
-      if (fieldId == 1) value = data.Encrypt("Object " + std::to_string(objectId));
-      else if (fieldId == 2) value = (v < 3 ? user : data).EncryptInt(templateId);
-      else if (fieldId == 100) value = data.Encrypt("https://site" + std::to_string(serial) + ".example/login");
-      else if (fieldId == 11) value = user.Encrypt("https://site" + std::to_string(serial) + ".example/login");
-      else if (fieldId == 101) value = "";
-      else value = user.Encrypt("value " + std::to_string(fieldId) + " of " + std::to_string(objectId));
+      if (fieldId == 1)
+        value = data.Encrypt("Object " + std::to_string(objectId));
+      else if (fieldId == 2)
+        value = (v < 3 ? user : data).EncryptInt(templateId);
+      else if (fieldId == 100)
+        value = data.Encrypt("https://site" + std::to_string(serial) + ".example/login");
+      else if (fieldId == 11)
+        value = user.Encrypt("https://site" + std::to_string(serial) + ".example/login");
+      else if (fieldId == 101)
+        value = "";
+      else
+        value = user.Encrypt("value " + std::to_string(fieldId) + " of " + std::to_string(objectId));
       db.Execute("INSERT INTO object_data (field_id, object_id, value) VALUES (?, ?, ?)",
                  {fieldId, objectId, fieldId == 101 ? Value(nullptr) : Value(value)});
     }
@@ -211,8 +236,10 @@ struct Builder {
       const int objectId = Object(7, 2, ++serial);
       for (const char* element : {"login", "password"}) {
         if (i == 0) {
-          db.Execute("INSERT INTO field (field_id, name, type, is_custom, is_web, is_popupmenu) VALUES (?, ?, ?, 1, 1, 0)",
-                     {customId++, data.Encrypt(element), element[0] == 'p' ? "password" : "text"});
+          db.Execute(
+              "INSERT INTO field (field_id, name, type, is_custom, is_web, is_popupmenu) VALUES (?, ?, ?, 1, "
+              "1, 0)",
+              {customId++, data.Encrypt(element), element[0] == 'p' ? "password" : "text"});
         }
         db.Execute("INSERT INTO object_data (field_id, object_id, value) VALUES (?, ?, ?)",
                    {element[0] == 'p' ? 152 : 151, objectId, user.Encrypt(std::string(element) + " value")});

@@ -146,7 +146,8 @@ TEST_F(CaptureFill, FillFollowsTheStoredValues) {
 
   // Two inputs of one name: the first gets q, the second q[1]. A field with
   // no stored counterpart keeps its content.
-  auto twoForms = Page("<form><input name=q value=a></form><form><input name=q value=b><input name=mail value=m>");
+  auto twoForms =
+      Page("<form><input name=q value=a></form><form><input name=q value=b><input name=mail value=m>");
   Fill(*twoForms, object);
   EXPECT_EQ(twoForms->browser().Element(0, 0).value, "first");
   EXPECT_EQ(twoForms->browser().Element(1, 0).value, "second");
@@ -166,7 +167,8 @@ TEST_F(CaptureFill, FillFollowsTheStoredValues) {
 
   // "-1" leaves the group as it is.
   keyward::InsertCustomField(object, "-1", "sex", "radio", 1, 0);
-  auto untouched = Page("<form><input type=radio name=sex value=f checked><input type=radio name=sex value=m>");
+  auto untouched =
+      Page("<form><input type=radio name=sex value=f checked><input type=radio name=sex value=m>");
   Fill(*untouched, object);
   EXPECT_TRUE(untouched->browser().Element(0, 0).checked);
   EXPECT_TRUE(untouched->browser().changes().empty());
@@ -177,7 +179,8 @@ TEST_F(CaptureFill, LoginFillsAndSubmitsEveryForm) {
   const int object = NewWebForm();
   auto source = Page(Fixture("two_forms.html"));
   Capture(*source, object);
-  auto target = Page("<form><input name=q></form><form></form><form><input name=q><input type=email name=mail>");
+  auto target =
+      Page("<form><input name=q></form><form></form><form><input name=q><input type=email name=mail>");
   Fill(*target, object, 1);
   EXPECT_EQ(target->browser().SubmittedForms(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(target->browser().Element(2, 0).value, "second");

@@ -41,7 +41,7 @@ class Hostile : public kwtest::WebFormsTest {
 TEST_F(Hostile, QuotesAndSqlInNamesTypesAndValuesAreData) {
   const int tables = Tables();
   const std::string texts[] = {
-      "x'); DROP TABLE field; --", "\"; DELETE FROM object; --", "a' OR '1'='1", "%s%d%n", "?", "",
+      "x'); DROP TABLE field; --",         "\"; DELETE FROM object; --", "a' OR '1'='1", "%s%d%n", "?", "",
       "name with \t tab and \n line feed", "\xB9 \xFF\xFE bytes",
   };
   // A browser bridge passes whatever the page holds, types included.
@@ -104,7 +104,8 @@ TEST_F(Hostile, ThousandsOfElementsWithOneNameAcrossManyForms) {
 TEST_F(Hostile, HugeNamesAndValues) {
   const std::string name(100 * 1024, 'n');
   const std::string value(100 * 1024, 'v');
-  RoundTrip("<form><input name=" + name + " value=" + value + "><input name=" + name + " value=second></form>");
+  RoundTrip("<form><input name=" + name + " value=" + value + "><input name=" + name +
+            " value=second></form>");
   const int object = NewWebForm("huge");
   auto page = Page("<form><input name=" + name + " value=" + value + "></form>");
   Capture(*page, object);

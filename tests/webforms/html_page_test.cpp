@@ -104,8 +104,10 @@ TEST(HtmlPage, FormsOwnTheirElementsAsInABrowser) {
       // A form start tag inside a form is dropped; the first end tag closes the form.
       {"<form><input name=a><form><input name=b></form><input name=c></form>", {{"a", "b"}}},
       // Templates and noscript are inert; frames are not part of the document.
-      {"<form><template><input name=t></template><iframe><input name=i></iframe><input name=a></form>", {{"a"}}},
-      {"<form><noscript><input name=n></noscript><input name=a></form><noscript><form></form></noscript>", {{"a"}}},
+      {"<form><template><input name=t></template><iframe><input name=i></iframe><input name=a></form>",
+       {{"a"}}},
+      {"<form><noscript><input name=n></noscript><input name=a></form><noscript><form></form></noscript>",
+       {{"a"}}},
       // Unclosed tags and stray end tags; a tag cut off by the end of the file is dropped.
       {"<form><p><input name=a><select name=s><option>1<option>2</select></form></form><form><input name=b",
        {{"a", "s"}, {}}},

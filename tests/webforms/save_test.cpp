@@ -3,8 +3,8 @@
 
 #include "core/db/dates.h"
 #include "core/db/objects.h"
-#include "core/webforms/lookup.h"
 #include "core/frame/session.h"
+#include "core/webforms/lookup.h"
 #include "tests/webforms/webforms_support.h"
 
 using keyward::CEncryption;
@@ -18,8 +18,9 @@ using kwtest::Page;
 class SaveWebForm : public kwtest::WebFormsTest {
  protected:
   std::string Stored(int object, int field) {
-    return kwtest::QueryText(path, "SELECT ifnull(value, 'NULL') FROM object_data WHERE object_id = ? AND field_id = ?",
-                             {object, field});
+    return kwtest::QueryText(
+        path, "SELECT ifnull(value, 'NULL') FROM object_data WHERE object_id = ? AND field_id = ?",
+        {object, field});
   }
   std::string Value(int object, int field) { return keyward::GetObjectFieldValue(object, field, path, kKey); }
 
@@ -43,8 +44,8 @@ class SaveWebForm : public kwtest::WebFormsTest {
 TEST_F(SaveWebForm, NewObjectFollowsTheStorageConvention) {
   keyward::db::Database(path).Execute("INSERT INTO user (name, check_string) VALUES ('second', 'x')");
   auto page = Page(Fixture("login_filled.html"), "https://www.bank.example/signin");
-  const int object = keyward::SaveNewWebForm(&page->browser(), "Bank 'A'", "https://www.bank.example/signin", 3,
-                                             path, kKey, 1);
+  const int object = keyward::SaveNewWebForm(&page->browser(), "Bank 'A'", "https://www.bank.example/signin",
+                                             3, path, kKey, 1);
   ASSERT_GT(object, 0);
   EXPECT_EQ(Count("SELECT count(*) FROM object WHERE object_id = ? AND folder_id = 3 AND icon = 187 AND "
                   "color = 16777215 AND custom_1 = '0'",
@@ -62,10 +63,11 @@ TEST_F(SaveWebForm, NewObjectFollowsTheStorageConvention) {
   }
   // The template's other fields have a row without a value.
   for (int field : {7, 8, 98, 99, 101}) EXPECT_EQ(Stored(object, field), "NULL") << field;
-  EXPECT_EQ(Count("SELECT count(*) FROM object_data, template_fields WHERE object_id = ? AND template_id = 7 AND "
-                  "object_data.field_id = template_fields.field_id",
-                  {object}),
-            12);
+  EXPECT_EQ(
+      Count("SELECT count(*) FROM object_data, template_fields WHERE object_id = ? AND template_id = 7 AND "
+            "object_data.field_id = template_fields.field_id",
+            {object}),
+      12);
   // One action row for every user, with the default action.
   EXPECT_EQ(Count("SELECT count(*) FROM webform_param WHERE object_id = ? AND action = 3", {object}), 2);
   // The page was captured into it.
@@ -101,7 +103,8 @@ TEST_F(SaveWebForm, AFailureAnywhereLeavesNoHalfMadeObject) {
     const auto before = Rows();
     boxes.shown.clear();
     auto page = Page(Fixture("login_filled.html"));
-    EXPECT_EQ(keyward::SaveNewWebForm(&page->browser(), "Bank", "https://bank.example/", 1, path, kKey, 1), -1);
+    EXPECT_EQ(keyward::SaveNewWebForm(&page->browser(), "Bank", "https://bank.example/", 1, path, kKey, 1),
+              -1);
     ASSERT_EQ(boxes.shown.size(), 1u) << trigger;
     EXPECT_EQ(boxes.shown[0].text, "SQLITE_CONSTRAINT[19]: refused");
     EXPECT_EQ(Rows(), before) << trigger;
@@ -120,7 +123,8 @@ TEST_F(SaveWebForm, OverwritingKeepsNameFolderCreationAndActions) {
   const std::string created = Stored(object, 3);
 
   auto page = Page(Fixture("login_filled.html"));
-  ASSERT_TRUE(keyward::OverwriteWebForm(&page->browser(), object, "https://new.bank.example/", path, kKey, 2));
+  ASSERT_TRUE(
+      keyward::OverwriteWebForm(&page->browser(), object, "https://new.bank.example/", path, kKey, 2));
   EXPECT_EQ(Value(object, 100), "https://new.bank.example/");
   EXPECT_EQ(Value(object, 6), "2");
   EXPECT_NE(Value(object, 5), "01/02/2003 04:05:06");

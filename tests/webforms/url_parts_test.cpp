@@ -38,8 +38,8 @@ TEST(UrlParts, SplitsTheStandardSyntax) {
 }
 
 TEST(UrlParts, RefusesAddressesItCannotSplit) {
-  const std::string longest = "http://" + std::string(256, 'h') + "/" + std::string(2047, 'p') + "?" +
-                              std::string(2047, 'e');
+  const std::string longest =
+      "http://" + std::string(256, 'h') + "/" + std::string(2047, 'p') + "?" + std::string(2047, 'e');
   UrlParts p;
   EXPECT_TRUE(SplitUrl(longest, p));
   EXPECT_TRUE(SplitUrl("http://" + std::string(128, 'u') + ":" + std::string(128, 'w') + "@h/", p));
@@ -135,8 +135,8 @@ TEST(UrlParts, StoredFormsMatchOnTheirOwnHost) {
       {"https://bank.com/", "evil.example/bank.com", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(WebFormMatcher(c.page).Matches(c.stored), c.matches) << c.page.substr(0, 40) << " / "
-                                                                    << c.stored;
+    EXPECT_EQ(WebFormMatcher(c.page).Matches(c.stored), c.matches)
+        << c.page.substr(0, 40) << " / " << c.stored;
   }
   // Only an empty page address takes every stored web form.
   EXPECT_TRUE(WebFormMatcher("").TakesAll());

@@ -21,8 +21,8 @@ inline std::string Fixture(const std::string& name) {
   return ReadFileBytes(std::string(KW_FIXTURES_DIR) + "/" + name);
 }
 
-inline std::unique_ptr<keyward::webforms::HtmlPage> Page(const std::string& html,
-                                                        const std::string& address = "https://www.example.com/") {
+inline std::unique_ptr<keyward::webforms::HtmlPage> Page(
+    const std::string& html, const std::string& address = "https://www.example.com/") {
   return std::make_unique<keyward::webforms::HtmlPage>(html, address);
 }
 
@@ -51,7 +51,8 @@ class WebFormsTest : public testing::Test {
   static constexpr char kKey[] = "the user key";
 
   // A new web form object with no fields.
-  int NewWebForm(const std::string& name = "Example", const std::string& address = "https://www.example.com/login") {
+  int NewWebForm(const std::string& name = "Example",
+                 const std::string& address = "https://www.example.com/login") {
     const auto page = Page("", address);
     const int id = keyward::SaveNewWebForm(&page->browser(), name, address, 1, path, kKey, 1);
     EXPECT_GT(id, 0);
