@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/db/dates.h"
+#include "core/db/field_ids.h"
 #include "core/db/keys.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
@@ -114,7 +115,7 @@ int InsertObject(Database& db, int templateId, int folderId, int userId, const s
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
   db.Execute(update, {keys.user().EncryptInt(userId), 4, objectId});
   db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 3, objectId});
-  db.Execute(update, {keys.data().EncryptInt(templateId), 2, objectId});
+  db.Execute(update, {keys.data().EncryptInt(templateId), kFieldTemplateMarker, objectId});
   return objectId;
 }
 

@@ -1,5 +1,6 @@
 #include "core/editor/editor_pages.h"
 
+#include "core/db/template_ids.h"
 #include "core/editor/details_page.h"
 #include "core/editor/webform_general_page.h"
 #include "core/resources/pictures.h"
@@ -20,8 +21,8 @@ EditorPageEntry Details() {
 // general page) take their places here as they are built.
 const std::vector<EditorLayout>& Layouts() {
   static const std::vector<EditorLayout> layouts = {
-      {5, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details()}},
-      {7, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {WebFormGeneral(), Details()}},
+      {kTemplateContact, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details()}},
+      {kTemplateWebForm, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {WebFormGeneral(), Details()}},
   };
   return layouts;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/keys.h"
 #include "core/db/report.h"
+#include "core/db/template_ids.h"
 #include "core/frame/session.h"
 #include "core/webforms/url_parts.h"
 
@@ -20,7 +21,7 @@ const char kWebFormAddressesAndNames[] =
 
 }  // namespace
 
-std::string WebFormMarker() { return DataKeyEncryption().Encrypt("7"); }
+std::string WebFormMarker() { return DataKeyEncryption().EncryptInt(kTemplateWebForm); }
 
 bool IsWebFormObject(Database& db, int objectId) {
   return db.ScalarInt("SELECT count(*) FROM object_data WHERE object_id = ? AND field_id = 2 AND value = ?;",

@@ -7,6 +7,7 @@
 #include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
+#include "core/db/template_ids.h"
 #include "core/frame/session.h"
 #include "core/webforms/lookup.h"
 
@@ -17,7 +18,7 @@ void ReadWebForms(Database& db, const std::string& userKey, std::vector<WebFormR
   Query q = db.ExecQuery(
       "Select object.object_id, object_data.field_id, object.icon From object Inner Join object_data On "
       "object.object_id = object_data.object_id Where object_data.field_id = 2 and value = ?",
-      {DataKeyEncryption().EncryptInt(7)});
+      {DataKeyEncryption().EncryptInt(kTemplateWebForm)});
   for (; !q.Eof(); q.NextRow()) {
     const int objectId = q.GetInt(0);
     rows.push_back({objectId, q.GetInt(2), ReadFieldValue(db, objectId, 1, userKey),
