@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "core/frame/settings.h"
+#include "core/resources/ids.h"
 #include "core/tools/secure_keyboard_dlg.h"
 #include "core/tools/secure_keyboard_panel.h"
 #include "platform/gui/modal.h"
+#include "tests/support/widgets.h"
 
 namespace {
+
+namespace ids = keyward::ids;
 
 using keyward::CSecureKeyboardDlg;
 using keyward::SecureKeyboardPanel;
@@ -133,9 +137,9 @@ class KeyboardDialog : public testing::Test {
     return keyward::RunSecureKeyboard(text);
   }
 
-  static QLineEdit* TextBox(QDialog& d) { return d.findChild<QLineEdit*>("2041"); }
+  static QLineEdit* TextBox(QDialog& d) { return kwtest::Control<QLineEdit>(d, ids::kKeyboardText); }
   static void Click(QDialog& d, int id) { d.findChild<QPushButton*>(QString::number(id))->click(); }
-  static QCheckBox* ShowText(QDialog& d) { return d.findChild<QCheckBox*>("2136"); }
+  static QCheckBox* ShowText(QDialog& d) { return kwtest::Control<QCheckBox>(d, ids::kKeyboardShowText); }
 };
 
 TEST_F(KeyboardDialog, OkGivesTheComposedTextCancelKeepsIt) {
@@ -162,16 +166,16 @@ TEST_F(KeyboardDialog, Backspace) {
   QString text = "abcd";
   Run(text, [](CSecureKeyboardDlg& d) {
     QLineEdit* box = TextBox(d);
-    Click(d, 2040);
+    Click(d, ids::kKeyboardBackspace);
     EXPECT_EQ(box->text(), "abc");
     box->setSelection(0, 2);
-    Click(d, 2040);
+    Click(d, ids::kKeyboardBackspace);
     EXPECT_EQ(box->text(), "c");
     EXPECT_EQ(box->cursorPosition(), 0);
-    Click(d, 2040);  // at the start: nothing to delete
+    Click(d, ids::kKeyboardBackspace);  // at the start: nothing to delete
     EXPECT_EQ(box->text(), "c");
     Click(d, kShift);
-    Click(d, 2040);  // keeps Shift
+    Click(d, ids::kKeyboardBackspace);  // keeps Shift
     EXPECT_TRUE(d.Keys()->State().shift);
     Click(d, kKeyA);
     EXPECT_EQ(box->text(), "Ac");

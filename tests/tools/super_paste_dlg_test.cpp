@@ -17,6 +17,7 @@
 #include "core/db/objects.h"
 #include "core/frame/kwstring.h"
 #include "core/options/help.h"
+#include "core/resources/ids.h"
 #include "core/tools/super_paste.h"
 #include "core/tools/super_paste_dlg.h"
 #include "keyward/keyward.h"
@@ -28,10 +29,14 @@
 
 namespace {
 
+namespace ids = keyward::ids;
+
 using keyward::CSuperPasteDlg;
 
-QPlainTextEdit* TemplateBox(QDialog& d) { return kwtest::Control<QPlainTextEdit>(d, 2041); }
-QLineEdit* SpeedBox(QDialog& d) { return kwtest::Control<QLineEdit>(d, 2045); }
+QPlainTextEdit* TemplateBox(QDialog& d) {
+  return kwtest::Control<QPlainTextEdit>(d, ids::kSuperPasteTemplate);
+}
+QLineEdit* SpeedBox(QDialog& d) { return kwtest::Control<QLineEdit>(d, ids::kSuperPasteSpeed); }
 QPushButton* Button(QDialog& d, int id) { return kwtest::Control<QPushButton>(d, id); }
 
 QStringList Labels(const QMenu& menu) {
@@ -145,8 +150,8 @@ TEST_F(SuperPasteDialog, InsertsAFieldAndAKeyAtTheCaretAndGivesTheClipboardBack)
     caret.setPosition(1);
     box->setTextCursor(caret);
     Choose("User Name");
-    Button(d, 2042)->click();
-    const QPushButton* general = Button(d, 2042);
+    Button(d, ids::kSuperPasteGeneral)->click();
+    const QPushButton* general = Button(d, ids::kSuperPasteGeneral);
     EXPECT_EQ(shownAt, general->mapToGlobal(QPoint(0, general->height())));  // below the button
     EXPECT_EQ(box->toPlainText(), "a<User Name>b");
     EXPECT_EQ(box->textCursor().position(), 12);
@@ -155,7 +160,7 @@ TEST_F(SuperPasteDialog, InsertsAFieldAndAKeyAtTheCaretAndGivesTheClipboardBack)
     caret.setPosition(13, QTextCursor::KeepAnchor);  // "b" selected: replaced
     box->setTextCursor(caret);
     Choose("{TAB}");
-    Button(d, 2043)->click();
+    Button(d, ids::kSuperPasteKey)->click();
     EXPECT_EQ(box->toPlainText(), "a<User Name>{TAB}");
     return static_cast<int>(QDialog::Accepted);
   });
@@ -173,7 +178,7 @@ TEST_F(SuperPasteDialog, EveryKeyEntryInsertsItsOwnToken) {
     std::string tmpl;
     Choose(token);
     Run(tmpl, [](CSuperPasteDlg& d) {
-      Button(d, 2043)->click();
+      Button(d, ids::kSuperPasteKey)->click();
       return static_cast<int>(QDialog::Accepted);
     });
     EXPECT_EQ(tmpl, token);
@@ -189,8 +194,8 @@ TEST_F(SuperPasteDialog, EveryKeyEntryInsertsItsOwnToken) {
 TEST_F(SuperPasteDialog, CustomFieldsMenu) {
   std::string tmpl;
   Run(tmpl, [](CSuperPasteDlg& d) {
-    EXPECT_FALSE(Button(d, 2040)->isEnabled());  // no custom field with a value
-    EXPECT_TRUE(Button(d, 2042)->isEnabled());
+    EXPECT_FALSE(Button(d, ids::kSuperPasteCustom)->isEnabled());  // no custom field with a value
+    EXPECT_TRUE(Button(d, ids::kSuperPasteGeneral)->isEnabled());
     return static_cast<int>(QDialog::Rejected);
   });
 
@@ -206,8 +211,8 @@ TEST_F(SuperPasteDialog, CustomFieldsMenu) {
     Choose(label);
     tmpl.clear();
     Run(tmpl, [](CSuperPasteDlg& d) {
-      EXPECT_TRUE(Button(d, 2040)->isEnabled());
-      Button(d, 2040)->click();
+      EXPECT_TRUE(Button(d, ids::kSuperPasteCustom)->isEnabled());
+      Button(d, ids::kSuperPasteCustom)->click();
       return static_cast<int>(QDialog::Accepted);
     });
     EXPECT_EQ(tmpl, inserted);
@@ -259,7 +264,7 @@ TEST_F(SuperPasteDialog, HelpButtonAndF1) {
   keyward::SetHelpHook([&](int context) { contexts.push_back(context); });
   std::string tmpl;
   Run(tmpl, [](CSuperPasteDlg& d) {
-    Button(d, 2044)->click();
+    Button(d, ids::kSuperPasteHelp)->click();
     QTest::keyClick(TemplateBox(d), Qt::Key_F1);
     QTest::keyClick(SpeedBox(d), Qt::Key_F1);
     return static_cast<int>(QDialog::Rejected);
@@ -273,10 +278,10 @@ TEST_F(SuperPasteDialog, DatabaseErrorsAreReportedAndNoMenuShown) {
   Choose("PIN");
   std::string tmpl = "kept";
   Run(tmpl, [&](CSuperPasteDlg& d) {
-    EXPECT_TRUE(Button(d, 2040)->isEnabled());
+    EXPECT_TRUE(Button(d, ids::kSuperPasteCustom)->isEnabled());
     keyward::db::Database(path).Execute("ALTER TABLE field RENAME TO field_gone");
-    Button(d, 2040)->click();
-    Button(d, 2042)->click();
+    Button(d, ids::kSuperPasteCustom)->click();
+    Button(d, ids::kSuperPasteGeneral)->click();
     EXPECT_EQ(TemplateBox(d)->toPlainText(), "kept");
     return static_cast<int>(QDialog::Accepted);
   });
@@ -293,7 +298,7 @@ TEST_F(SuperPasteDialog, DatabaseErrorsAreReportedAndNoMenuShown) {
   // A file that is no database: reported at opening, custom fields off.
   kwtest::WriteFileBytes(path, std::string(4096, 'x'));
   Run(tmpl, [](CSuperPasteDlg& d) {
-    EXPECT_FALSE(Button(d, 2040)->isEnabled());
+    EXPECT_FALSE(Button(d, ids::kSuperPasteCustom)->isEnabled());
     return static_cast<int>(QDialog::Rejected);
   });
   ASSERT_EQ(boxes.shown.size(), 3u);

@@ -2,6 +2,7 @@
 // object's fields the menus offer.
 #include <gtest/gtest.h>
 
+#include "core/db/field_ids.h"
 #include "core/db/objects.h"
 #include "core/tools/super_paste.h"
 #include "tests/support/database.h"
@@ -80,9 +81,9 @@ TEST_F(SuperPasteFields, OnlySetValuesOfMenuFieldsThatAreNoDates) {
   keyward::SetObjectFieldValue("01/02/2030 00:00:00", object, 8);  // Expires: a date
   keyward::SetObjectFieldValue("joe", object, 9);
   keyward::SetObjectFieldValue("pw", object, 10);
-  keyward::SetObjectFieldValue("", object, 11);                      // URL: empty
-  StoreRaw(object, 12, "\n");                                        // one line feed
-  keyward::SetObjectFieldValue("{DELAY=5}<Password>", object, 101);  // not a menu field
+  keyward::SetObjectFieldValue("", object, 11);                                            // URL: empty
+  StoreRaw(object, 12, "\n");                                                              // one line feed
+  keyward::SetObjectFieldValue("{DELAY=5}<Password>", object, keyward::kFieldSuperPaste);  // not a menu field
   keyward::SetObjectFieldValue("notes", object, 7);
   EXPECT_EQ(Offered(object, SuperPasteFieldMenu::General),
             (std::vector<std::string>{"Subject", "Comments", "User Name", "Password"}));
