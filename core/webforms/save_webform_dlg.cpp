@@ -144,8 +144,9 @@ void CSaveWebFormDlg::FillWebFormsList() {
 
 bool CSaveWebFormDlg::SaveNew() {
   const std::string name = platform::EncodeText(name_->currentText());
+  // The dialog stays open for a correction: notices, not failures.
   if (name.empty()) {
-    ShowMessage(LoadString(kStrSubjectEmpty));
+    ShowWarning(LoadString(kStrSubjectEmpty));
     return false;
   }
   const Session& session = CurrentSession();
@@ -161,7 +162,7 @@ void CSaveWebFormDlg::accept() {
   }
   // Overwriting is editing.
   if (CurrentSession().rights[kRightEdit] == 0) {
-    ShowMessage(LoadString(kMsgNoPrivileges));
+    ShowWarning(LoadString(kMsgNoPrivileges));
     return;
   }
   const std::string name = platform::EncodeText(list_->SelectedText(0));

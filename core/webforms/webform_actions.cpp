@@ -30,7 +30,8 @@ bool DeleteWebFormObject(int objectId, const std::string& name, bool recordEvent
                          const std::string& errorSuffix) {
   const Session& session = CurrentSession();
   if (session.rights[kRightDelete] == 0) {
-    ShowMessage(LoadString(kMsgNoPrivileges));
+    // The list stays open: a notice, not a failure.
+    ShowWarning(LoadString(kMsgNoPrivileges));
     return false;
   }
   if (platform::MessageBox(LoadStringWith(kStrDeleteObjectQuestion, name), kProductName,
