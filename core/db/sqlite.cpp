@@ -12,6 +12,18 @@ std::string FormatError(int code, const std::string& text) {
   return std::string(ResultCodeName(code)) + "[" + std::to_string(code) + "]: " + text;
 }
 
+// Runs a statement one step, then releases it (finalize or reset); a step
+// that fails throws with the connection's text, read before the release.
+void StepAndRelease(sqlite3* db, sqlite3_stmt* stmt, int (*release)(sqlite3_stmt*)) {
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    const std::string text = sqlite3_errmsg(db);
+    release(stmt);
+    throw DbException(rc, text);
+  }
+  release(stmt);
+}
+
 }  // namespace
 
 DbException::DbException(int code, const std::string& text)
@@ -236,13 +248,7 @@ sqlite3_stmt* Database::Prepare(const std::string& sql, Values values) {
 
 int Database::Execute(const std::string& sql, Values values) {
   sqlite3_stmt* stmt = Prepare(sql, values);
-  const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    const std::string text = sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
-    throw DbException(rc, text);
-  }
-  sqlite3_finalize(stmt);
+  StepAndRelease(db_, stmt, sqlite3_finalize);
   return sqlite3_changes(db_);
 }
 
@@ -286,13 +292,7 @@ int Statement::Execute(Values values) {
   }
   int index = 1;
   for (const auto& value : values) value.BindTo(stmt_, index++);
-  const int rc = sqlite3_step(stmt_);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    const std::string text = sqlite3_errmsg(db_);
-    sqlite3_reset(stmt_);
-    throw DbException(rc, text);
-  }
-  sqlite3_reset(stmt_);
+  StepAndRelease(db_, stmt_, sqlite3_reset);
   return sqlite3_changes(db_);
 }
 
