@@ -52,6 +52,14 @@ class IHTMLDocument2 : public IDomObject {
   IHTMLDocument2* AsHTMLDocument() override { return this; }
   // The forms of the top document in document order; frames are not included.
   virtual bool get_forms(IHTMLElementCollection*& forms) = 0;
+  // The listed elements of the top document that belong to no form, in
+  // document order, as one group that answers a form's calls (null when
+  // there are none). There is no form to submit: the group's submit()
+  // presses the page's own submit button nearest after the last password
+  // field filled (else after the last field filled), as a user would, and
+  // does nothing when there is no such button. It never sends a request of
+  // its own.
+  virtual bool get_formlessElements(IHTMLFormElement*& group) = 0;
 };
 
 class IHTMLElementCollection {

@@ -46,6 +46,16 @@ WalkResult HtmlDocument(dom::IWebBrowser2* browser, dom::IHTMLDocument2*& html) 
   return html == nullptr ? WalkResult::NotHtmlDocument : WalkResult::Walked;
 }
 
+void VisitGroup(dom::IHTMLFormElement& form, FormVisitor& visitor) {
+  int count = 0;
+  if (!form.get_length(count)) return;
+  for (int e = 0; e < count; ++e) {
+    dom::IDomObject* element = nullptr;
+    if (form.item(e, element) && element != nullptr) visitor.Element(form, *element);
+  }
+  visitor.FormEnd(form);
+}
+
 }  // namespace
 
 WalkResult CheckDocument(dom::IWebBrowser2* browser) {
@@ -59,19 +69,16 @@ WalkResult WalkForms(dom::IWebBrowser2* browser, FormVisitor& visitor) {
 
   dom::IHTMLElementCollection* forms = nullptr;
   int formCount = 0;
-  if (!html->get_forms(forms) || forms == nullptr || !forms->get_length(formCount)) return WalkResult::Walked;
+  if (!html->get_forms(forms) || forms == nullptr || !forms->get_length(formCount)) formCount = 0;
   for (int f = 0; f < formCount; ++f) {
     dom::IDomObject* item = nullptr;
     if (!forms->item(f, item) || item == nullptr) continue;
-    dom::IHTMLFormElement* form = item->AsFormElement();
-    int count = 0;
-    if (form == nullptr || !form->get_length(count)) continue;
-    for (int e = 0; e < count; ++e) {
-      dom::IDomObject* element = nullptr;
-      if (form->item(e, element) && element != nullptr) visitor.Element(*form, *element);
-    }
-    visitor.FormEnd(*form);
+    if (dom::IHTMLFormElement* form = item->AsFormElement()) VisitGroup(*form, visitor);
   }
+  // Many pages keep their login fields outside any form; they come last, so
+  // that the names of the form elements stay as they always were.
+  dom::IHTMLFormElement* formless = nullptr;
+  if (html->get_formlessElements(formless) && formless != nullptr) VisitGroup(*formless, visitor);
   return WalkResult::Walked;
 }
 

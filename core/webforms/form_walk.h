@@ -30,7 +30,8 @@ class NameList {
   std::unordered_map<std::string, size_t> index_;
 };
 
-// What a walk gets for each form and element of the top document.
+// What a walk gets for each form and element of the top document (the
+// formless group comes as a form too).
 class FormVisitor {
  public:
   virtual ~FormVisitor() = default;
@@ -46,8 +47,9 @@ enum class WalkResult {
 };
 
 // Visits every form of the browser's top document in order, and each of its
-// elements in order. A page whose forms cannot be listed is walked quietly
-// as having none.
+// elements in order; then, as one more group passed as a form, the elements
+// that belong to no form. A page whose forms cannot be listed is walked
+// quietly as having none.
 WalkResult WalkForms(dom::IWebBrowser2* browser, FormVisitor& visitor);
 
 // Whether a walk could start: Walked when the browser has an HTML document.

@@ -398,7 +398,9 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
   // Nodes are stored in document order, so the preorder walk below is a
   // plain loop and each node's form ancestor follows from its parent's.
   std::vector<int> formAround(nodes.size(), -1);
-  bound_.resize(formOfNode.size());
+  // One group per form, then the group of the elements outside every form.
+  const int formCount = static_cast<int>(formOfNode.size());
+  bound_.resize(formOfNode.size() + 1);
   for (int i = 1; i < static_cast<int>(nodes.size()); ++i) {
     const Node& n = nodes[static_cast<size_t>(i)];
     const auto self = formOfNode.find(i);
@@ -412,7 +414,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
       const auto form = named == firstWithId.end() ? formOfNode.end() : formOfNode.find(named->second);
       owner = form == formOfNode.end() ? -1 : form->second;
     }
-    if (owner < 0) continue;
+    if (owner < 0) owner = formCount;
 
     Bound b;
     b.node = i;
@@ -429,6 +431,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
         s.value = SanitizeInputValue(s.type, value ? *value : "");
       }
       s.checked = Attribute(n.attributes, "checked") != nullptr;
+      s.submitButton = s.type == "submit" || s.type == "image";
     } else if (n.name == "select") {
       s.kind = ElementState::Kind::Select;
       const bool multiple = Attribute(n.attributes, "multiple") != nullptr;
@@ -472,12 +475,18 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
     } else {
       s.kind = ElementState::Kind::Other;
       s.type = n.name;
+      if (n.name == "button") {
+        // A button without a known type submits.
+        const std::string* type = Attribute(n.attributes, "type");
+        const std::string lower = type ? Lower(*type) : "";
+        s.submitButton = lower != "button" && lower != "reset";
+      }
     }
     bound_[static_cast<size_t>(owner)].push_back(std::move(b));
   }
 
-  // A radio group (one form, one name) has one checked button at most: the
-  // last one marked, as the parser leaves it.
+  // A radio group (one form, or the formless group, and one name) has one
+  // checked button at most: the last one marked, as the parser leaves it.
   for (auto& form : bound_) {
     std::unordered_map<std::string, size_t> checkedRadio;
     for (size_t k = 0; k < form.size(); ++k) {
@@ -492,10 +501,11 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
   }
 
   page_ = std::make_unique<MemoryPage>(address, title);
-  for (const auto& form : bound_) {
-    const int f = page_->AddForm();
-    for (const auto& b : form) page_->AddElement(f, b.initial);
+  for (int f = 0; f < formCount; ++f) {
+    page_->AddForm();
+    for (const auto& b : bound_[static_cast<size_t>(f)]) page_->AddElement(f, b.initial);
   }
+  for (const auto& b : bound_.back()) page_->AddElement(kFormless, b.initial);
 }
 
 HtmlPage::~HtmlPage() = default;
@@ -509,9 +519,10 @@ std::string HtmlPage::Html() const {
     return it->second;
   };
   for (size_t f = 0; f < bound_.size(); ++f) {
+    const int group = f + 1 == bound_.size() ? kFormless : static_cast<int>(f);
     for (size_t k = 0; k < bound_[f].size(); ++k) {
       const Bound& b = bound_[f][k];
-      const ElementState& now = page_->Element(static_cast<int>(f), static_cast<int>(k));
+      const ElementState& now = page_->Element(group, static_cast<int>(k));
       if (now.kind == ElementState::Kind::Input) {
         if (now.value != b.initial.value && now.type != "file")
           SetAttribute(attributesOf(b.node), "value", now.value);

@@ -6,8 +6,8 @@
 // Forms and their listed elements (input, select, textarea, button,
 // fieldset, object, output) are read in document order, each element going
 // to its form owner (the nearest form around it, or the form its "form"
-// attribute names). Template and noscript contents are inert, as in a
-// browser that runs scripts.
+// attribute names); elements without an owner go to the formless group. Template and noscript contents are
+// inert, as in a browser that runs scripts.
 #include <memory>
 #include <string>
 #include <vector>

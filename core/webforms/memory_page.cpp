@@ -1,6 +1,7 @@
 #include "core/webforms/memory_page.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace keyward::webforms {
@@ -33,6 +34,10 @@ class MemoryForm : public dom::IHTMLFormElement {
   // one costs no walk over the form.
   const std::vector<int>& RadiosNamed(const std::string& name);
   void Record(PageChange change) { page_.Record(std::move(change)); }
+  // The formless group's button a user would press after the fill: the
+  // first submit button after the last password field filled, else after
+  // the last field filled; -1 for none.
+  int ButtonToPress() const;
 
   bool get_length(int& length) override {
     length = Count();
@@ -43,7 +48,11 @@ class MemoryForm : public dom::IHTMLFormElement {
     return true;
   }
   bool submit() override {
-    Record({PageChange::Kind::Submit, index_, -1, {}, false});
+    if (index_ != kFormless) {
+      Record({PageChange::Kind::Submit, index_, -1, {}, false});
+    } else if (const int button = ButtonToPress(); button >= 0) {
+      Record({PageChange::Kind::Press, index_, button, {}, false});
+    }
     return true;
   }
 
@@ -95,7 +104,7 @@ class MemoryInput : public Placed<dom::IHTMLInputElement> {
   }
   bool put_value(const std::string& value) override {
     // A page may not put a file name into a file input.
-    if (state().type == "file" && !value.empty()) return false;
+    if (!state().visible || (state().type == "file" && !value.empty())) return false;
     state().value = SanitizeInputValue(state().type, value);
     Record({PageChange::Kind::SetValue, 0, 0, state().value});
     return true;
@@ -106,6 +115,7 @@ class MemoryInput : public Placed<dom::IHTMLInputElement> {
   }
   bool put_checked(bool checked) override {
     ElementState& own = state();
+    if (!own.visible) return false;
     if (checked && own.type == "radio" && !own.name.empty()) {
       // Checking a radio button clears the rest of its group.
       for (int i : form_.RadiosNamed(own.name)) form_.State(i).checked = false;
@@ -135,6 +145,7 @@ class MemorySelect : public Placed<dom::IHTMLSelectElement> {
     return true;
   }
   bool put_value(const std::string& value) override {
+    if (!state().visible) return false;
     bool found = false;
     for (auto& option : state().options) {
       option.selected = !found && option.value == value;
@@ -158,6 +169,22 @@ const std::vector<int>& MemoryForm::RadiosNamed(const std::string& name) {
   return it == radios_.end() ? kNone : it->second;
 }
 
+int MemoryForm::ButtonToPress() const {
+  int lastFilled = -1, lastPassword = -1;
+  for (const auto& change : page_.changes_) {
+    if (change.form != index_ || change.kind == PageChange::Kind::Press) continue;
+    lastFilled = std::max(lastFilled, change.element);
+    if (states_[static_cast<size_t>(change.element)].type == "password")
+      lastPassword = std::max(lastPassword, change.element);
+  }
+  const int after = lastPassword >= 0 ? lastPassword : lastFilled;
+  if (after < 0) return -1;
+  for (int i = after + 1; i < Count(); ++i) {
+    if (states_[static_cast<size_t>(i)].submitButton) return i;
+  }
+  return -1;
+}
+
 void MemoryForm::Add(ElementState state) {
   radiosIndexed_ = false;
   radios_.clear();
@@ -179,6 +206,10 @@ class MemoryPage::Document : public dom::IHTMLDocument2, private dom::IHTMLEleme
 
   bool get_forms(dom::IHTMLElementCollection*& forms) override {
     forms = this;
+    return true;
+  }
+  bool get_formlessElements(dom::IHTMLFormElement*& group) override {
+    group = page_.formless_ && page_.formless_->Count() > 0 ? page_.formless_.get() : nullptr;
     return true;
   }
 
@@ -206,16 +237,25 @@ int MemoryPage::AddForm() {
   return FormCount() - 1;
 }
 
+MemoryForm& MemoryPage::Group(int form) const {
+  if (form != kFormless) return *forms_.at(static_cast<size_t>(form));
+  if (!formless_) throw std::out_of_range("no element outside the forms");
+  return *formless_;
+}
+
 void MemoryPage::AddElement(int form, ElementState element) {
-  forms_.at(static_cast<size_t>(form))->Add(std::move(element));
+  if (form == kFormless && !formless_) formless_ = std::make_unique<MemoryForm>(*this, kFormless);
+  Group(form).Add(std::move(element));
 }
 
 int MemoryPage::FormCount() const { return static_cast<int>(forms_.size()); }
 
-int MemoryPage::ElementCount(int form) const { return forms_.at(static_cast<size_t>(form))->Count(); }
+int MemoryPage::ElementCount(int form) const {
+  return form == kFormless && !formless_ ? 0 : Group(form).Count();
+}
 
 const ElementState& MemoryPage::Element(int form, int index) const {
-  MemoryForm& f = *forms_.at(static_cast<size_t>(form));
+  MemoryForm& f = Group(form);
   if (index < 0 || index >= f.Count()) throw std::out_of_range("no such element");
   return f.State(index);
 }
@@ -226,6 +266,14 @@ std::vector<int> MemoryPage::SubmittedForms() const {
     if (change.kind == PageChange::Kind::Submit) forms.push_back(change.form);
   }
   return forms;
+}
+
+std::vector<int> MemoryPage::PressedButtons() const {
+  std::vector<int> buttons;
+  for (const auto& change : changes_) {
+    if (change.kind == PageChange::Kind::Press) buttons.push_back(change.element);
+  }
+  return buttons;
 }
 
 bool MemoryPage::get_Document(dom::IDomObject*& document) {

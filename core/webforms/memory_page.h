@@ -11,7 +11,12 @@
 
 namespace keyward::webforms {
 
-// One listed element of a form as read from the page.
+// Where PageChange::form and the element calls place the elements that
+// belong to no form: one group after the document's forms.
+inline constexpr int kFormless = -1;
+
+// One listed element of a form (or of the formless group) as read from the
+// page.
 struct ElementState {
   enum class Kind { Input, Select, Other };
   struct Option {
@@ -26,14 +31,25 @@ struct ElementState {
   std::string value;            // inputs: the current value
   bool checked = false;         // inputs
   std::vector<Option> options;  // selects, in document order
+  // A button that submits its form when pressed: an input of type submit or
+  // image, or a button element of type submit (its default).
+  bool submitButton = false;
+  // False when the browser reports that the user cannot see the element
+  // (not displayed, hidden, or a pixel in size at most). A page can hide
+  // fields to collect values the user never meant to give it, so fills
+  // leave such elements alone. Pages read from files cannot tell, and see
+  // every element.
+  bool visible = true;
 };
 
-// A change a fill made, in the order made.
+// A change a fill made, in the order made. Press is the formless group's
+// submit: the user's press of the page's own button, which a browser
+// carries out as a click on it.
 struct PageChange {
-  enum class Kind { SetValue, SetChecked, Submit };
+  enum class Kind { SetValue, SetChecked, Submit, Press };
   Kind kind;
-  int form;              // index among the document's forms
-  int element = -1;      // index among the form's elements; -1 for Submit
+  int form;              // index among the document's forms, or kFormless
+  int element = -1;      // index among the form's elements (Press: the button); -1 for Submit
   std::string value;     // SetValue
   bool checked = false;  // SetChecked
 };
@@ -52,11 +68,13 @@ class MemoryPage : public dom::IWebBrowser2 {
   MemoryPage(const MemoryPage&) = delete;
   MemoryPage& operator=(const MemoryPage&) = delete;
 
-  // Building the page: forms in document order, each with its elements.
+  // Building the page: forms in document order, each with its elements;
+  // form kFormless takes the elements outside every form, in document order.
   int AddForm();
   void AddElement(int form, ElementState element);
 
   int FormCount() const;
+  // form may be kFormless.
   int ElementCount(int form) const;
   // The element's state now (after the changes made to it).
   const ElementState& Element(int form, int index) const;
@@ -64,6 +82,8 @@ class MemoryPage : public dom::IWebBrowser2 {
   const std::vector<PageChange>& changes() const { return changes_; }
   // Indexes of the forms submitted, in order.
   std::vector<int> SubmittedForms() const;
+  // The formless group's buttons pressed, by index in the group, in order.
+  std::vector<int> PressedButtons() const;
 
   // dom::IWebBrowser2
   bool get_Document(dom::IDomObject*& document) override;
@@ -75,10 +95,12 @@ class MemoryPage : public dom::IWebBrowser2 {
   class Document;
 
   void Record(PageChange change) { changes_.push_back(std::move(change)); }
+  MemoryForm& Group(int form) const;
 
   std::string address_;
   std::string title_;
   std::vector<std::unique_ptr<MemoryForm>> forms_;
+  std::unique_ptr<MemoryForm> formless_;
   std::unique_ptr<Document> document_;
   std::vector<PageChange> changes_;
 };

@@ -113,6 +113,8 @@ KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, in
     std::string forms;
     for (int form : page->browser().SubmittedForms())
       forms += (forms.empty() ? "" : ",") + std::to_string(form);
+    for (int button : page->browser().PressedButtons())
+      forms += (forms.empty() ? "button " : ",button ") + std::to_string(button);
     keyward::Assign(submitted, std::move(forms));
     return 1;
   });

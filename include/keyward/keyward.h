@@ -269,7 +269,10 @@ typedef int (*KwRunSaveWebFormPageFn)(const char*, const char*, int, const int*,
 /* Fills the page of an HTML file, shown at page_address, from a web form
  * object and writes it, with the values filled in, to out_file; with submit
  * nonzero every form is submitted after filling, and submitted gets the
- * 0-based indexes of the forms submitted, comma-separated ("" for none).
+ * 0-based indexes of the forms submitted, comma-separated ("" for none),
+ * followed by "button N" when the fields outside the forms were submitted
+ * by pressing the page's button N (0-based among the listed elements outside
+ * the forms).
  * A page whose host does not match the web form's stored address (same host
  * or a server of the same domain, as KwListWebForms matches them) is left
  * alone unless any_site is nonzero. 1 when filled; 2 when the page is on

@@ -94,6 +94,12 @@ expect "fill needs the page's address" 2 'usage' -- fill "$web" 1 "$fixtures/log
 expect "fill refuses another site" 1 'evil.example, but the web form was saved for www.bank.example' -- fill "$web" 1 "$fixtures/login.html" --url https://evil.example/phish --submit -o "$home/other.html"
 [ -e "$home/other.html" ] && { echo "FAIL a page of another site was written"; fail=1; }
 expect "fill another site when told" 0 'forms submitted: none' -- fill "$web" 1 "$fixtures/login.html" --url https://evil.example/ --any-site -o "$home/other.html"
+# A login without a form: captured, filled, submitted by its own button.
+printf '%s' '<div><input name=user value=bob><input type=password name=pass value=pw1><button>Log in</button></div>' >"$home/formless_filled.html"
+printf '%s' '<div><input name=user><input type=password name=pass><button>Log in</button></div>' >"$home/formless.html"
+expect "capture fields outside any form" 0 '^saved web form 2$' -- capture "$web" "$home/formless_filled.html" --url https://app.example/ --name "Formless"
+expect "fill them and press the page's button" 0 'forms submitted: button 2' -- fill "$web" 2 "$home/formless.html" --url https://app.example/ --submit -o "$home/formless_out.html"
+grep -q 'value="pw1"' "$home/formless_out.html" || { echo "FAIL formless page lacks the captured password"; fail=1; }
 expect "capture into it again" 0 'captured into web form 1' -- capture "$web" "$fixtures/login.html" --id 1 --url https://www.bank.example/signin
 expect "capture needs a name or an id" 2 'usage' -- capture "$web" "$fixtures/login.html" --url https://x.example/
 expect "capture of a missing page" 1 'Cannot read the page' -- capture "$web" "$home/none.html" --url https://x.example/ --name X

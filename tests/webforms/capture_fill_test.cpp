@@ -131,7 +131,8 @@ TEST_F(CaptureFill, AFilledBlankPageCarriesTheCapturedValues) {
   EXPECT_EQ(got.Element(0, 2).value, "p&ss \"w0rd\" <42>");
   // A checkbox also takes the stored number as its value.
   EXPECT_EQ(got.Element(0, 3).value, "1");
-  // Hidden inputs and textareas are left alone, and so is all outside the form.
+  // Hidden inputs and textareas are left alone; the search box outside the
+  // form takes what was captured from it.
   EXPECT_EQ(got.Element(0, 0).value, "t0k3n");
   EXPECT_NE(blank->Html().find("value=\"outside any form\""), std::string::npos);
   EXPECT_TRUE(boxes.shown.empty());

@@ -72,7 +72,9 @@ TEST_F(SaveWebForm, NewObjectFollowsTheStorageConvention) {
   EXPECT_EQ(Count("SELECT count(*) FROM webform_param WHERE object_id = ? AND action = 3", {object}), 2);
   // The page was captured into it.
   EXPECT_EQ(Fields(object).at({"user", "text"}), "alice@example.com");
-  EXPECT_EQ(Fields(object).size(), 6u);
+  // The form's six fields and the search box outside it.
+  EXPECT_EQ(Fields(object).size(), 7u);
+  EXPECT_EQ(Fields(object).at({"q", "search"}), "outside any form");
   EXPECT_EQ(keyward::CurrentSession().userId, 1);
   EXPECT_EQ(keyward::CurrentSession().databasePath, path);
   EXPECT_TRUE(boxes.shown.empty());
