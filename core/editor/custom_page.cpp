@@ -116,14 +116,13 @@ void CCustomFieldsListCtrl::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   QTreeWidgetItem* item = currentItem();
   if (item == nullptr || !item->isSelected()) return;
-  QPoint at;
   if (event->reason() == QContextMenuEvent::Keyboard) {
-    at = visualItemRect(item).center();
-  } else {
-    at = viewport()->mapFrom(this, event->pos());
-    if (itemAt(at) != item) return;  // only inside the selected row
+    emit ContextMenuAt(viewport()->mapToGlobal(visualItemRect(item).center()));
+    return;
   }
-  emit ContextMenuAt(viewport()->mapToGlobal(at));
+  // A click reaches us from the viewport, in its coordinates.
+  if (itemAt(event->pos()) != item) return;  // only inside the selected row
+  emit ContextMenuAt(event->globalPos());
 }
 
 void CCustomFieldsListCtrl::mouseMoveEvent(QMouseEvent* event) {

@@ -305,17 +305,21 @@ TEST_F(CustomPage, OpenUrlOnlyForAUrlFieldAndThroughTheBrowserSetting) {
   ASSERT_EQ(shell.requests.size(), 1u);
   EXPECT_EQ(shell.requests[0].url, QUrl("https://portal.example/"));
 
-  // A right click away from the selected row shows no menu.
+  // A right click shows the menu inside the selected row only.
   int menus = 0;
   platform::SetPopupMenuHook([&menus](QMenu&, const QPoint&) -> QAction* {
     ++menus;
     return nullptr;
   });
-  const QPoint below = page->List()->viewport()->rect().bottomLeft() - QPoint(-5, 5);
-  const QPoint at = page->List()->viewport()->mapTo(page->List(), below);
-  QContextMenuEvent byMouse(QContextMenuEvent::Mouse, at, page->List()->mapToGlobal(at));
-  QApplication::sendEvent(page->List(), &byMouse);
-  EXPECT_EQ(menus, 0);
+  QWidget* viewport = page->List()->viewport();
+  auto rightClick = [&](const QPoint& at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+  };
+  rightClick(page->List()->visualItemRect(page->List()->currentItem()).center());
+  EXPECT_EQ(menus, 1);
+  rightClick(viewport->rect().bottomLeft() + QPoint(5, -5));
+  EXPECT_EQ(menus, 1);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
