@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 
@@ -387,6 +389,14 @@ TEST_F(CustomPage, ACapturedPasswordShowsMaskedButCopiesInClear) {
   const QPoint cell =
       page->List()->visualItemRect(item).topLeft() + QPoint(page->List()->columnViewportPosition(1) + 5, 5);
   EXPECT_EQ(page->List()->TooltipTextAt(cell), kMask);
+  // The mouse resting on it shows the mask, never the password.
+  QWidget* viewport = page->List()->viewport();
+  QMouseEvent move(QEvent::MouseMove, cell, viewport->mapToGlobal(cell), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text(), kMask);
+  QToolTip::hideText();
   const auto notes = page->List()->findItems("Notes", Qt::MatchExactly, 0)[0];
   const QPoint notesCell =
       page->List()->visualItemRect(notes).topLeft() + QPoint(page->List()->columnViewportPosition(1) + 5, 5);
