@@ -103,6 +103,7 @@ int RunForms(const Library& lib, const Args& args);
 int RunFill(const Library& lib, const Args& args);
 int RunSave(const Library& lib, const Args& args);
 int RunWebForms(const Library& lib, const Args& args);
+int RunFields(const Library& lib, const Args& args);
 
 void PrintVersion();
 

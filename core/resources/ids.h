@@ -51,6 +51,26 @@ inline constexpr int kWebFormCopySubject = 1127;
 inline constexpr int kWebFormCopyUrl = 1106;
 inline constexpr int kWebFormEditComments = 1114;
 
+// ---- Object editor: custom field page and its field dialog -------------------
+inline constexpr int kCustomPage = 2040;
+inline constexpr int kCustomList = 1141;
+inline constexpr int kCustomNew = 1139;
+inline constexpr int kCustomDelete = 1065;
+inline constexpr int kCustomEdit = 1140;
+inline constexpr int kCustomMenu = 159;
+// The list's context menu.
+inline constexpr int kCmdCustomOpen = 32921;
+inline constexpr int kCmdCustomNewField = 32922;
+inline constexpr int kCmdCustomDelete = 32923;
+inline constexpr int kCmdCustomCopyValue = 32924;
+inline constexpr int kCmdCustomOpenUrl = 32925;
+inline constexpr int kCustomFieldDialog = 157;
+inline constexpr int kCustomFieldName = 1145;
+inline constexpr int kCustomFieldValue = 1146;
+inline constexpr int kCustomFieldUrl = 1072;
+// Shows a masked password value in clear.
+inline constexpr int kCustomFieldShowValue = 1147;
+
 // ---- Comments editor ---------------------------------------------------------
 inline constexpr int kEditCommentsDialog = 370;
 inline constexpr int kEditCommentsText = 1103;

@@ -4,6 +4,13 @@ namespace keyward {
 
 enum StringId : int {
   kStrSubjectEmpty = 187,            // "The Subject field cannot be empty."
+  kStrFieldNameMissing = 188,        // custom field dialog: no name given
+  kStrFieldNameTaken = 189,          // custom field dialog: the object has a field of that name
+  kStrCustomNameColumn = 192,        // "Name"
+  kStrCustomValueColumn = 193,       // "Value"
+  kStrDeleteFieldQuestion = 197,     // "The field you are deleting will be removed ..."
+  kStrNewFieldCaption = 198,         // "New Field"
+  kStrEditFieldCaption = 199,        // "Edit Field"
   kStrWebFormTemplateName = 237,     // "WebForm"
   kStrShowOnToolbarField = 238,      // "Show on Toolbar"
   kStrAutologinField = 239,          // "Autologin"

@@ -257,6 +257,16 @@ typedef int (*KwOverwriteWebFormPageFn)(const char*, const char*, int, const cha
 KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines);
 typedef int (*KwListWebFormsFn)(const char*, const char*, KwString*);
 
+/* The fields of an object, one line "name<TAB>value" each in field id
+ * order; backslash, tab and line feed are written \\, \t and \n. Secret
+ * values (fields of type "password", such as the password inputs captured
+ * from web forms, and the built-in PIN, code and password fields) read
+ * "********" unless reveal is nonzero. 1, or 0 for an object without fields
+ * or on error (reported). */
+KW_API int KwListObjectFields(const char* database_path, const char* user_key, int object_id, int reveal,
+                              KwString* lines);
+typedef int (*KwListObjectFieldsFn)(const char*, const char*, int, int, KwString*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

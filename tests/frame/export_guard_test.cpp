@@ -97,6 +97,16 @@ TEST_P(ExportGuard, StringOutArgumentIsEmptied) {
   KwStringFree(path);
 }
 
+TEST_P(ExportGuard, FieldListingReadsFailureAndLeavesItsLinesAlone) {
+  keyward::SetExportFaultForTesting(nullptr);
+  KwString* lines = KwStringNew("old");
+  keyward::SetExportFaultForTesting([this](const char*) { GetParam().raise(); });
+  EXPECT_EQ(KwListObjectFields("/nowhere.zorvik", "", 1, 0, lines), 0);
+  EXPECT_STREQ(KwStringGet(lines), "old");
+  ExpectReported("KwListObjectFields");
+  KwStringFree(lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dependencies, ExportGuard, testing::ValuesIn(kDependencies),
                          [](const testing::TestParamInfo<ThrowingDependency>& info) {
                            std::string name = info.param.name;

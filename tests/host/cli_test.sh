@@ -33,7 +33,7 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-for command in version folder new info logon useradd edit capture forms fill save webforms passwd; do
+for command in version folder new info logon useradd edit capture forms fill save webforms fields passwd; do
   expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
 done
 expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
@@ -87,6 +87,14 @@ expect "capture a page" 0 '^saved web form 1$' -- capture "$web" "$fixtures/logi
 expect "forms of the site" 0 $'^1\tExample Bank$' -- forms "$web" https://bank.example/other
 expect "forms of another site" 0 '^$' -- forms "$web" https://mybank.example/
 expect "forms, all" 0 'Example Bank' -- forms "$web" ""
+# An object's fields: a captured password shows masked unless revealed.
+expect "fields of the web form" 0 $'^user\talice@example.com$' -- fields "$web" 1
+expect "fields mask a password" 0 $'^pass\t\\*{8}$' -- fields "$web" 1
+out=$("$keyward" fields "$web" 1 2>&1)
+grep -q 'w0rd' <<<"$out" && { echo "FAIL fields printed a password without --reveal"; fail=1; }
+expect "fields reveal a password" 0 $'^pass\tp&ss "w0rd" <42>$' -- fields "$web" 1 --reveal
+expect "fields of a missing object" 1 'no object 99' -- fields "$web" 99
+expect "fields need a number" 2 'bad object id: x' -- fields "$web" x
 expect "fill and submit" 0 'forms submitted: 0' -- fill "$web" 1 "$fixtures/login.html" --url https://login.bank.example/ --submit -o "$home/out.html"
 grep -q 'alice@example.com' "$home/out.html" || { echo "FAIL filled page lacks the captured value"; fail=1; }
 [ "$(stat -c %a "$home/out.html")" = 600 ] || { echo "FAIL filled page readable by others"; fail=1; }

@@ -1,0 +1,59 @@
+#pragma once
+// CCustomFieldDlg ("New Field" / "Edit Field"): the name, value and URL flag
+// of one custom field of an object. Adding offers the names of custom
+// fields the object does not have yet, or takes a new one; editing changes
+// the value only. It writes the database itself before it closes with OK.
+// Without the edit right the value is read-only and OK writes nothing.
+#include <QDialog>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+
+namespace keyward {
+
+class CMenuEdit;
+
+class CCustomFieldDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CCustomFieldDlg(QWidget* parent = nullptr);
+
+  // Set before the dialog runs.
+  void SetObjectId(int objectId) { objectId_ = objectId; }
+  void SetNew(bool isNew) { isNew_ = isNew; }
+  void SetFieldId(int fieldId) { fieldId_ = fieldId; }
+
+  // Reads the controls' contents from the database; RunCustomFieldDlg()
+  // calls it before the dialog shows.
+  void OnInitDialog();
+
+  // After OK: the field and what it holds now.
+  int FieldId() const { return fieldId_; }
+  const std::string& Name() const { return name_; }
+  const std::string& Value() const { return value_; }
+  const std::string& Type() const { return type_; }
+
+  // OK: refuses an empty or taken name (the dialog stays open), else writes.
+  void accept() override;
+
+ private:
+  void OnCbnSelchangeCfNameTxt(int index);
+  void ShowMaskedValue(bool masked);
+
+  int objectId_ = -1;
+  int fieldId_ = -1;
+  bool isNew_ = false;
+  std::string name_, value_, type_;
+
+  QComboBox* nameBox_;
+  CMenuEdit* valueBox_;
+  QCheckBox* urlBox_;
+  QCheckBox* showValue_;
+};
+
+// Sets the dialog up and runs it modally; the dialog's result.
+int RunCustomFieldDlg(CCustomFieldDlg& dialog);
+
+}  // namespace keyward

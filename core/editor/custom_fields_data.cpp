@@ -1,0 +1,241 @@
+#include "core/editor/custom_fields_data.h"
+
+#include "core/db/keys.h"
+#include "core/db/object_fields.h"
+#include "core/db/params.h"
+#include "core/db/report.h"
+#include "core/db/sqlite.h"
+#include "core/frame/session.h"
+
+namespace keyward {
+namespace {
+
+constexpr char kSelectType[] = "SELECT type FROM field WHERE   name = ? AND   is_custom = 1";
+
+}  // namespace
+
+namespace db {
+
+void ReadCustomFields(Database& db, int objectId, const std::string& userKey,
+                      std::vector<CustomFieldRow>& rows) {
+  const ValueKeys keys(userKey);
+  for (Query q = db.ExecQuery(
+           "SELECT OBJECT_DATA.field_id, OBJECT_DATA.value, FIELD.name, FIELD.type FROM FIELD, OBJECT_DATA "
+           "WHERE FIELD.field_id = OBJECT_DATA.field_id AND OBJECT_DATA.object_id=? AND FIELD.is_custom=1 "
+           "ORDER BY OBJECT_DATA.field_id;",
+           {objectId});
+       !q.Eof(); q.NextRow()) {
+    rows.push_back({q.GetInt(0), keys.data().Decrypt(q.GetString(2)), keys.user().Decrypt(q.GetString(1)),
+                    q.GetString(3)});
+  }
+}
+
+void DeleteCustomFieldValue(Database& db, int objectId, int fieldId) {
+  db.Execute("DELETE FROM object_data WHERE  object_id = ? AND field_id = ?;", {objectId, fieldId});
+}
+
+bool ReadCustomFieldType(Database& db, const std::string& name, std::string& type) {
+  Query q = db.ExecQuery(kSelectType, {DataKeyEncryption().Encrypt(name)});
+  if (q.Eof()) return false;
+  type = q.GetString(0);
+  return true;
+}
+
+void ReadAvailableFieldNames(Database& db, int objectId, std::vector<std::string>& names) {
+  const CEncryption data = DataKeyEncryption();
+  for (Query q = db.ExecQuery(
+           "SELECT field_id, name FROM FIELD WHERE (field_id NOT IN(SELECT field_id FROM object_data WHERE "
+           "object_id = ?)) AND is_custom=1 AND is_web=0;",
+           {objectId});
+       !q.Eof(); q.NextRow()) {
+    names.push_back(data.Decrypt(q.GetString(1)));
+  }
+}
+
+bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::string& userKey,
+                           CustomFieldRow& row) {
+  Query q = db.ExecQuery(
+      "SELECT name, value, type FROM FIELD, OBJECT_DATA WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
+      "OBJECT_DATA.object_id=? AND OBJECT_DATA.field_id=?;",
+      {objectId, fieldId});
+  if (q.Eof()) return false;
+  const ValueKeys keys(userKey);
+  row = {fieldId, keys.data().Decrypt(q.GetString(0)), keys.user().Decrypt(q.GetString(1)), q.GetString(2)};
+  return true;
+}
+
+int WriteNewCustomField(Database& db, int objectId, const std::string& name, const std::string& value,
+                        bool isUrl, const std::string& userKey, std::string& type) {
+  const ValueKeys keys(userKey);
+  // Names are found by their encrypted form: one key encrypts equal texts
+  // alike.
+  const std::string storedName = keys.data().Encrypt(name);
+  if (db.ScalarInt("SELECT Count(*) FROM FIELD, OBJECT_DATA ON FIELD.field_id = OBJECT_DATA.field_id WHERE "
+                   "FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND FIELD.is_custom=1  AND "
+                   "OBJECT_DATA.object_id=?;",
+                   {storedName, objectId}) > 0) {
+    return -1;
+  }
+  const std::string chosenType = isUrl ? kFieldTypeUrl : kFieldTypeString;
+  int fieldId = -1;
+  std::string storedType;
+  {
+    Query q = db.ExecQuery("SELECT field_id, type FROM FIELD WHERE name=? AND is_custom=1;", {storedName});
+    if (!q.Eof()) {
+      fieldId = q.GetInt(0);
+      storedType = q.GetString(1);
+    }
+  }
+  if (fieldId == -1) {
+    db.Execute("INSERT INTO field (name, type, is_custom)  VALUES ( ?,? , 1) ;", {storedName, chosenType});
+    fieldId = static_cast<int>(db.LastRowId());
+    type = chosenType;
+  } else if (storedType == kFieldTypeString || storedType == kFieldTypeUrl) {
+    db.Execute("UPDATE field  SET type = ? WHERE    field_id = ?;", {chosenType, fieldId});
+    type = chosenType;
+  } else {
+    // A web form input's type ("password", "email", ...) says how every web
+    // form that holds the field fills and shows it: it stays.
+    type = storedType;
+  }
+  db.Execute("INSERT INTO object_data (field_id, object_id, value) VALUES ( ?,? ,? );",
+             {fieldId, objectId, keys.user().Encrypt(value)});
+  return fieldId;
+}
+
+void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
+                           const std::string& userKey) {
+  db.Execute("UPDATE object_data SET value = ? WHERE object_id=? AND field_id = ?;",
+             {ValueKeys(userKey).user().Encrypt(value), objectId, fieldId});
+}
+
+}  // namespace db
+
+std::vector<CustomFieldRow> ListCustomFields(int objectId) {
+  std::vector<CustomFieldRow> rows;
+  const Session& session = CurrentSession();
+  if (session.databasePath.empty()) return rows;
+  try {
+    db::Database db(session.databasePath);
+    db::ReadCustomFields(db, objectId, session.userKey, rows);
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::MessageOnly, e, "");
+  }
+  return rows;
+}
+
+bool RemoveCustomField(int objectId, int fieldId) {
+  try {
+    db::Database db(CurrentSession().databasePath);
+    db::DeleteCustomFieldValue(db, objectId, fieldId);
+    return true;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplatePgCustom::OnBnClickedPwdTmplp3Btn2");
+    return false;
+  }
+}
+
+FieldTypeLookup LookUpCustomFieldType(const std::string& name, TypeLookupCaller caller) {
+  FieldTypeLookup lookup;
+  try {
+    db::Database db(CurrentSession().databasePath);
+    lookup.found = db::ReadCustomFieldType(db, name, lookup.type);
+    lookup.ok = true;
+  } catch (const db::DbException& e) {
+    if (caller == TypeLookupCaller::Page) {
+      ReportDbError(ReportForm::MessageOnly, e, "");
+    } else {
+      ReportDbError(ReportForm::DatabaseError, e, " in function CCustomFieldDlg::OnCbnSelchangeCfNameTxt.");
+    }
+  }
+  return lookup;
+}
+
+std::vector<std::string> ListAvailableFieldNames(int objectId) {
+  std::vector<std::string> names;
+  try {
+    db::Database db(CurrentSession().databasePath);
+    db::ReadAvailableFieldNames(db, objectId, names);
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::DatabaseError, e, " in proc. CCustomFieldDlg::OnInitDialog.");
+  }
+  return names;
+}
+
+bool ReadObjectCustomField(int objectId, int fieldId, CustomFieldRow& row) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    return db::ReadObjectCustomField(db, objectId, fieldId, session.userKey, row);
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::DatabaseError, e, " in proc. CCustomFieldDlg::OnInitDialog.");
+    return false;
+  }
+}
+
+namespace {
+
+CustomFieldSave ReportSaveError(const db::DbException& e) {
+  if (e.code() == SQLITE_CONSTRAINT) return CustomFieldSave::Constraint;
+  ReportDbError(ReportForm::DatabaseError, e, " in proc. CCustomFieldDlg::OnOK.");
+  return CustomFieldSave::Failed;
+}
+
+}  // namespace
+
+CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value, bool isUrl,
+                               int& fieldId, std::string& type) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    db::Transaction transaction(db);
+    const int id = db::WriteNewCustomField(db, objectId, name, value, isUrl, session.userKey, type);
+    if (id == -1) return CustomFieldSave::NameTaken;
+    transaction.Commit();
+    fieldId = id;
+    return CustomFieldSave::Saved;
+  } catch (const db::DbException& e) {
+    return ReportSaveError(e);
+  }
+}
+
+CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string& value) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    db::WriteCustomFieldValue(db, objectId, fieldId, value, session.userKey);
+    return CustomFieldSave::Saved;
+  } catch (const db::DbException& e) {
+    return ReportSaveError(e);
+  }
+}
+
+CustomListSettings LoadCustomListSettings() {
+  CustomListSettings settings;
+  const Session& session = CurrentSession();
+  if (session.databasePath.empty()) return settings;
+  try {
+    db::Database db(session.databasePath);
+    settings.nameWidth = GetUserParamInt("customcol1w", session.userId, db, settings.nameWidth);
+    settings.valueWidth = GetUserParamInt("customcol2w", session.userId, db, settings.valueWidth);
+    settings.sortColumn = GetUserParamInt("customcols", session.userId, db, settings.sortColumn);
+    settings.ascending = GetUserParamInt("customasc", session.userId, db, settings.ascending ? 1 : 0) != 0;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::DatabaseError, e, " in proc. GetUserParamInt.");
+  }
+  return settings;
+}
+
+void SaveCustomListSort(int column, bool ascending) {
+  const Session& session = CurrentSession();
+  SetUserParam("customcols", std::to_string(column), session.userId, session.databasePath);
+  SetUserParam("customasc", ascending ? "1" : "0", session.userId, session.databasePath);
+}
+
+void SaveCustomListWidth(int column, int width) {
+  const Session& session = CurrentSession();
+  SetUserParam(column == 0 ? "customcol1w" : "customcol2w", std::to_string(width), session.userId,
+               session.databasePath);
+}
+
+}  // namespace keyward

@@ -1,0 +1,101 @@
+#pragma once
+// What the "Custom field" page of the object editor and its field dialog
+// read and write: an object's custom fields (definitions with is_custom = 1,
+// shared by every object; names under the data key, values under the user
+// key), and the page's list settings per user. Unlike the other pages these
+// write at once. Each function is one operation on the current session's
+// database; the reporting ones show a database error in their operation's
+// own form.
+#include <string>
+#include <vector>
+
+namespace keyward {
+
+namespace db {
+class Database;
+}
+
+struct CustomFieldRow {
+  int fieldId = -1;
+  std::string name;
+  std::string value;
+  std::string type;
+};
+
+// The object's custom fields in field id order. On a database error it
+// reports and returns the rows read before it.
+std::vector<CustomFieldRow> ListCustomFields(int objectId);
+
+// Removes the field's value row from the object (the definition stays).
+// False on a database error (reported).
+bool RemoveCustomField(int objectId, int fieldId);
+
+// The type of the custom field definition named name.
+struct FieldTypeLookup {
+  bool ok = false;     // false: a database error, reported
+  bool found = false;  // a definition of that name exists
+  std::string type;
+};
+// The page's "Open URL" asks this (the error alone is reported) and so
+// does the dialog's choice of a name (its own form).
+enum class TypeLookupCaller { Page, Dialog };
+FieldTypeLookup LookUpCustomFieldType(const std::string& name, TypeLookupCaller caller);
+
+// The names the field dialog offers: custom fields that are not web form
+// fields and that the object does not have yet. Reported errors leave what
+// was read.
+std::vector<std::string> ListAvailableFieldNames(int objectId);
+
+// Reads one of the object's fields for the dialog; false when it is not
+// there or on a database error (reported).
+bool ReadObjectCustomField(int objectId, int fieldId, CustomFieldRow& row);
+
+enum class CustomFieldSave {
+  Saved,
+  NameTaken,   // the object already has a custom field of that name
+  Constraint,  // the database refused it (result code 19): nothing shown
+  Failed,      // another database error, reported
+};
+
+// Adds a field to the object, all or nothing: the definition of that name
+// when one exists, its type then following isUrl (types of web form inputs,
+// such as "password", stay), else a new definition; then the value row.
+// fieldId and type get the field's id and type.
+CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value, bool isUrl,
+                               int& fieldId, std::string& type);
+
+// Rewrites the value of one of the object's fields.
+CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string& value);
+
+// The page's list settings of the current user.
+struct CustomListSettings {
+  int nameWidth = 100;     // "customcol1w"
+  int valueWidth = 100;    // "customcol2w"
+  int sortColumn = 1;      // "customcols"
+  bool ascending = false;  // "customasc"
+};
+CustomListSettings LoadCustomListSettings();
+void SaveCustomListSort(int column, bool ascending);
+void SaveCustomListWidth(int column, int width);
+
+namespace db {
+
+// The throwing forms, on an open connection. Names and types are plain
+// here; they are encrypted and decrypted inside.
+void ReadCustomFields(Database& db, int objectId, const std::string& userKey,
+                      std::vector<CustomFieldRow>& rows);
+void DeleteCustomFieldValue(Database& db, int objectId, int fieldId);
+// False when no definition has that name.
+bool ReadCustomFieldType(Database& db, const std::string& name, std::string& type);
+void ReadAvailableFieldNames(Database& db, int objectId, std::vector<std::string>& names);
+bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::string& userKey,
+                           CustomFieldRow& row);
+// No transaction of its own. The field id, or -1 when the object already
+// has a custom field of that name (nothing written).
+int WriteNewCustomField(Database& db, int objectId, const std::string& name, const std::string& value,
+                        bool isUrl, const std::string& userKey, std::string& type);
+void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
+                           const std::string& userKey);
+
+}  // namespace db
+}  // namespace keyward
