@@ -49,6 +49,8 @@ CCheckFullNameDlg::CCheckFullNameDlg(int objectId, const std::string& fullName, 
   titleCaption_ = caption(tr("Title"), ids::kFullNameTitleCaption);
   title_ = new QComboBox(group);
   title_->setObjectName(QString::number(ids::kFullNameTitle));
+  // Wide enough for a stored title that is not among the list's own.
+  title_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   firstCaption_ = caption(tr("First"), 2059);
   first_ = box(ids::kFullNameFirst);
   middleCaption_ = caption(tr("Middle"), 2060);

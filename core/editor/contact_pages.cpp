@@ -61,25 +61,23 @@ void SelectText(QComboBox& list, const QString& text) {
   list.setCurrentIndex(index);
 }
 
-// The General page, row by row as laid out: two fields share a row where
-// both are short.
-struct GeneralRow {
+// Two short fields that share a row of the General page.
+struct PairRow {
   ContactBoxRow left;
-  ContactBoxRow right;  // fieldId 0: the left box spans the row
+  ContactBoxRow right;
 };
 
-// The subject row, the full-name row and the rows that need other controls
-// (gender, dates, home page, comments) are laid out by the page itself.
+// The General page's plain edit boxes. The subject, the full name and the
+// controls of other kinds (gender, dates, home page, comments) are laid out
+// by the page itself.
 const ContactBoxRow kNickname{kFieldNickname, 2068, ids::kContactNickname, "Nickname"};
-const ContactBoxRow kJobTitle{19, 2065, 2063, "Job Title"};
-const ContactBoxRow kCompany{20, 2066, 2064, "Company"};
-const ContactBoxRow kSpouse{18, 2074, 2101, "Spouse"};
-const ContactBoxRow kChildren{35, 2077, 2072, "Children"};
+const PairRow kWorkAndFamilyRows[] = {{{19, 2065, 2063, "Job Title"}, {20, 2066, 2064, "Company"}},
+                                      {{18, 2074, 2101, "Spouse"}, {35, 2077, 2072, "Children"}}};
 const ContactBoxRow kAddresses[] = {{51, 2081, 2078, "Home Address"},
                                     {50, 2082, 2079, "Business Address"},
                                     {52, 2083, 2080, "Other Address"}};
-const GeneralRow kPlaceRows[] = {{{102, 2084, 2089, "City"}, {58, 2085, 2091, "State"}},
-                                 {{59, 2087, 2090, "ZIP/Postal Code"}, {53, 2086, 2088, "Country/Region"}}};
+const PairRow kPlaceRows[] = {{{102, 2084, 2089, "City"}, {58, 2085, 2091, "State"}},
+                              {{59, 2087, 2090, "ZIP/Postal Code"}, {53, 2086, 2088, "Country/Region"}}};
 
 }  // namespace
 
@@ -128,12 +126,11 @@ CTemplateContactPg1::CTemplateContactPg1(QWidget* parent) : CTemplatePage(parent
   layout->addWidget(genderCaption, row, 2);
   layout->addWidget(gender_, row, 3);
   ++row;
-  addBox(kJobTitle, 0, 1);
-  addBox(kCompany, 2, 1);
-  ++row;
-  addBox(kSpouse, 0, 1);
-  addBox(kChildren, 2, 1);
-  ++row;
+  for (const auto& pair : kWorkAndFamilyRows) {
+    addBox(pair.left, 0, 1);
+    addBox(pair.right, 2, 1);
+    ++row;
+  }
   addPicker(kFieldBirthday, 2075, ids::kContactBirthday, "Birthday", 0);
   addPicker(kFieldAnniversary, 2076, ids::kContactAnniversary, "Anniversary", 2);
   ++row;
