@@ -16,6 +16,15 @@ enum BuiltinField : int {
   kFieldPassword = 10,
   kFieldUrl = 11,
   kFieldUrl2 = 12,
+  kFieldTitle = 13,  // a contact's title ("Dr.", "Mrs." ...)
+  kFieldLastName = 14,
+  kFieldFirstName = 15,
+  kFieldMiddleName = 16,
+  kFieldNickname = 17,
+  kFieldAnniversary = 33,  // date, UTC
+  kFieldBirthday = 34,     // date, UTC
+  kFieldGender = 36,
+  kFieldPersonalHomePage = 56,
   kFieldShowOnToolbar = 98,
   kFieldAutologin = 99,
   kFieldWebFormUrl = 100,  // a web form's page address (data key)

@@ -1,6 +1,7 @@
 #include "core/editor/editor_pages.h"
 
 #include "core/db/template_ids.h"
+#include "core/editor/contact_pages.h"
 #include "core/editor/custom_page.h"
 #include "core/editor/details_page.h"
 #include "core/editor/webform_general_page.h"
@@ -11,6 +12,18 @@ namespace {
 
 EditorPageEntry WebFormGeneral() {
   return {215, [] { return new CTemplateWebFormPgGeneral; }};
+}
+
+EditorPageEntry ContactGeneral() {
+  return {215, [] { return new CTemplateContactPg1; }};
+}
+
+EditorPageEntry ContactCommunication() {
+  return {33010, [] { return new CTemplateContactPg2; }};
+}
+
+EditorPageEntry ContactDetails() {
+  return {200, [] { return new CTemplateContactPg3; }};
 }
 
 EditorPageEntry Details() {
@@ -26,7 +39,12 @@ EditorPageEntry Custom() {
 // general page) take their places here as they are built.
 const std::vector<EditorLayout>& Layouts() {
   static const std::vector<EditorLayout> layouts = {
-      {kTemplateContact, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details(), Custom()}},
+      {kTemplateContact,
+       492,
+       595,
+       "CTemplateContactDlgZorvik",
+       kIconContact,
+       {ContactGeneral(), ContactCommunication(), ContactDetails(), Details(), Custom()}},
       {kTemplateWebForm,
        380,
        380,

@@ -71,6 +71,33 @@ inline constexpr int kCustomFieldUrl = 1072;
 // Shows a masked password value in clear.
 inline constexpr int kCustomFieldShowValue = 1147;
 
+// ---- Object editor: contact pages and full-name dialog ---------------------
+inline constexpr int kContactGeneralPage = 2046;
+inline constexpr int kContactSubjectCaption = 1119;
+inline constexpr int kContactSubject = 2055;
+inline constexpr int kContactFullName = 2041;
+inline constexpr int kContactFullNameButton = 2054;
+inline constexpr int kContactNickname = 2067;
+inline constexpr int kContactGender = 2096;
+inline constexpr int kContactHomePageCaption = 2092;
+inline constexpr int kContactHomePage = 2094;
+inline constexpr int kContactComments = 1071;
+inline constexpr int kContactBirthday = 2069;
+inline constexpr int kContactAnniversary = 2071;
+inline constexpr int kContactCommunicationPage = 2106;
+inline constexpr int kContactPhoneCaption = 2097;
+inline constexpr int kContactPhone = 2098;
+inline constexpr int kContactEmail = 2114;
+inline constexpr int kContactDetailsPage = 2107;
+inline constexpr int kContactDefaultUserId = 2100;
+inline constexpr int kContactPasswordAnswer = 2106;
+inline constexpr int kFullNameDialog = 2105;
+inline constexpr int kFullNameTitleCaption = 2058;
+inline constexpr int kFullNameTitle = 2062;
+inline constexpr int kFullNameFirst = 2041;
+inline constexpr int kFullNameMiddle = 2056;
+inline constexpr int kFullNameLast = 2057;
+
 // ---- Comments editor ---------------------------------------------------------
 inline constexpr int kEditCommentsDialog = 370;
 inline constexpr int kEditCommentsText = 1103;

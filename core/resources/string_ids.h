@@ -18,6 +18,8 @@ enum StringId : int {
   kStrCellPhoneTemplateName = 247,   // "Cell Phone"
   kStrFtpServerTemplateName = 248,   // "FTP Server"
   kStrFirstLogEventName = 4008,      // 4008 + event code: the event's name
+  kStrGenderMale = 33011,            // "male"
+  kStrGenderFemale = 33012,          // "female"
   kStrBookmarkOpen = 33017,          // "Open:Current object"
   kStrBookmarkCopyField = 33018,     // "Copy:Current object '%s' field"
   kStrDeleteObjectQuestion = 33019,  // "Are you sure you want to delete the object ''%s''?"
@@ -25,6 +27,8 @@ enum StringId : int {
   kStrBookmarkGoTo = 33023,          // "Go to current object"
   kStrAddToBookmarks = 33035,        // "Do you want to add this object to your bookmarks?"
   kStrFileReadOnly = 33036,          // "File read-only."
+  kStrFirstTitle = 33115,            // "Dr.", then "Miss", "Mr.", "Mrs.", "Ms."
+  kStrLastTitle = 33120,             // "Prof."
   kStrWrongPassword = 33121,
 };
 

@@ -100,7 +100,7 @@ TEST_F(Editor, OkWithoutChangesKeepsTheNewObjectAndWritesNothingMore) {
   const auto outcome = Run(5, -1, 1, true, [&](CTemplateDlg& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Contact");
     ASSERT_NE(Details(dialog), nullptr);
-    EXPECT_TRUE(Details(dialog)->Loaded());  // the first page is shown
+    EXPECT_TRUE(dialog.Tabs()->Page(0)->Loaded());  // the first page is shown
     afterCreate = Dump(path);
   });
   EXPECT_EQ(outcome.result, 1);
