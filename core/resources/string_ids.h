@@ -10,13 +10,24 @@ enum StringId : int {
   kStrOverwriteWebForm = 242,        // "Web form '%s' already exists. ..."
   kStrCellPhoneTemplateName = 247,   // "Cell Phone"
   kStrFtpServerTemplateName = 248,   // "FTP Server"
-  kStrFirstLogEventName = 4008,      // 4008 + event code: the event's name
+  kStrFileNameColumn = 192,          // "Name"
+  kStrFileSizeColumn = 4000,         // "Size"
+  kStrFileDateColumn = 4001,         // "Date"
+  kStrDeleteFileQuestion = 4002,     // "Are you sure you want to delete the file ''%s''?"
+  kStrSizeKb = 4003,                 // "%.1f Kb"
+  kStrSizeBytes = 4004,              // "%d byte"
+  kStrSizeMb = 4005,                 // "%.1f Mb"
+  kStrPutFileProgress = 4006,        // "Put the file into the database"
+  kStrGetFileProgress = 4007,        // "Get the file out of the database"
+  kStrReplaceFileQuestion = 4008,    // "This folder already contains a file named ..."
+  kStrFirstLogEventName = 4008,      // 4008 + event code (from 1): the event's name
   kStrBookmarkOpen = 33017,          // "Open:Current object"
   kStrBookmarkCopyField = 33018,     // "Copy:Current object '%s' field"
   kStrDeleteObjectQuestion = 33019,  // "Are you sure you want to delete the object ''%s''?"
   kStrBookmarkRunField = 33021,      // "Run:Current object '%s' field"
   kStrBookmarkGoTo = 33023,          // "Go to current object"
   kStrAddToBookmarks = 33035,        // "Do you want to add this object to your bookmarks?"
+  kStrChooseFolderTitle = 33052,     // "Select Your Directory"
   kStrFileReadOnly = 33036,          // "File read-only."
   kStrWrongPassword = 33121,
 };

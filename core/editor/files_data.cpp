@@ -1,0 +1,484 @@
+#include "core/editor/files_data.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <utility>
+
+#include "core/crypto/encryption.h"
+#include "core/crypto/file_text.h"
+#include "core/db/dates.h"
+#include "core/db/report.h"
+#include "core/db/sqlite.h"
+#include "core/frame/session.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/strings.h"
+
+namespace keyward {
+namespace {
+
+constexpr char kListFiles[] =
+    "SELECT file_id, name, custom_1, custom_2, custom_4 FROM files WHERE object_id = ?;";
+constexpr char kInsertFile[] =
+    "INSERT INTO files (object_id, name, path,value,custom_1,custom_2,custom_3,custom_4) VALUES (?,? ,? ,? "
+    ",? "
+    ",?,?,?);";
+constexpr char kReadFile[] =
+    "SELECT object_id, name, path, value, custom_1, custom_2, custom_3, custom_4, custom_5 FROM files WHERE  "
+    "file_id = ?;";
+constexpr char kDeleteFile[] = "DELETE FROM files WHERE  file_id = ?;";
+
+constexpr char kCannotRead[] = "The file \"%s\" cannot be read: %e.";
+constexpr char kIsFolder[] = "\"%s\" is a folder, not a file.";
+constexpr char kCannotWrite[] = "The file \"%s\" cannot be written: %e.";
+constexpr char kGone[] = "The file is no longer in the database.";
+constexpr char kDamagedFile[] = "The stored file \"%s\" is damaged and cannot be restored.";
+
+// Pieces of the stored text go to the database this large.
+constexpr size_t kTextPiece = 1 << 20;
+// Plain bytes put through the text form at a time: small enough that
+// Cancel answers at once.
+constexpr size_t kPlainPiece = 256 << 10;
+
+std::string Message(const char* form, const std::string& name, int error = 0) {
+  std::string text = form;
+  if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  if (auto at = text.find("%e"); at != std::string::npos) text.replace(at, 2, strerror(error));
+  return text;
+}
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FileWriteFn& WriteHook() {
+  static FileWriteFn hook;
+  return hook;
+}
+
+[[noreturn]] void ThrowSqlite(sqlite3* handle, int rc) { throw db::DbException(rc, sqlite3_errmsg(handle)); }
+
+// A statement of our own, for the one value too large to copy: bound and
+// read in place.
+class RawStatement {
+ public:
+  RawStatement(sqlite3* handle, const char* sql) : handle_(handle) {
+    const int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) ThrowSqlite(handle, rc);
+  }
+  ~RawStatement() { sqlite3_finalize(stmt_); }
+  RawStatement(const RawStatement&) = delete;
+  RawStatement& operator=(const RawStatement&) = delete;
+
+  void Check(int rc) const {
+    if (rc != SQLITE_OK) ThrowSqlite(handle_, rc);
+  }
+  void Bind(int index, int value) const { Check(sqlite3_bind_int(stmt_, index, value)); }
+  void Bind(int index, const std::string& text) const {
+    Check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+  }
+  void BindPlaceholder(int index, const char* bytes, uint64_t size) const {
+    Check(sqlite3_bind_text64(stmt_, index, bytes, size, SQLITE_STATIC, SQLITE_UTF8));
+  }
+  // True with a row, false when done.
+  bool Step() const {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) ThrowSqlite(handle_, rc);
+    return false;
+  }
+  std::string Text(int column) const {
+    const auto* text = sqlite3_column_text(stmt_, column);
+    return text == nullptr ? std::string()
+                           : std::string(reinterpret_cast<const char*>(text),
+                                         static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3* handle_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Pages that read as zero bytes and cost no memory until written: the
+// stand-in value the row is inserted with before its text is written in place.
+class ZeroPages {
+ public:
+  explicit ZeroPages(size_t size) : size_(std::max<size_t>(size, 1)) {
+    data_ = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~ZeroPages() { munmap(data_, size_); }
+  ZeroPages(const ZeroPages&) = delete;
+  ZeroPages& operator=(const ZeroPages&) = delete;
+  const char* data() const { return static_cast<const char*>(data_); }
+
+ private:
+  size_t size_;
+  void* data_;
+};
+
+// The open value of one row, written in pieces.
+class ValueWriter {
+ public:
+  ValueWriter(sqlite3* handle, int64_t fileId) : handle_(handle) {
+    const int rc = sqlite3_blob_open(handle, "main", "files", "value", fileId, 1, &blob_);
+    if (rc != SQLITE_OK) ThrowSqlite(handle, rc);
+    pending_.reserve(kTextPiece);
+  }
+  ~ValueWriter() { sqlite3_blob_close(blob_); }
+  ValueWriter(const ValueWriter&) = delete;
+  ValueWriter& operator=(const ValueWriter&) = delete;
+
+  void Write(const uint8_t* bytes, size_t size) {
+    pending_.append(reinterpret_cast<const char*>(bytes), size);
+    if (pending_.size() >= kTextPiece) Flush();
+  }
+  void Flush() {
+    if (pending_.empty()) return;
+    const int rc = sqlite3_blob_write(blob_, pending_.data(), static_cast<int>(pending_.size()),
+                                      static_cast<int>(offset_));
+    if (rc != SQLITE_OK) ThrowSqlite(handle_, rc);
+    offset_ += pending_.size();
+    pending_.clear();
+  }
+  uint64_t Written() const { return offset_ + pending_.size(); }
+
+ private:
+  sqlite3* handle_;
+  sqlite3_blob* blob_ = nullptr;
+  std::string pending_;
+  uint64_t offset_ = 0;
+};
+
+// The restored file, written into a private temporary file in the target's
+// folder and renamed over the target only when whole; removed otherwise.
+class PartialFile {
+ public:
+  PartialFile(const std::string& folder, const std::string& name) : name_(name) {
+    path_ = folder + "/." + name + ".XXXXXX";
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);  // 0600
+    if (fd_ < 0) {
+      const int error = errno;
+      path_.clear();
+      throw FileTransferError(Message(kCannotWrite, folder + "/" + name, error));
+    }
+  }
+  ~PartialFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  void Write(const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+      const ssize_t n = WriteHook() ? WriteHook()(fd_, bytes, size) : write(fd_, bytes, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+      bytes += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+  void CommitAs(const std::string& target) {
+    if (fsync(fd_) != 0) Fail(errno);
+    const int rc = close(fd_);
+    fd_ = -1;
+    if (rc != 0) Fail(errno);
+    if (rename(path_.c_str(), target.c_str()) != 0) Fail(errno);
+    path_.clear();
+  }
+
+ private:
+  [[noreturn]] void Fail(int error) { throw FileTransferError(Message(kCannotWrite, name_, error)); }
+
+  std::string name_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The source file, open for reading.
+class SourceFile {
+ public:
+  explicit SourceFile(const std::string& path) : name_(BaseName(path)) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileTransferError(Message(kCannotRead, path, errno));
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) Fail(errno);
+    if (S_ISDIR(info.st_mode)) {
+      close(fd_);
+      fd_ = -1;
+      throw FileTransferError(Message(kIsFolder, path));
+    }
+    size_ = static_cast<uint64_t>(info.st_size);
+    modified_ = info.st_mtime;
+  }
+  ~SourceFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  size_t Read(uint8_t* buffer, size_t size) {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) Fail(errno);
+    }
+  }
+  void Rewind() {
+    if (lseek(fd_, 0, SEEK_SET) != 0) Fail(errno);
+  }
+  uint64_t size() const { return size_; }
+  std::time_t modified() const { return modified_; }
+
+ private:
+  [[noreturn]] void Fail(int error) { throw FileTransferError(Message(kCannotRead, name_, error)); }
+
+  std::string name_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::time_t modified_ = 0;
+};
+
+// Progress of one stage of a whole: stage fractions mapped into [from, to].
+FileProgressFn Stage(const FileProgressFn& progress, double from, double to) {
+  if (!progress) return {};
+  return [progress, from, to](double f) { return progress(from + (to - from) * f); };
+}
+
+void Report(const FileProgressFn& progress, double fraction) {
+  if (progress && !progress(fraction)) throw FileTransferCancelled{};
+}
+
+std::string FormatTenths(const std::string& form, double value) {
+  char number[64];
+  const auto end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 1).ptr;
+  std::string text = form;
+  if (auto at = text.find("%.1f"); at != std::string::npos) text.replace(at, 4, std::string(number, end));
+  return text;
+}
+
+}  // namespace
+
+std::string FileSizeText(uint64_t size) {
+  if (size < 1024) {
+    std::string text = LoadString(kStrSizeBytes);
+    text.replace(text.find("%d"), 2, std::to_string(size));
+    return text;
+  }
+  const double kb = static_cast<double>(size) / 1024;
+  if (kb < 1024) return FormatTenths(LoadString(kStrSizeKb), kb);
+  return FormatTenths(LoadString(kStrSizeMb), kb / 1024);
+}
+
+FileWriteFn SetFileWriteHook(FileWriteFn hook) { return std::exchange(WriteHook(), std::move(hook)); }
+
+namespace db {
+
+std::vector<StoredFileRow> ListFiles(Database& db, int objectId, const std::string& userKey) {
+  CEncryption enc;
+  enc.SetKey(userKey);
+  std::vector<StoredFileRow> rows;
+  for (Query q = db.ExecQuery(kListFiles, {objectId}); !q.Eof(); q.NextRow()) {
+    rows.push_back({q.GetInt(0), enc.Decrypt(q.GetString(1)), enc.Decrypt(q.GetString(2)),
+                    StoredDateToLocalText(enc.Decrypt(q.GetString(3)), 1)});
+  }
+  return rows;
+}
+
+StoredFileRow PutFile(Database& db, int objectId, const std::string& path, const std::string& userKey,
+                      const FileProgressFn& progress) {
+  CEncryption enc;
+  enc.SetKey(userKey);
+  SourceFile source(path);
+  StoredFileRow row;
+  row.name = BaseName(path);
+  row.sizeText = FileSizeText(source.size());
+
+  // The archive, or the file itself when no archive can be made.
+  MemoryBuffer payload;
+  int archived = 1;
+  try {
+    PackIntoArchive(
+        row.name, source.size(), source.modified(),
+        [&](uint8_t* buffer, size_t size) { return source.Read(buffer, size); }, payload,
+        Stage(progress, 0, 0.5));
+  } catch (const ArchiveError&) {
+    archived = 0;
+    source.Rewind();
+    payload.Clear();
+    payload.Reserve(static_cast<size_t>(source.size()));
+    uint8_t piece[64 << 10];
+    while (const size_t n = source.Read(piece, sizeof piece)) payload.Append(piece, n);
+    explicit_bzero(piece, sizeof piece);
+  }
+
+  const std::string storedDate = FormatStoredDate();
+  const uint64_t textSize = FileTextEncoder::TextSize(payload.size());
+  Transaction transaction(db);
+  {
+    // The row goes in with a stand-in value of the text's length, which is
+    // then written in place: the text is never held whole in memory.
+    const ZeroPages standIn(static_cast<size_t>(textSize));
+    const std::string name = enc.Encrypt(row.name), fullPath = enc.Encrypt(path),
+                      sizeText = enc.Encrypt(row.sizeText), date = enc.Encrypt(storedDate), empty;
+    RawStatement insert(db.handle(), kInsertFile);
+    insert.Bind(1, objectId);
+    insert.Bind(2, name);
+    insert.Bind(3, fullPath);
+    insert.BindPlaceholder(4, standIn.data(), textSize);
+    insert.Bind(5, sizeText);
+    insert.Bind(6, date);
+    insert.Bind(7, archived);
+    insert.Bind(8, empty);
+    insert.Step();
+  }
+  row.fileId = static_cast<int>(db.LastRowId());
+  {
+    // Closed before the commit: an open value keeps the transaction busy.
+    ValueWriter value(db.handle(), row.fileId);
+    FileTextEncoder encoder(userKey, [&](const uint8_t* text, size_t size) { value.Write(text, size); });
+    for (size_t done = 0; done < payload.size();) {
+      const size_t n = std::min(kPlainPiece, payload.size() - done);
+      encoder.Put(payload.data() + done, n);
+      done += n;
+      Report(progress, 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(payload.size()));
+    }
+    encoder.Finish();
+    value.Flush();
+    if (value.Written() != textSize) throw DbException(kWrapperError, "The stored text has the wrong length");
+  }
+  transaction.Commit();
+  row.date = StoredDateToLocalText(storedDate, 1);
+  return row;
+}
+
+std::string GetFile(Database& db, int fileId, const std::string& folder, const std::string& userKey,
+                    const MayReplaceFn& mayReplace, const FileProgressFn& progress) {
+  CEncryption enc;
+  enc.SetKey(userKey);
+  MemoryBuffer archive;
+  std::string name;
+  bool archived = false;
+  std::optional<PartialFile> partial;
+  {
+    RawStatement read(db.handle(), kReadFile);
+    read.Bind(1, fileId);
+    if (!read.Step()) throw FileTransferError(kGone);
+    // Only the stored name's last part: never a path of its own.
+    name = BaseName(enc.Decrypt(read.Text(1)));
+    if (name.empty() || name == "." || name == "..") throw FileTransferError(Message(kDamagedFile, name));
+    const std::string target = folder + "/" + name;
+    struct stat existing {};
+    if (lstat(target.c_str(), &existing) == 0 && mayReplace && !mayReplace(name)) return {};
+    partial.emplace(folder, name);
+    archived = sqlite3_column_int(read.get(), 6) != 0;
+
+    // The value is read where SQLite holds it, in pieces.
+    const auto* text = static_cast<const uint8_t*>(sqlite3_column_blob(read.get(), 3));
+    const size_t textSize = static_cast<size_t>(sqlite3_column_bytes(read.get(), 3));
+    archive.Reserve(textSize / 2 + 1024);
+    FileTextDecoder decoder(userKey, [&](const uint8_t* bytes, size_t size) {
+      if (archived) {
+        archive.Append(bytes, size);
+      } else {
+        partial->Write(bytes, size);
+      }
+    });
+    const double decodeShare = archived ? 0.5 : 1.0;
+    for (size_t done = 0; done < textSize;) {
+      const size_t n = std::min(kTextPiece, textSize - done);
+      decoder.Put(text + done, n);
+      done += n;
+      Report(progress, decodeShare * static_cast<double>(done) / static_cast<double>(textSize));
+    }
+    decoder.Finish();
+  }
+  if (archived) {
+    try {
+      UnpackFromArchive(
+          archive.data(), archive.size(), name,
+          [&](const uint8_t* bytes, size_t size) { partial->Write(bytes, size); }, Stage(progress, 0.5, 1.0));
+    } catch (const ArchiveError&) {
+      throw FileTransferError(Message(kDamagedFile, name));
+    }
+  }
+  const std::string target = folder + "/" + name;
+  partial->CommitAs(target);
+  return target;
+}
+
+void DeleteFile(Database& db, int fileId) { db.Execute(kDeleteFile, {fileId}); }
+
+}  // namespace db
+
+std::vector<StoredFileRow> LoadFileList(int objectId) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    return db::ListFiles(db, objectId, session.userKey);
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, "CTemplatePgFiles::FillFilesListCtrl");
+    return {};
+  }
+}
+
+std::optional<StoredFileRow> PutObjectFile(int objectId, const std::string& path,
+                                           const FileProgressFn& progress) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    return db::PutFile(db, objectId, path, session.userKey, progress);
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplatePgFiles::PutFile()");
+  } catch (const FileTransferError& e) {
+    ShowMessage(e.what());
+  } catch (const FileTransferCancelled&) {
+  } catch (const std::bad_alloc&) {
+    ShowMessage(Message(kCannotRead, path, ENOMEM));
+  }
+  return std::nullopt;
+}
+
+GetFileResult GetObjectFile(int fileId, const std::string& folder, const MayReplaceFn& mayReplace,
+                            const FileProgressFn& progress) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    return db::GetFile(db, fileId, folder, session.userKey, mayReplace, progress).empty()
+               ? GetFileResult::Declined
+               : GetFileResult::Written;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplatePgFiles::GetFile()");
+  } catch (const FileTransferError& e) {
+    ShowMessage(e.what());
+  } catch (const FileTransferCancelled&) {
+    return GetFileResult::Cancelled;
+  } catch (const std::bad_alloc&) {
+    ShowMessage(Message(kCannotWrite, folder, ENOMEM));
+  }
+  return GetFileResult::Failed;
+}
+
+bool DeleteObjectFile(int fileId) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    db::DeleteFile(db, fileId);
+    return true;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::ErrorNumero, e, " in function CTemplatePgFiles::OnBnClickedPwdTmplp3Btn2()");
+    return false;
+  }
+}
+
+}  // namespace keyward
