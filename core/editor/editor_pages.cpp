@@ -2,6 +2,7 @@
 
 #include "core/db/template_ids.h"
 #include "core/editor/details_page.h"
+#include "core/editor/files_page.h"
 #include "core/editor/webform_general_page.h"
 #include "core/resources/pictures.h"
 
@@ -16,13 +17,22 @@ EditorPageEntry Details() {
   return {224, [] { return new CTemplatePgDetails; }};
 }
 
+EditorPageEntry Files() {
+  return {33114, [] { return new CTemplatePgFiles; }};
+}
+
 // The pages of each template, in their tab order. Pages that other parts
 // of the editor add (contact pages, files, custom fields, the web form's
 // general page) take their places here as they are built.
 const std::vector<EditorLayout>& Layouts() {
   static const std::vector<EditorLayout> layouts = {
-      {kTemplateContact, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details()}},
-      {kTemplateWebForm, 380, 380, "CTemplateWebFormDlgZorvik", kIconWebForm, {WebFormGeneral(), Details()}},
+      {kTemplateContact, 492, 595, "CTemplateContactDlgZorvik", kIconContact, {Details(), Files()}},
+      {kTemplateWebForm,
+       380,
+       380,
+       "CTemplateWebFormDlgZorvik",
+       kIconWebForm,
+       {WebFormGeneral(), Details(), Files()}},
   };
   return layouts;
 }

@@ -114,15 +114,18 @@ TEST_F(Editor, CtrlTabCyclesAndPagesNeverShownWriteNothing) {
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     auto* tabs = dialog.Tabs();
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "General");
     EXPECT_EQ(tabs->tabText(1), "Details");
+    EXPECT_EQ(tabs->tabText(2), "Files");
     EXPECT_FALSE(Details(dialog)->Loaded());
     QAction* next = dialog.findChild<QAction*>(QString::number(ids::kEditorNextPage));
     ASSERT_NE(next, nullptr);
     next->trigger();
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_TRUE(Details(dialog)->Loaded());
+    next->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 2);
     next->trigger();  // from the last page to the first
     EXPECT_EQ(tabs->currentIndex(), 0);
   });
