@@ -103,6 +103,9 @@ int RunForms(const Library& lib, const Args& args);
 int RunFill(const Library& lib, const Args& args);
 int RunSave(const Library& lib, const Args& args);
 int RunWebForms(const Library& lib, const Args& args);
+int RunFiles(const Library& lib, const Args& args);
+int RunPutFile(const Library& lib, const Args& args);
+int RunGetFile(const Library& lib, const Args& args);
 
 void PrintVersion();
 
