@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ constexpr char kCannotWrite[] = "The file \"%s\" cannot be written: %e.";
 constexpr char kGone[] = "The file is no longer in the database.";
 constexpr char kDamagedFile[] = "The stored file \"%s\" is damaged and cannot be restored.";
 
-// Pieces of the stored text go to the database this large.
+// Pieces of the stored text read at a time.
 constexpr size_t kTextPiece = 1 << 20;
 // Plain bytes put through the text form at a time: small enough that
 // Cancel answers at once.
@@ -85,9 +84,6 @@ class RawStatement {
   void Bind(int index, const std::string& text) const {
     Check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
   }
-  void BindPlaceholder(int index, const char* bytes, uint64_t size) const {
-    Check(sqlite3_bind_text64(stmt_, index, bytes, size, SQLITE_STATIC, SQLITE_UTF8));
-  }
   // True with a row, false when done.
   bool Step() const {
     const int rc = sqlite3_step(stmt_);
@@ -106,57 +102,6 @@ class RawStatement {
  private:
   sqlite3* handle_;
   sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Pages that read as zero bytes and cost no memory until written: the
-// stand-in value the row is inserted with before its text is written in place.
-class ZeroPages {
- public:
-  explicit ZeroPages(size_t size) : size_(std::max<size_t>(size, 1)) {
-    data_ = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (data_ == MAP_FAILED) throw std::bad_alloc();
-  }
-  ~ZeroPages() { munmap(data_, size_); }
-  ZeroPages(const ZeroPages&) = delete;
-  ZeroPages& operator=(const ZeroPages&) = delete;
-  const char* data() const { return static_cast<const char*>(data_); }
-
- private:
-  size_t size_;
-  void* data_;
-};
-
-// The open value of one row, written in pieces.
-class ValueWriter {
- public:
-  ValueWriter(sqlite3* handle, int64_t fileId) : handle_(handle) {
-    const int rc = sqlite3_blob_open(handle, "main", "files", "value", fileId, 1, &blob_);
-    if (rc != SQLITE_OK) ThrowSqlite(handle, rc);
-    pending_.reserve(kTextPiece);
-  }
-  ~ValueWriter() { sqlite3_blob_close(blob_); }
-  ValueWriter(const ValueWriter&) = delete;
-  ValueWriter& operator=(const ValueWriter&) = delete;
-
-  void Write(const uint8_t* bytes, size_t size) {
-    pending_.append(reinterpret_cast<const char*>(bytes), size);
-    if (pending_.size() >= kTextPiece) Flush();
-  }
-  void Flush() {
-    if (pending_.empty()) return;
-    const int rc = sqlite3_blob_write(blob_, pending_.data(), static_cast<int>(pending_.size()),
-                                      static_cast<int>(offset_));
-    if (rc != SQLITE_OK) ThrowSqlite(handle_, rc);
-    offset_ += pending_.size();
-    pending_.clear();
-  }
-  uint64_t Written() const { return offset_ + pending_.size(); }
-
- private:
-  sqlite3* handle_;
-  sqlite3_blob* blob_ = nullptr;
-  std::string pending_;
-  uint64_t offset_ = 0;
 };
 
 // The restored file, written into a private temporary file in the target's
@@ -322,20 +267,34 @@ StoredFileRow PutFile(Database& db, int objectId, const std::string& path, const
     explicit_bzero(piece, sizeof piece);
   }
 
+  // The text form, made in place in a string of its exact length; the
+  // archive is wiped and freed before SQLite makes its own copy of the row.
+  std::string text;
+  text.reserve(static_cast<size_t>(FileTextEncoder::TextSize(payload.size())));
+  {
+    FileTextEncoder encoder(userKey, [&](const uint8_t* piece, size_t size) {
+      text.append(reinterpret_cast<const char*>(piece), size);
+    });
+    for (size_t done = 0; done < payload.size();) {
+      const size_t n = std::min(kPlainPiece, payload.size() - done);
+      encoder.Put(payload.data() + done, n);
+      done += n;
+      Report(progress, 0.5 + 0.45 * static_cast<double>(done) / static_cast<double>(payload.size()));
+    }
+    encoder.Finish();
+  }
+  payload.Clear();
+
   const std::string storedDate = FormatStoredDate();
-  const uint64_t textSize = FileTextEncoder::TextSize(payload.size());
+  const std::string name = enc.Encrypt(row.name), fullPath = enc.Encrypt(path),
+                    sizeText = enc.Encrypt(row.sizeText), date = enc.Encrypt(storedDate), empty;
   Transaction transaction(db);
   {
-    // The row goes in with a stand-in value of the text's length, which is
-    // then written in place: the text is never held whole in memory.
-    const ZeroPages standIn(static_cast<size_t>(textSize));
-    const std::string name = enc.Encrypt(row.name), fullPath = enc.Encrypt(path),
-                      sizeText = enc.Encrypt(row.sizeText), date = enc.Encrypt(storedDate), empty;
     RawStatement insert(db.handle(), kInsertFile);
     insert.Bind(1, objectId);
     insert.Bind(2, name);
     insert.Bind(3, fullPath);
-    insert.BindPlaceholder(4, standIn.data(), textSize);
+    insert.Bind(4, text);  // bound in place: no copy of ours
     insert.Bind(5, sizeText);
     insert.Bind(6, date);
     insert.Bind(7, archived);
@@ -343,20 +302,7 @@ StoredFileRow PutFile(Database& db, int objectId, const std::string& path, const
     insert.Step();
   }
   row.fileId = static_cast<int>(db.LastRowId());
-  {
-    // Closed before the commit: an open value keeps the transaction busy.
-    ValueWriter value(db.handle(), row.fileId);
-    FileTextEncoder encoder(userKey, [&](const uint8_t* text, size_t size) { value.Write(text, size); });
-    for (size_t done = 0; done < payload.size();) {
-      const size_t n = std::min(kPlainPiece, payload.size() - done);
-      encoder.Put(payload.data() + done, n);
-      done += n;
-      Report(progress, 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(payload.size()));
-    }
-    encoder.Finish();
-    value.Flush();
-    if (value.Written() != textSize) throw DbException(kWrapperError, "The stored text has the wrong length");
-  }
+  Report(progress, 1.0);
   transaction.Commit();
   row.date = StoredDateToLocalText(storedDate, 1);
   return row;
