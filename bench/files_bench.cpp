@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,36 @@ long MaxRssKb() {
 
 struct Measure {
   double seconds;
-  double peakKb;  // over the child's memory at its start
+  double peakKb;      // over the child's memory at its start
+  double longestGap;  // the longest time without a progress call: how long Cancel may wait
 };
+
+// A progress function that keeps the longest gap between its calls, from
+// the start to the end of the work.
+class GapClock {
+ public:
+  keyward::FileProgressFn Function() {
+    return [this](double) {
+      Tick();
+      return true;
+    };
+  }
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+  }
+  double Longest() const { return longest_; }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  double longest_ = 0;
+};
+
+double& ChildGap() {
+  static double gap = 0;
+  return gap;
+}
 
 // Runs work in a child; the parent stays small, so the child starts small.
 Measure InChild(const std::function<void()>& work) {
@@ -52,7 +81,7 @@ Measure InChild(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     Measure m{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              static_cast<double>(MaxRssKb() - before)};
+              static_cast<double>(MaxRssKb() - before), ChildGap()};
     if (write(pipeEnds[1], &m, sizeof m) != sizeof m) _exit(1);
     _exit(0);
   }
@@ -109,8 +138,9 @@ void FloorPut(const std::string& path, uint64_t* textSize) {
 
 // Time against the floor's; memory over the child's start, against the file.
 void Report(const char* what, const Measure& m, const Measure& floor) {
-  std::printf("  %-5s %6.2f s (%.2fx the floor)  peak +%6.1f MiB = %.2fx the file\n", what, m.seconds,
-              m.seconds / floor.seconds, m.peakKb / 1024, m.peakKb * 1024 / kFileSize);
+  std::printf(
+      "  %-5s %6.2f s (%.2fx the floor)  peak +%6.1f MiB = %.2fx the file  longest wait for Cancel %.2f s\n",
+      what, m.seconds, m.seconds / floor.seconds, m.peakKb / 1024, m.peakKb * 1024 / kFileSize, m.longestGap);
 }
 
 }  // namespace
@@ -137,7 +167,10 @@ int main() {
     });
     const Measure put = InChild([&] {
       keyward::db::Database database(db);
-      keyward::db::PutFile(database, object, source, kKey, nullptr);
+      GapClock clock;
+      keyward::db::PutFile(database, object, source, kKey, clock.Function());
+      clock.Tick();
+      ChildGap() = clock.Longest();
     });
     // The floor of Get: the stored text back into the archive and the file,
     // with no database and nothing written.
@@ -172,7 +205,10 @@ int main() {
     const Measure get = InChild([&] {
       keyward::db::Database database(db);
       const int fileId = database.ScalarInt("SELECT max(file_id) FROM files");
-      if (keyward::db::GetFile(database, fileId, out, kKey, nullptr, nullptr).empty()) _exit(1);
+      GapClock clock;
+      if (keyward::db::GetFile(database, fileId, out, kKey, nullptr, clock.Function()).empty()) _exit(1);
+      clock.Tick();
+      ChildGap() = clock.Longest();
     });
     Report("put", put, floorPut);
     std::printf("  floor %6.2f s\n", floorPut.seconds);
