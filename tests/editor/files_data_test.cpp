@@ -5,6 +5,7 @@
 #include <cryptopp/filters.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -143,6 +144,23 @@ TEST_F(FilesData, AZipFileIsStoredUncompressedAndComesBackIdentical) {
   EXPECT_EQ(Get(id), GetFileResult::Written);
   EXPECT_EQ(kwtest::ReadFileBytes(out + "/Bundle.ZIP"), bytes);
   EXPECT_EQ(FilesIn(out), std::vector<std::string>{"Bundle.ZIP"});
+}
+
+// The plain bytes pass through memory only: no temporary file anywhere, and
+// the restored file is its owner's only.
+TEST_F(FilesData, NoTemporaryFilesAndAPrivateResult) {
+  const std::string temp = dir.File("tmp");
+  fs::create_directory(temp);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  const int id = Put("notes.txt", std::string(300000, 'n'));
+  EXPECT_EQ(Get(id), GetFileResult::Written);
+  saved ? setenv("TMPDIR", previous.c_str(), 1) : unsetenv("TMPDIR");
+  EXPECT_TRUE(FilesIn(temp).empty());
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(fs::status(out + "/notes.txt").permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
 }
 
 TEST_F(FilesData, AnOrdinaryFileIsDeflatedAndComesBackIdentical) {
