@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
 #include <filesystem>
 
 #include "core/db/objects.h"
@@ -194,6 +196,25 @@ TEST_F(FilesPage, TheMenuOffersGetAndDeleteOnlyOnTheSelectedRow) {
   EXPECT_EQ(offered, (QStringList{"Put File...", "Get File...", "Delete"}));
   emit list->customContextMenuRequested(QPoint(5, list->viewport()->height() - 5));
   EXPECT_EQ(offered, QStringList{"Put File..."});
+}
+
+TEST_F(FilesPage, ACutNameShowsWholeAsATooltip) {
+  auto page = OpenPage();
+  page->PutFile(Source("a rather long name for a file.txt", "a"));
+  page->show();
+  QCoreApplication::processEvents();
+  QTreeWidget* list = List(*page);
+  const QRect nameCell = list->visualItemRect(list->topLevelItem(0));
+  // Hidden tooltips fade out: a fitting cell is asked first.
+  auto tooltipAt = [&](const QPoint& at) {
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  list->setColumnWidth(0, 40);
+  const QPoint sizeCell(list->columnViewportPosition(1) + 5, nameCell.center().y());
+  EXPECT_EQ(tooltipAt(sizeCell), "");  // "1 byte" fits
+  EXPECT_EQ(tooltipAt(QPoint(10, nameCell.center().y())), "a rather long name for a file.txt");
 }
 
 TEST_F(FilesPage, AHeaderClickSortsAndIsRememberedForTheUser) {
