@@ -26,9 +26,8 @@ namespace {
 constexpr char kListFiles[] =
     "SELECT file_id, name, custom_1, custom_2, custom_4 FROM files WHERE object_id = ?;";
 constexpr char kInsertFile[] =
-    "INSERT INTO files (object_id, name, path,value,custom_1,custom_2,custom_3,custom_4) VALUES (?,? ,? ,? "
-    ",? "
-    ",?,?,?);";
+    "INSERT INTO files (object_id, name, path,value,custom_1,custom_2,custom_3,custom_4) "
+    "VALUES (?,? ,? ,? ,? ,?,?,?);";
 constexpr char kReadFile[] =
     "SELECT object_id, name, path, value, custom_1, custom_2, custom_3, custom_4, custom_5 FROM files WHERE  "
     "file_id = ?;";
@@ -36,6 +35,7 @@ constexpr char kDeleteFile[] = "DELETE FROM files WHERE  file_id = ?;";
 
 constexpr char kCannotRead[] = "The file \"%s\" cannot be read: %e.";
 constexpr char kIsFolder[] = "\"%s\" is a folder, not a file.";
+constexpr char kNotAFile[] = "\"%s\" is not a file that can be stored.";
 constexpr char kCannotWrite[] = "The file \"%s\" cannot be written: %e.";
 constexpr char kGone[] = "The file is no longer in the database.";
 constexpr char kDamagedFile[] = "The stored file \"%s\" is damaged and cannot be restored.";
@@ -109,7 +109,7 @@ class RawStatement {
 class PartialFile {
  public:
   PartialFile(const std::string& folder, const std::string& name) : name_(name) {
-    path_ = folder + "/." + name + ".XXXXXX";
+    path_ = folder + "/.partial-XXXXXX";
     fd_ = mkostemp(path_.data(), O_CLOEXEC);  // 0600
     if (fd_ < 0) {
       const int error = errno;
@@ -154,15 +154,17 @@ class PartialFile {
 class SourceFile {
  public:
   explicit SourceFile(const std::string& path) : name_(BaseName(path)) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe must not hold the window until a writer comes.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw FileTransferError(Message(kCannotRead, path, errno));
     struct stat info {};
     if (fstat(fd_, &info) != 0) Fail(errno);
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
       close(fd_);
       fd_ = -1;
-      throw FileTransferError(Message(kIsFolder, path));
+      throw FileTransferError(Message(S_ISDIR(info.st_mode) ? kIsFolder : kNotAFile, path));
     }
+    fcntl(fd_, F_SETFL, 0);
     size_ = static_cast<uint64_t>(info.st_size);
     modified_ = info.st_mtime;
   }

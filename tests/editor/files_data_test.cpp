@@ -4,6 +4,8 @@
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -311,12 +313,14 @@ TEST_F(FilesData, CancelLeavesNoRowAndNoFile) {
 
 TEST_F(FilesData, AMissingFileOrAFolderIsRefusedWithoutARow) {
   fs::create_directory(dir.File("folder"));
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
   const struct {
     std::string path;
     std::string message;
   } cases[] = {{dir.File("gone.txt"),
                 "The file \"" + dir.File("gone.txt") + "\" cannot be read: No such file or directory."},
-               {dir.File("folder"), "\"" + dir.File("folder") + "\" is a folder, not a file."}};
+               {dir.File("folder"), "\"" + dir.File("folder") + "\" is a folder, not a file."},
+               {dir.File("pipe"), "\"" + dir.File("pipe") + "\" is not a file that can be stored."}};
   for (const auto& c : cases) {
     boxes.shown.clear();
     EXPECT_FALSE(keyward::PutObjectFile(object, c.path, nullptr));
