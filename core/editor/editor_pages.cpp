@@ -4,6 +4,7 @@
 #include "core/editor/contact_pages.h"
 #include "core/editor/custom_page.h"
 #include "core/editor/details_page.h"
+#include "core/editor/files_page.h"
 #include "core/editor/webform_general_page.h"
 #include "core/resources/pictures.h"
 
@@ -34,6 +35,10 @@ EditorPageEntry Custom() {
   return {225, [] { return new CTemplatePgCustom; }};
 }
 
+EditorPageEntry Files() {
+  return {33114, [] { return new CTemplatePgFiles; }};
+}
+
 // The pages of each template, in their tab order. Pages that other parts
 // of the editor add (contact pages, files, custom fields, the web form's
 // general page) take their places here as they are built.
@@ -44,13 +49,13 @@ const std::vector<EditorLayout>& Layouts() {
        595,
        "CTemplateContactDlgZorvik",
        kIconContact,
-       {ContactGeneral(), ContactCommunication(), ContactDetails(), Details(), Custom()}},
+       {ContactGeneral(), ContactCommunication(), ContactDetails(), Details(), Files(), Custom()}},
       {kTemplateWebForm,
        380,
        380,
        "CTemplateWebFormDlgZorvik",
        kIconWebForm,
-       {WebFormGeneral(), Details(), Custom()}},
+       {WebFormGeneral(), Details(), Files(), Custom()}},
   };
   return layouts;
 }

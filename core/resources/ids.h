@@ -98,6 +98,20 @@ inline constexpr int kFullNameFirst = 2041;
 inline constexpr int kFullNameMiddle = 2056;
 inline constexpr int kFullNameLast = 2057;
 
+// ---- Object editor: files page -----------------------------------------------
+inline constexpr int kFilesPage = 2041;
+inline constexpr int kFilesList = 1141;
+inline constexpr int kFilesPut = 1139;
+inline constexpr int kFilesGet = 1140;
+inline constexpr int kFilesDelete = 1065;
+inline constexpr int kFilesMenu = 375;
+inline constexpr int kFilesMenuPut = 59218;
+inline constexpr int kFilesMenuGet = 59219;
+inline constexpr int kFilesMenuDelete = 32923;
+// The progress window of Put File and Get File, and the folder chooser.
+inline constexpr int kFilesProgress = 4006;
+inline constexpr int kFilesFolderDialog = 33052;
+
 // ---- Comments editor ---------------------------------------------------------
 inline constexpr int kEditCommentsDialog = 370;
 inline constexpr int kEditCommentsText = 1103;

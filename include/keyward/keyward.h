@@ -294,6 +294,26 @@ KW_API int KwFillWebFormPage(const char* database_path, const char* user_key, in
 typedef int (*KwFillWebFormPageFn)(const char*, const char*, int, const char*, const char*, const char*, int,
                                    int, KwString*);
 
+/* The files stored inside the database for an object, one line
+ * "file_id<TAB>name<TAB>size text<TAB>local date" each; backslash, tab and
+ * line feed in names are written \\, \t and \n. 1, or 0 on error (reported). */
+KW_API int KwListObjectFiles(const char* database_path, const char* user_key, int object_id, KwString* lines);
+typedef int (*KwListObjectFilesFn)(const char*, const char*, int, KwString*);
+
+/* Stores a file inside the database for an object. The new file id, or -1
+ * on failure (reported; nothing stored). Needs the edit right of rights. */
+KW_API int KwPutObjectFile(const char* database_path, const char* user_key, const int* rights, int object_id,
+                           const char* path);
+typedef int (*KwPutObjectFileFn)(const char*, const char*, const int*, int, const char*);
+
+/* Writes a stored file into folder under its stored name, whole or not at
+ * all; target gets the file's path there. An existing file is replaced only
+ * with replace nonzero. 1 when written; 2 when the file exists and replace
+ * is 0 (nothing written, not reported); 0 on failure (reported). */
+KW_API int KwGetObjectFile(const char* database_path, const char* user_key, int file_id, const char* folder,
+                           int replace, KwString* target);
+typedef int (*KwGetObjectFileFn)(const char*, const char*, int, const char*, int, KwString*);
+
 #ifdef __cplusplus
 }
 #endif

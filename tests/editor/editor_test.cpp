@@ -114,17 +114,21 @@ TEST_F(Editor, CtrlTabCyclesAndPagesNeverShownWriteNothing) {
   const std::string before = Dump(path);
   const auto outcome = Run(7, object, 0, true, [](CTemplateDlg& dialog) {
     auto* tabs = dialog.Tabs();
-    ASSERT_GE(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "General");
     EXPECT_EQ(tabs->tabText(1), "Details");
-    EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Custom field");
+    EXPECT_EQ(tabs->tabText(2), "Files");
+    EXPECT_EQ(tabs->tabText(3), "Custom field");
     EXPECT_FALSE(Details(dialog)->Loaded());
     QAction* next = dialog.findChild<QAction*>(QString::number(ids::kEditorNextPage));
     ASSERT_NE(next, nullptr);
     next->trigger();
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_TRUE(Details(dialog)->Loaded());
-    while (tabs->currentIndex() != tabs->count() - 1) next->trigger();
+    next->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    next->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 3);
     next->trigger();  // from the last page to the first
     EXPECT_EQ(tabs->currentIndex(), 0);
   });

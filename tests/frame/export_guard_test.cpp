@@ -81,6 +81,12 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwCountObjects");
   EXPECT_EQ(KwAddUser("/nowhere.zorvik", 1, "", "Bob", "pw"), -1);
   ExpectReported("KwAddUser");
+  EXPECT_EQ(KwPutObjectFile("/nowhere.zorvik", "", nullptr, 1, "/x"), -1);
+  ExpectReported("KwPutObjectFile");
+  EXPECT_EQ(KwGetObjectFile("/nowhere.zorvik", "", 1, "/tmp", 0, nullptr), 0);
+  ExpectReported("KwGetObjectFile");
+  EXPECT_EQ(KwListObjectFiles("/nowhere.zorvik", "", 1, nullptr), 0);
+  ExpectReported("KwListObjectFiles");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);
   ExpectReported("KwImageListLoad");
   EXPECT_EQ(KwStringNew("text"), nullptr);

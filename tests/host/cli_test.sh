@@ -33,7 +33,7 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-for command in version folder new info logon useradd edit capture forms fill save webforms fields passwd; do
+for command in version folder new info logon useradd edit capture forms fill save webforms fields files put-file get-file passwd; do
   expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
 done
 expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
@@ -113,5 +113,25 @@ expect "capture needs a name or an id" 2 'usage' -- capture "$web" "$fixtures/lo
 expect "capture of a missing page" 1 'Cannot read the page' -- capture "$web" "$home/none.html" --url https://x.example/ --name X
 expect "save without a display" 1 'no new web form saved' -- save "$web" "$fixtures/login.html" --url https://www.bank.example/login
 expect "webforms without a display" 0 'operation -1, object -1' -- webforms "$web"
+
+# Files stored inside the database, for the web form object 1.
+head -c 300000 /dev/urandom >"$home/blob.bin"
+expect "put-file prints the file id" 0 '^1$' -- put-file "$web" 1 "$home/blob.bin"
+expect "files lists it" 0 $'^1\tblob.bin\t293.0 Kb\t[0-9]' -- files "$web" 1
+mkdir "$home/got"
+expect "get-file writes it" 0 "^wrote $home/got/blob.bin$" -- get-file "$web" 1 "$home/got"
+cmp -s "$home/blob.bin" "$home/got/blob.bin" || { echo "FAIL the file came back changed"; fail=1; }
+echo "kept" >"$home/got/blob.bin"
+expect "get-file refuses to replace" 1 'blob.bin exists \(--force replaces it\)' -- get-file "$web" 1 "$home/got"
+[ "$(cat "$home/got/blob.bin")" = kept ] || { echo "FAIL get-file replaced without --force"; fail=1; }
+expect "get-file --force replaces" 0 'wrote' -- get-file "$web" 1 "$home/got" --force
+cmp -s "$home/blob.bin" "$home/got/blob.bin" || { echo "FAIL the replaced file differs"; fail=1; }
+[ "$(ls -A "$home/got")" = blob.bin ] || { echo "FAIL get-file left other files: $(ls -A "$home/got")"; fail=1; }
+expect "put-file of a missing file" 1 "The file \"$home/none.bin\" cannot be read: No such file or directory" -- put-file "$web" 1 "$home/none.bin"
+expect "put-file without a path" 2 'put-file: PATH is missing' -- put-file "$web" 1
+expect "put-file to a missing object" 1 'There is no object 99' -- put-file "$web" 99 "$home/blob.bin"
+expect "get-file of a missing file id" 1 'no longer in the database' -- get-file "$web" 7 "$home/got"
+expect "files lists only the stored one" 0 $'^1\tblob.bin' -- files "$web" 1
+[ "$("$keyward" files "$web" 1 | wc -l)" = 1 ] || { echo "FAIL failed puts left rows"; fail=1; }
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
 exit $fail
