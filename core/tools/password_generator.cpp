@@ -35,8 +35,8 @@ bool IsDigits(const std::string& text) {
 // else, and a missing key, gives the default.
 bool ReadFlag(const char* key, bool defaultValue) {
   const std::string text = ReadSettingString(kSection, key, "");
-  const bool signed_ = !text.empty() && (text[0] == '-' || text[0] == '+');
-  const std::string digits = signed_ ? text.substr(1) : text;
+  const bool hasSign = !text.empty() && (text[0] == '-' || text[0] == '+');
+  const std::string digits = hasSign ? text.substr(1) : text;
   if (!IsDigits(digits)) return defaultValue;
   return digits.find_first_not_of('0') != std::string::npos;
 }
