@@ -68,8 +68,10 @@ void SetUpCommand(QCommandLineParser& parser, const Command& command) {
                          ? QCommandLineOption(QString(option.name), help, QString(option.valueName))
                          : QCommandLineOption(QString(option.name), help));
   }
-  for (const CommandArgument& argument : command.arguments)
-    parser.addPositionalArgument(argument.name, argument.help);
+  for (const CommandArgument& argument : command.arguments) {
+    parser.addPositionalArgument(argument.name, argument.help,
+                                 argument.optional ? QString("[%1]").arg(argument.name) : QString());
+  }
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -90,7 +92,9 @@ Args ParseCommandArgs(const Command& command, QStringList words, bool& helpAsked
 
   const QStringList given = parser.positionalArguments();
   const auto expected = static_cast<qsizetype>(command.arguments.size());
-  if (given.size() < expected) {
+  const auto required = std::count_if(command.arguments.begin(), command.arguments.end(),
+                                      [](const CommandArgument& argument) { return !argument.optional; });
+  if (given.size() < required) {
     throw UsageError(name + ": " + command.arguments[static_cast<size_t>(given.size())].name + " is missing",
                      &command);
   }
@@ -180,7 +184,8 @@ Invocation ParseCommandLine(int argc, char** argv) {
 
 std::string Synopsis(const Command& command) {
   std::string text = std::string("keyward ") + command.name;
-  for (const CommandArgument& argument : command.arguments) text += std::string(" ") + argument.name;
+  for (const CommandArgument& argument : command.arguments)
+    text += argument.optional ? std::string(" [") + argument.name + "]" : std::string(" ") + argument.name;
   bool optional = false;
   for (const CommandOption& option : command.options) {
     if (option.required) {

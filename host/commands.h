@@ -28,10 +28,12 @@ struct CommandOption {
   bool required = false;
 };
 
-// A positional argument, in the order given on the command line.
+// A positional argument, in the order given on the command line. Optional
+// ones come last.
 struct CommandArgument {
   const char* name;
   const char* help;
+  bool optional = false;
 };
 
 // A command line after its command: the positional arguments in order and the
@@ -43,6 +45,7 @@ class Args {
        std::vector<std::string> flags);
 
   const std::string& Positional(size_t index) const { return positional_.at(index); }
+  size_t PositionalCount() const { return positional_.size(); }
   // The positional argument as an int; throws UsageError when it is not one.
   int PositionalInt(size_t index, const char* what) const;
 
@@ -107,6 +110,7 @@ int RunFields(const Library& lib, const Args& args);
 int RunFiles(const Library& lib, const Args& args);
 int RunPutFile(const Library& lib, const Args& args);
 int RunGetFile(const Library& lib, const Args& args);
+int RunGenerate(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -110,6 +110,12 @@ const std::vector<Command>& Commands() {
        {kFile},
        {{"user", "ID", "The user whose password changes (1 when not given)."}, kPasswordStdin},
        RunPasswd},
+      {"generate",
+       "The password generator; prints the password it hands back. With --print: passwords from the "
+       "generator's stored settings, without the dialog.",
+       {{"N", "With --print: how many passwords, one per line (1 to 1000; 1 when not given).", true}},
+       {{"print", "", "Print generated passwords instead of showing the dialog."}},
+       RunGenerate},
   };
   return commands;
 }

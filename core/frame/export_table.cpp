@@ -18,6 +18,7 @@ KwExportFn AsExport(F* function) {
 
 // Ordinal 22 is never assigned.
 const ExportEntry kExports[] = {
+    {1, AsExport(&RunPasswordGenerator)},
     {2, AsExport(&RunSaveWebForm)},
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},

@@ -157,4 +157,20 @@ inline constexpr int kSuperPasteSpeedLabel = 2046;
 inline constexpr int kSuperPasteMenu = 2015;
 inline constexpr int kSuperPasteFirstCommand = 3000;
 
+// ---- Tools: password generator -----------------------------------------------
+inline constexpr int kGeneratorDialog = 121;
+inline constexpr int kGeneratorUpperCase = 1067;
+inline constexpr int kGeneratorLowerCase = 1075;
+inline constexpr int kGeneratorNumbers = 1080;
+inline constexpr int kGeneratorSpecial = 1084;
+// The length box (digits only) and its arrows.
+inline constexpr int kGeneratorLength = 1043;
+inline constexpr int kGeneratorLengthSpin = 1093;
+inline constexpr int kGeneratorStrength = 1007;
+// The password (editable), with every password generated while open.
+inline constexpr int kGeneratorPassword = 1087;
+inline constexpr int kGeneratorCopy = 1090;
+inline constexpr int kGeneratorGenerate = 1048;
+inline constexpr int kGeneratorHelp = 2000;
+
 }  // namespace keyward::ids

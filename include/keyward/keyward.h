@@ -68,6 +68,14 @@ KW_API KwExportFn KwExportByOrdinal(int ordinal);
 
 /* ---- The system's exports, by ordinal ---------------------------------- */
 
+/* 1: the password generator on the "PwdGen" settings of settings_path.
+ * password gets the password box's text when the dialog closes, whatever
+ * the result; result 1 OK, 2 Cancel or the close box. free_standing nonzero
+ * hides OK (Enter then generates). */
+KW_API void RunPasswordGenerator(const char* settings_path, KwString* password, int* result,
+                                 int free_standing);
+typedef void (*KwRunPasswordGeneratorFn)(const char*, KwString*, int*, int);
+
 /* 2: the save web form dialog on the browser's page: saves its forms as a
  * new web form object, or over one of the site's stored ones. Sets the
  * session; result 1 after a new object was saved, 2 otherwise. */
@@ -183,6 +191,14 @@ typedef void (*KwRunEditCommentsDlgFn)(int*, KwString*);
  * arguments of the dialog exports; "" on failure (reported). */
 KW_API void KwGetSettingsFilePath(KwString* path);
 typedef void (*KwGetSettingsFilePathFn)(KwString*);
+
+/* count passwords (1 to KW_MAX_GENERATED_PASSWORDS) from the generator
+ * settings in settings_path, as the generator dialog would make them, one
+ * per line. count, or 0 when the settings make empty passwords (no class
+ * selected, or a length of 0), or -1 on failure (reported). */
+enum { KW_MAX_GENERATED_PASSWORDS = 1000 };
+KW_API int KwGeneratePasswords(const char* settings_path, int count, KwString* lines);
+typedef int (*KwGeneratePasswordsFn)(const char*, int, KwString*);
 
 /* Adds an active user with the default rights; the logged-on user's id and
  * key prove the log-on (and are the database key of authentication version

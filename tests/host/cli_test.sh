@@ -48,6 +48,27 @@ expect "one argument too many" 2 'info: unexpected argument y' -- info x.zorvik 
 expect "bad number" 2 'bad object id: one' -- fill x.zorvik one page.html --url https://x.example/
 expect "no password on the command line" 2 "Unknown option 'password'" -- logon x.zorvik --user 1 --password secret
 
+# The password generator: no display runs no dialog; --print needs none.
+expect "help of generate" 0 '^Usage: keyward generate \[options\] \[N\]$' -- generate --help
+expect "generate without a display" 1 'no password chosen' -- generate
+[ -z "$("$keyward" generate 2>/dev/null)" ] || { echo "FAIL generate printed without a password"; fail=1; }
+expect "generate --print, default settings" 0 '^[A-Za-z0-9]{10}$' -- generate --print
+gen_lines=$("$keyward" generate --print 5)
+[ "$(grep -cE '^[A-Za-z0-9]{10}$' <<<"$gen_lines")" = 5 ] || { echo "FAIL generate --print 5: $gen_lines"; fail=1; }
+[ "$(sort -u <<<"$gen_lines" | wc -l)" = 5 ] || { echo "FAIL generate --print 5 repeated a password"; fail=1; }
+expect "generate --print 0" 2 'N must be 1 to 1000' -- generate --print 0
+expect "generate --print 1001" 2 'N must be 1 to 1000' -- generate --print 1001
+expect "generate --print x" 2 'bad count: x' -- generate --print x
+expect "generate N without --print" 2 'N goes with --print' -- generate 3
+gen_ini="$home/genconfig/Zorvik Software/Password Manager/Keyward.ini"
+mkdir -p "$(dirname "$gen_ini")"
+printf '[PwdGen]\nm_strLength=4\nm_bLowerCase=0\nm_bUpperCase=0\nm_bNumber=1\nm_bSpecial=0\n' >"$gen_ini"
+XDG_CONFIG_HOME=$home/genconfig expect "generate --print, stored settings" 0 '^[0-9]{4}$' -- generate --print
+printf '[PwdGen]\nm_strLength=-5\nm_bLowerCase=x\n' >"$gen_ini"
+XDG_CONFIG_HOME=$home/genconfig expect "generate --print, bad settings" 0 '^[A-Za-z0-9]{10}$' -- generate --print
+printf '[PwdGen]\nm_strLength=8\nm_bLowerCase=0\nm_bUpperCase=0\nm_bNumber=0\n' >"$gen_ini"
+XDG_CONFIG_HOME=$home/genconfig expect "generate --print, no class" 1 'make no password' -- generate --print
+
 # Databases.
 expect "new adds the extension" 0 "created $home/a.zorvik" -- new "$home/a"
 expect "new refuses an existing file" 1 'already exists' -- new "$home/a.zorvik"
