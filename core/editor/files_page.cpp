@@ -29,6 +29,7 @@
 #include "platform/gui/look.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/popup_menu.h"
+#include "platform/gui/report_list.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -95,25 +96,12 @@ class ProgressWindow {
 
 CFilesListCtrl::CFilesListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(3);
-  setRootIsDecorated(false);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setAllColumnsShowFocus(true);
-  setUniformRowHeights(true);
+  platform::SetReportListLook(*this);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  // Grid lines between rows and columns. An item rule makes the style sheet
-  // draw the items, so the selected one needs the style's selection colours.
-  setStyleSheet(
-      QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                     "border-bottom: 1px solid palette(midlight); } "
-                     "QTreeView::item:selected { background: palette(highlight); "
-                     "color: palette(highlighted-text); }"));
-  header()->setStretchLastSection(false);
   header()->setSectionsClickable(true);
-  header()->setSortIndicatorShown(true);
   header()->viewport()->installEventFilter(this);
   connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
     resizeColumnToContents(column);

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include "platform/gui/report_list.h"
+
 namespace keyward {
 namespace {
 
@@ -27,22 +29,9 @@ int CompareListTexts(const QString& a, const QString& b) {
 
 CWebFormsListCtrl::CWebFormsListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(2);
-  setRootIsDecorated(false);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setAllColumnsShowFocus(true);
-  setUniformRowHeights(true);
+  platform::SetReportListLook(*this);
   setSortingEnabled(true);
   setIconSize(QSize(16, 16));
-  // Grid lines between rows and columns. An item rule makes the style sheet
-  // draw the items, so the selected one needs the style's selection colours.
-  setStyleSheet(
-      QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                     "border-bottom: 1px solid palette(midlight); } "
-                     "QTreeView::item:selected { background: palette(highlight); "
-                     "color: palette(highlighted-text); }"));
-  header()->setStretchLastSection(false);
-  header()->setSortIndicatorShown(true);
   header()->viewport()->installEventFilter(this);
   connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
     resizeColumnToContents(column);
