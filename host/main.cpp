@@ -18,7 +18,11 @@ const CommandArgument kFile{"FILE", "The password database."};
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"version", "Print the program's version.", {}, {}, RunVersion},
+      {"version",
+       "Print the program's version and the versions recorded in the library's file and the program's.",
+       {},
+       {},
+       RunVersion},
       {"folder",
        "Print a special folder.",
        {{"ID", "The folder: 28 settings home, 5 documents."}},

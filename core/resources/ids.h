@@ -96,4 +96,13 @@ inline constexpr int kSuperPasteSpeedLabel = 2046;
 inline constexpr int kSuperPasteMenu = 2015;
 inline constexpr int kSuperPasteFirstCommand = 3000;
 
+// ---- About box -------------------------------------------------------------------
+inline constexpr int kAboutDialog = 101;
+inline constexpr int kAboutProductName = 1172;
+inline constexpr int kAboutToolbarName = 1173;
+inline constexpr int kAboutProgramVersion = 1000;
+inline constexpr int kAboutToolbarVersion = 1002;
+inline constexpr int kAboutWebSite = 1004;
+inline constexpr int kAboutNotice = 1001;
+
 }  // namespace keyward::ids

@@ -4,6 +4,9 @@ namespace keyward {
 
 enum StringId : int {
   kStrSubjectEmpty = 187,            // "The Subject field cannot be empty."
+  kStrProductWebSite = 206,          // the product's web site address
+  kStrMakersNotice = 207,            // the maker's notice: %d the year, %s the company
+  kStrAboutCaption = 236,            // "About %s"
   kStrWebFormTemplateName = 237,     // "WebForm"
   kStrShowOnToolbarField = 238,      // "Show on Toolbar"
   kStrAutologinField = 239,          // "Autologin"

@@ -106,4 +106,12 @@ expect "capture of a missing page" 1 'Cannot read the page' -- capture "$web" "$
 expect "save without a display" 1 'no new web form saved' -- save "$web" "$fixtures/login.html" --url https://www.bank.example/login
 expect "webforms without a display" 0 'operation -1, object -1' -- webforms "$web"
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
+# Versions read back from the files' own version notes, equal to the build's.
+program_version=$("$keyward" --version | sed -n 's/^keyward //p')
+expect "version of the library file" 0 "^library libkeyward.so ${program_version//./\\.}\$" -- version
+expect "version of the program file" 0 "^program keyward ${program_version//./\\.}\$" -- version
+if command -v readelf >/dev/null; then
+  readelf -n "$(dirname "$keyward")/libkeyward.so" | grep -q 'Keyward' \
+    || { echo "FAIL readelf shows no version note in the library"; fail=1; }
+fi
 exit $fail
