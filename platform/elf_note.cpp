@@ -2,8 +2,8 @@
 
 #include <elf.h>
 
+#include <filesystem>
 #include <fstream>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -91,6 +91,9 @@ std::optional<std::string> FindNote(std::string_view area, std::uint64_t alignme
 }  // namespace
 
 std::optional<std::string> ReadElfNote(const std::string& path, std::string_view owner, std::uint32_t type) {
+  // Only regular files: a pipe or device would block or never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   ElfFile file(path);
   const auto ident = file.Read(0, EI_NIDENT);
   if (!ident || ident->compare(0, SELFMAG, ELFMAG) != 0) return std::nullopt;

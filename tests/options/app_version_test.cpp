@@ -138,7 +138,8 @@ TEST(AppVersion, FilesWithoutAVersion) {
   EXPECT_EQ(keyward::ReadFileVersion(dir.File("missing")), std::nullopt);
   EXPECT_EQ(keyward::ReadFileVersion(dir.File("text")), std::nullopt);
   EXPECT_EQ(keyward::ReadFileVersion(dir.File("empty")), std::nullopt);
-  EXPECT_EQ(keyward::ReadFileVersion(dir.path()), std::nullopt);  // a folder
+  EXPECT_EQ(keyward::ReadFileVersion(dir.path()), std::nullopt);   // a folder
+  EXPECT_EQ(keyward::ReadFileVersion("/dev/zero"), std::nullopt);  // never ends
   // An ELF file without the note: this test program.
   EXPECT_EQ(keyward::ReadFileVersion("/proc/self/exe"), std::nullopt);
   // Names outside the library's folder.
