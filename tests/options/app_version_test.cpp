@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -196,6 +197,8 @@ const Damage kDamages[] = {
     {"other owner", At<std::uint8_t>(NOTE(18), 'X')},
     {"not a note section", At<std::uint32_t>(SECTION(sh_type), SHT_PROGBITS)},
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class DamagedElf : public testing::TestWithParam<Damage> {};
 
