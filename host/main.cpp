@@ -18,11 +18,7 @@ const CommandArgument kFile{"FILE", "The password database."};
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"version",
-       "Print the program's version and the versions recorded in the library's file and the program's.",
-       {},
-       {},
-       RunVersion},
+      {"version", "Print the program's version.", {}, {}, RunVersion},
       {"folder",
        "Print a special folder.",
        {{"ID", "The folder: 28 settings home, 5 documents."}},
