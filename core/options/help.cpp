@@ -15,14 +15,23 @@ HelpFn& Hook() {
   return hook;
 }
 
+std::string& FolderSet() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
+
+void SetHelpFolder(std::string folder) { FolderSet() = std::move(folder); }
 
 void ShowHelpContext(int context) {
   if (Hook()) {
     Hook()(context);
     return;
   }
-  const QString folder = QString::fromStdString(LibraryFolder()) + QStringLiteral("help/");
+  const QString folder = FolderSet().empty()
+                             ? QString::fromStdString(LibraryFolder()) + QStringLiteral("help/")
+                             : QString::fromStdString(FolderSet());
   QFileInfo page(folder + QString::number(context) + QStringLiteral(".html"));
   if (!page.exists()) page.setFile(folder + QStringLiteral("index.html"));
   if (!page.exists()) {

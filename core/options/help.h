@@ -5,11 +5,16 @@
 // go through ShowHelpContext(); tests replace what answers it with
 // SetHelpHook().
 #include <functional>
+#include <string>
 
 namespace keyward {
 
 // Opens the page of a help context; a clear message when no help is there.
 void ShowHelpContext(int context);
+
+// Where the pages are looked for: "help/" beside the library unless another
+// folder (ending in "/") was set; an empty folder restores that.
+void SetHelpFolder(std::string folder);
 
 using HelpFn = std::function<void(int context)>;
 

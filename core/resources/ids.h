@@ -173,4 +173,13 @@ inline constexpr int kGeneratorCopy = 1090;
 inline constexpr int kGeneratorGenerate = 1048;
 inline constexpr int kGeneratorHelp = 2000;
 
+// ---- About box -------------------------------------------------------------------
+inline constexpr int kAboutDialog = 101;
+inline constexpr int kAboutProductName = 1172;
+inline constexpr int kAboutToolbarName = 1173;
+inline constexpr int kAboutProgramVersion = 1000;
+inline constexpr int kAboutToolbarVersion = 1002;
+inline constexpr int kAboutWebSite = 1004;
+inline constexpr int kAboutNotice = 1001;
+
 }  // namespace keyward::ids

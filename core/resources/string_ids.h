@@ -11,6 +11,9 @@ enum StringId : int {
   kStrDeleteFieldQuestion = 197,     // "The field you are deleting will be removed ..."
   kStrNewFieldCaption = 198,         // "New Field"
   kStrEditFieldCaption = 199,        // "Edit Field"
+  kStrProductWebSite = 206,          // the product's web site address
+  kStrMakersNotice = 207,            // the maker's notice: %d the year, %s the company
+  kStrAboutCaption = 236,            // "About %s"
   kStrWebFormTemplateName = 237,     // "WebForm"
   kStrShowOnToolbarField = 238,      // "Show on Toolbar"
   kStrAutologinField = 239,          // "Autologin"

@@ -13,6 +13,7 @@ struct StringEntry {
 };
 
 constexpr StringEntry kStrings[] = {
+#include "core/resources/strings/about.inc"
 #include "core/resources/strings/custom_fields.inc"
 #include "core/resources/strings/db.inc"
 #include "core/resources/strings/editor.inc"

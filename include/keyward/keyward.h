@@ -16,6 +16,7 @@
 #define KEYWARD_KEYWARD_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 /* An image list: a row of equal-size pictures (the library's
  * platform::ImageList; opaque to C). Made by the caller, or by
@@ -96,6 +97,12 @@ KW_API void OpenDB(const char* database_path, KwString* user_key, int* user_id, 
                    int use_given_user, int* rights);
 typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
 
+/* 5: the About box: the product, the versions of the host program and the
+ * toolbar read from their files, the web site and the maker's notice. The
+ * argument is not used. */
+KW_API void RunAboutDlg(const char* unused);
+typedef void (*KwRunAboutDlgFn)(const char*);
+
 /* 9: the object editor for a contact (template 5) or web form (7) object;
  * a new one (is_new) is made in folder_id on opening and deleted again on
  * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;
@@ -126,6 +133,18 @@ typedef void (*KwGetCurrentWebFormsFn)(KwString*, KwString*, const char*, const 
 KW_API void GetWebFormURL(int object_id, KwString* address, const char* database_path);
 typedef void (*KwGetWebFormURLFn)(int, KwString*, const char*);
 
+/* 13: the version note of a file in the library's folder, by its bare name
+ * ("libkeyward.so", "keyward"): 1 and the four numbers, or 0 (the outputs
+ * untouched) for a missing file, a name with a folder part, or a file
+ * without a readable note. */
+KW_API int GetAppVersion(uint16_t* major, uint16_t* minor, uint16_t* third, uint16_t* fourth,
+                         const char* file_name);
+typedef int (*KwGetAppVersionFn)(uint16_t*, uint16_t*, uint16_t*, uint16_t*, const char*);
+
+/* 14: the help page of a context number, in the desktop's browser. */
+KW_API void OpenHelpFile(int context);
+typedef void (*KwOpenHelpFileFn)(int);
+
 /* 15: the icon chooser. Offers the pictures 0 to count - 4 of images; on
  * OK, "No Icon" (when no_icon_disabled is 0) or a double click writes the
  * choice to *icon (-1: no icon) and 1 to *confirmed; otherwise *icon is left
@@ -136,6 +155,14 @@ typedef void (*KwRunChooseIconDlgFn)(int*, const KwImageList*, int, int*);
 /* 16: the log-on dialog, always (re-authentication). */
 KW_API void GetUserInfo(const char* database_path, KwString* user_key, int* user_id, int* result);
 typedef void (*KwGetUserInfoFn)(const char*, KwString*, int*, int*);
+
+/* 17: a mail composed in the user's mail program (xdg-email), to be sent
+ * from there: recipient, subject, body and the files of attachments, a
+ * NULL-terminated list of full paths (NULL: none). owner_window is not
+ * used. Silent: without a mail program nothing happens. */
+KW_API void SendEmail(void* owner_window, const char* recipient, const char* subject, const char* body,
+                      const char* const* attachments);
+typedef void (*KwSendEmailFn)(void*, const char*, const char*, const char*, const char* const*);
 
 /* 18: asks for a file, confirms, overwrites it "wipecount" times and
  * deletes it. */

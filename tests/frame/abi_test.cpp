@@ -41,6 +41,10 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(19)), dlsym(handle_, "RunSuperPasteDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(26)), dlsym(handle_, "GetSecureKeyboard"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(5)), dlsym(handle_, "RunAboutDlg"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(13)), dlsym(handle_, "GetAppVersion"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(14)), dlsym(handle_, "OpenHelpFile"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(17)), dlsym(handle_, "SendEmail"));
 }
 
 TEST_F(LoadedLibrary, GetFolderPathExThroughStrings) {

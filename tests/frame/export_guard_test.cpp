@@ -4,6 +4,7 @@
 #include <cryptopp/cryptlib.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -111,6 +112,13 @@ TEST_P(ExportGuard, FieldListingReadsFailureAndLeavesItsLinesAlone) {
   EXPECT_STREQ(KwStringGet(lines), "old");
   ExpectReported("KwListObjectFields");
   KwStringFree(lines);
+}
+
+TEST_P(ExportGuard, VersionIsNotReadAndItsOutputsStay) {
+  std::uint16_t major = 9, minor = 9, third = 9, fourth = 9;
+  EXPECT_EQ(GetAppVersion(&major, &minor, &third, &fourth, "libkeyward.so"), 0);
+  EXPECT_EQ(major + minor + third + fourth, 36);
+  ExpectReported("GetAppVersion");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dependencies, ExportGuard, testing::ValuesIn(kDependencies),

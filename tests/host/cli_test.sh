@@ -155,4 +155,12 @@ expect "get-file of a missing file id" 1 'no longer in the database' -- get-file
 expect "files lists only the stored one" 0 $'^1\tblob.bin' -- files "$web" 1
 [ "$("$keyward" files "$web" 1 | wc -l)" = 1 ] || { echo "FAIL failed puts left rows"; fail=1; }
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
+# Versions read back from the files' own version notes, equal to the build's.
+program_version=$("$keyward" --version | sed -n 's/^keyward //p')
+expect "version of the library file" 0 "^library libkeyward.so ${program_version//./\\.}\$" -- version
+expect "version of the program file" 0 "^program keyward ${program_version//./\\.}\$" -- version
+if command -v readelf >/dev/null; then
+  readelf -n "$(dirname "$keyward")/libkeyward.so" | grep -q 'Keyward' \
+    || { echo "FAIL readelf shows no version note in the library"; fail=1; }
+fi
 exit $fail

@@ -34,13 +34,15 @@ TEST(Help, OpensThePageBesideTheLibrary) {
 }
 
 TEST(Help, MissingHelpIsReported) {
-  if (std::filesystem::exists(keyward::LibraryFolder() + "help")) GTEST_SKIP() << "help pages are installed";
+  const std::string folder = keyward::LibraryFolder() + "no-help-here/";
+  keyward::SetHelpFolder(folder);
   kwtest::MessageBoxRecorder boxes;
   kwtest::ShellRecorder shell;
   keyward::ShowHelpContext(kMissingContext);
+  keyward::SetHelpFolder({});
   EXPECT_TRUE(shell.requests.empty());
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "The help file " + keyward::LibraryFolder() + "help/ could not be found.");
+  EXPECT_EQ(boxes.shown[0].text, "The help file " + folder + " could not be found.");
   EXPECT_EQ(boxes.shown[0].caption, "Zorvik Password Manager");
 }
 
