@@ -21,6 +21,7 @@ const ExportEntry kExports[] = {
     {2, AsExport(&RunSaveWebForm)},
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},
+    {6, AsExport(&RunDBPropertiesDlg)},
     {9, AsExport(&RunObjectWebForm)},
     {10, AsExport(&GetWebFormData)},
     {11, AsExport(&GetCurrentWebForms)},

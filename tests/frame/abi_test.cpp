@@ -36,6 +36,7 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(byOrdinal(0), nullptr);
   EXPECT_EQ(byOrdinal(28), nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(6)), dlsym(handle_, "RunDBPropertiesDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(15)), dlsym(handle_, "RunChooseIconDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(19)), dlsym(handle_, "RunSuperPasteDlg"));

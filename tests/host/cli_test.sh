@@ -134,4 +134,10 @@ expect "get-file of a missing file id" 1 'no longer in the database' -- get-file
 expect "files lists only the stored one" 0 $'^1\tblob.bin' -- files "$web" 1
 [ "$("$keyward" files "$web" 1 | wc -l)" = 1 ] || { echo "FAIL failed puts left rows"; fail=1; }
 [ "$(stat -c %a "$home/Documents/Passwords.zorvik")" = 600 ] || { echo "FAIL default database not private"; fail=1; }
+# The database properties dialog (no display: it answers Cancel).
+expect "help of properties" 0 '^Usage: keyward properties \[options\] FILE$' -- properties --help
+expect "properties needs a file" 2 'properties: FILE is missing' -- properties
+expect "properties without a display" 0 '^Cancel$' -- properties "$single" --user 1 --password-stdin <<<"secret"
+expect "properties read-only" 0 '^Cancel$' -- properties "$single" --read-only --user 1 --password-stdin <<<"secret"
+expect "properties of a missing file" 1 '' -- properties "$home/none.zorvik"
 exit $fail
