@@ -222,7 +222,7 @@ CDBPropertiesPageLogDlg::CDBPropertiesPageLogDlg(QWidget* parent) : QWidget(pare
   events_->setUniformRowHeights(true);
   events_->setAllColumnsShowFocus(true);
   events_->setHeaderLabels({tr("Time"), tr("User"), tr("Event"), tr("Object")});
-  events_->header()->setStretchLastSection(false);
+  events_->header()->setStretchLastSection(true);
   events_->header()->setSectionResizeMode(QHeaderView::Interactive);
 
   auto* layout = new QVBoxLayout(this);

@@ -139,5 +139,5 @@ expect "help of properties" 0 '^Usage: keyward properties \[options\] FILE$' -- 
 expect "properties needs a file" 2 'properties: FILE is missing' -- properties
 expect "properties without a display" 0 '^Cancel$' -- properties "$single" --user 1 --password-stdin <<<"secret"
 expect "properties read-only" 0 '^Cancel$' -- properties "$single" --read-only --user 1 --password-stdin <<<"secret"
-expect "properties of a missing file" 1 '' -- properties "$home/none.zorvik"
+expect "properties of a missing file" 1 'log-on failed' -- properties "$home/none.zorvik"
 exit $fail

@@ -1,12 +1,17 @@
 // The database properties dialog and what it reads and writes, headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -288,6 +293,35 @@ TEST_F(DBProperties, AnUnreadableDatabaseIsReportedOnceAndOnlyShown) {
   EXPECT_FALSE(Control<QPushButton>(*dialog, ids::kDBPropertiesCompact)->isEnabled());
   EXPECT_TRUE(Control<QLineEdit>(GeneralPage(*dialog), ids::kDBGeneralSubject)->isReadOnly());
   holder.Execute("ROLLBACK");
+}
+
+TEST_F(DBProperties, AReadOnlyFileSaysSoAndKeepsItsData) {
+  const std::string before = kwtest::Dump(path);
+  chmod(dir.path().c_str(), 0755);
+  chmod(path.c_str(), 0444);
+  keyward::DocumentProperties loaded;
+  keyward::DocumentProperties edited;
+  edited[1] = "Accounts";
+  const keyward::LogSwitches switches{1, 7, 1, 1, 1, 1, 1, 1, 1};
+  // Root writes any file: drop to an unprivileged user for the real check.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(90);
+        platform::SetMessageBoxHook([](const std::string& text, const std::string&, unsigned) {
+          std::string shown = text;  // the No. sign as "?": regular expressions read UTF-8
+          for (char& c : shown) c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+          std::fprintf(stderr, "box: %s\n", shown.c_str());
+          return platform::IDOK;
+        });
+        const bool saved = keyward::SaveDatabaseProperties(path, "", loaded, edited, switches, switches) >= 0;
+        const bool compacted = keyward::CompactDatabase(path);
+        std::exit(saved || compacted ? 1 : 0);
+      },
+      testing::ExitedWithCode(0),
+      "box: File read-only\\.\nbox: Database error \\? SQLITE_READONLY\\[8\\]: attempt to write a readonly "
+      "database in proc\\. "
+      "CDBPropertiesDlg::OnBnClickedCompactCmd\\.");
+  EXPECT_EQ(kwtest::Dump(path), before);
 }
 
 TEST_F(DBProperties, ClearLogEmptiesTheLogAndTheList) {
