@@ -159,6 +159,19 @@ TEST_F(DBProperties, ReadOnlyModeDisablesEditingAndWritesNothing) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(DBProperties, EnabledSwitchesTheDaysAndTheEventTypes) {
+  auto dialog = Open();
+  QWidget& log = LogPage(*dialog);
+  auto* enabled = Control<QCheckBox>(log, ids::kDBLogEnabled);
+  ASSERT_TRUE(enabled->isChecked());
+  enabled->setChecked(false);
+  EXPECT_FALSE(Control<QSpinBox>(log, ids::kDBLogDays)->isEnabled());
+  EXPECT_FALSE(Control<QCheckBox>(log, ids::kDBLogLogon)->isEnabled());
+  enabled->setChecked(true);
+  EXPECT_TRUE(Control<QSpinBox>(log, ids::kDBLogDays)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(log, ids::kDBLogLogon)->isEnabled());
+}
+
 TEST_F(DBProperties, OneChangedValueWritesExactlyItsParameter) {
   const struct {
     const char* param;
