@@ -111,6 +111,7 @@ int RunFiles(const Library& lib, const Args& args);
 int RunPutFile(const Library& lib, const Args& args);
 int RunGetFile(const Library& lib, const Args& args);
 int RunGenerate(const Library& lib, const Args& args);
+int RunProperties(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -23,6 +23,7 @@ const ExportEntry kExports[] = {
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},
     {5, AsExport(&RunAboutDlg)},
+    {6, AsExport(&RunDBPropertiesDlg)},
     {9, AsExport(&RunObjectWebForm)},
     {10, AsExport(&GetWebFormData)},
     {11, AsExport(&GetCurrentWebForms)},

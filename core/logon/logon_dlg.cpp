@@ -24,6 +24,7 @@
 #include "core/logon/logon_check.h"
 #include "core/logon/menu_edit.h"
 #include "core/logon/users.h"
+#include "core/options/db_properties_dlg.h"
 #include "core/options/help.h"
 #include "core/resources/ids.h"
 #include "core/resources/pictures.h"
@@ -192,16 +193,21 @@ void CLogOnDlg::OnBnClickedOptions() {
   };
   add(kCmdKeyboard, true, keyboardShown_, true);
   add(kCmdShowPassword, true, !platform::HasPasswordStyle(password_), true);
-  // The startup options and the database properties are not part of this
-  // library yet: shown, but not offered.
+  // The startup options are not part of this library yet: shown, but not
+  // offered.
   add(kCmdStartupOptions, false, false, false);
-  add(kCmdProperties, false, false, false);
+  add(kCmdProperties, false, false, true);
   if (QAction* chosen = platform::TrackPopupMenu(menu, QCursor::pos())) OnCommand(chosen->data().toInt());
 }
 
 void CLogOnDlg::OnCommand(int command) {
   if (command == kCmdKeyboard) ApplyShowKeyboard(true);
   if (command == kCmdShowPassword) ApplyShowPassword(true);
+  // Nobody is logged on yet: the properties are only shown.
+  if (command == kCmdProperties) {
+    RunDBProperties(dbPath_, "", true, this);
+    password_->setFocus();
+  }
 }
 
 void CLogOnDlg::ApplyShowPassword(bool toggle) {

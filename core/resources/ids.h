@@ -182,4 +182,43 @@ inline constexpr int kAboutToolbarVersion = 1002;
 inline constexpr int kAboutWebSite = 1004;
 inline constexpr int kAboutNotice = 1001;
 
+// ---- Database properties dialog: frame, Summary, General and Event Log tabs ---
+inline constexpr int kDBPropertiesDialog = 138;
+inline constexpr int kDBPropertiesTabs = 1030;
+inline constexpr int kDBPropertiesCompact = 1062;
+inline constexpr int kDBSummaryPage = 139;
+inline constexpr int kDBSummaryTitle = 1032;
+inline constexpr int kDBSummaryFileName = 1034;
+inline constexpr int kDBSummarySize = 1037;
+inline constexpr int kDBSummaryCreated = 1046;
+inline constexpr int kDBSummaryEncryption = 1057;
+inline constexpr int kDBSummaryVersion = 1104;
+inline constexpr int kDBSummaryFolders = 1058;
+inline constexpr int kDBSummaryObjects = 1105;
+inline constexpr int kDBGeneralPage = 140;
+// The seven document properties, in the order of kDocumentPropertyIds.
+inline constexpr int kDBGeneralTitle = 1032;
+inline constexpr int kDBGeneralSubject = 1076;
+inline constexpr int kDBGeneralAuthor = 1061;
+inline constexpr int kDBGeneralCompany = 1085;
+inline constexpr int kDBGeneralManager = 1091;
+inline constexpr int kDBGeneralCategory = 1096;
+inline constexpr int kDBGeneralComments = 1103;
+inline constexpr int kDBLogPage = 2112;
+inline constexpr int kDBLogEnabled = 1223;
+// The days box with its own spin buttons.
+inline constexpr int kDBLogDays = 2041;
+// The event type boxes ("logpar1" to "logpar7" are 5001, 5002, 5003, 5004,
+// 5006, 5005, 5007).
+inline constexpr int kDBLogOpenObject = 5001;
+inline constexpr int kDBLogDeleteObject = 5002;
+inline constexpr int kDBLogEditObject = 5003;
+inline constexpr int kDBLogNewObject = 5004;
+inline constexpr int kDBLogError = 5005;
+inline constexpr int kDBLogLogon = 5006;
+inline constexpr int kDBLogValueChanges = 5007;
+inline constexpr int kDBLogClear = 5008;
+// The events themselves, newest first.
+inline constexpr int kDBLogList = 5010;
+
 }  // namespace keyward::ids

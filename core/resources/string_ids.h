@@ -44,6 +44,12 @@ enum StringId : int {
   kStrFirstTitle = 33115,            // "Dr.", then "Miss", "Mr.", "Mrs.", "Ms."
   kStrLastTitle = 33120,             // "Prof."
   kStrWrongPassword = 33121,
+  kStrDatabaseSize = 180,        // "%d byte (%.1f Kb)"
+  kStrSummaryTab = 214,          // "Summary"
+  kStrGeneralTab = 215,          // "General"
+  kStrCompactQuestion = 33009,   // "Compacting the password database improves ..."
+  kStrEventLogTab = 33132,       // "Event Log"
+  kStrClearLogQuestion = 33133,  // "Do you really want to clear event log?"
 };
 
 }  // namespace keyward

@@ -103,6 +103,13 @@ typedef void (*KwOpenDBFn)(const char*, KwString*, int*, int*, int, int*);
 KW_API void RunAboutDlg(const char* unused);
 typedef void (*KwRunAboutDlgFn)(const char*);
 
+/* 6: the database properties dialog: facts about the file, its document
+ * properties and event log settings, Compact Now and Clear Log. read_only
+ * nonzero only shows them. user_key is the logged-on user's key, used to
+ * write parameters. result 1 OK, 2 Cancel. */
+KW_API void RunDBPropertiesDlg(int* result, int read_only, const char* database_path, const char* user_key);
+typedef void (*KwRunDBPropertiesDlgFn)(int*, int, const char*, const char*);
+
 /* 9: the object editor for a contact (template 5) or web form (7) object;
  * a new one (is_new) is made in folder_id on opening and deleted again on
  * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;

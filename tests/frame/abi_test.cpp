@@ -37,6 +37,7 @@ TEST_F(LoadedLibrary, OrdinalsMatchNames) {
   EXPECT_EQ(byOrdinal(28), nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(1)), dlsym(handle_, "RunPasswordGenerator"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(3)), dlsym(handle_, "GetFolderPathEx"));
+  EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(6)), dlsym(handle_, "RunDBPropertiesDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(15)), dlsym(handle_, "RunChooseIconDlg"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(18)), dlsym(handle_, "WipeFile"));
   EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(19)), dlsym(handle_, "RunSuperPasteDlg"));

@@ -74,6 +74,11 @@ TEST_P(ExportGuard, ResultThroughAnOutArgumentReadsFailure) {
   EXPECT_EQ(code, -1);
   EXPECT_EQ(objectId, -1);
   ExpectReported("RunWebFormsDlg");
+
+  int answer = 1;
+  RunDBPropertiesDlg(&answer, 0, "/nowhere.zorvik", "");
+  EXPECT_EQ(answer, 2);
+  ExpectReported("RunDBPropertiesDlg");
   KwStringFree(key);
 }
 

@@ -163,4 +163,10 @@ if command -v readelf >/dev/null; then
   readelf -n "$(dirname "$keyward")/libkeyward.so" | grep -q 'Keyward' \
     || { echo "FAIL readelf shows no version note in the library"; fail=1; }
 fi
+# The database properties dialog (no display: it answers Cancel).
+expect "help of properties" 0 '^Usage: keyward properties \[options\] FILE$' -- properties --help
+expect "properties needs a file" 2 'properties: FILE is missing' -- properties
+expect "properties without a display" 0 '^Cancel$' -- properties "$single" --user 1 --password-stdin <<<"secret"
+expect "properties read-only" 0 '^Cancel$' -- properties "$single" --read-only --user 1 --password-stdin <<<"secret"
+expect "properties of a missing file" 1 'log-on failed' -- properties "$home/none.zorvik"
 exit $fail
