@@ -21,6 +21,8 @@ const ExportEntry kExports[] = {
     {2, AsExport(&RunSaveWebForm)},
     {3, AsExport(&GetFolderPathEx)},
     {4, AsExport(&OpenDB)},
+    {7, AsExport(&RunOptionsBackUp)},
+    {8, AsExport(&RunOptions)},
     {9, AsExport(&RunObjectWebForm)},
     {10, AsExport(&GetWebFormData)},
     {11, AsExport(&GetCurrentWebForms)},
