@@ -107,6 +107,7 @@ int RunFields(const Library& lib, const Args& args);
 int RunFiles(const Library& lib, const Args& args);
 int RunPutFile(const Library& lib, const Args& args);
 int RunGetFile(const Library& lib, const Args& args);
+int RunOptionsCommand(const Library& lib, const Args& args);
 
 void PrintVersion();
 

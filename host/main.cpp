@@ -110,6 +110,14 @@ const std::vector<Command>& Commands() {
        {kFile},
        {{"user", "ID", "The user whose password changes (1 when not given)."}, kPasswordStdin},
        RunPasswd},
+      {"options",
+       "Show the options sheet; with --file, its User Management page edits that database.",
+       {},
+       {{"file", "FILE", "The open password database (logs on first)."},
+        {"backup", "", "Show the backup page alone."},
+        kUser,
+        kPasswordStdin},
+       RunOptionsCommand},
   };
   return commands;
 }

@@ -48,6 +48,13 @@ expect "one argument too many" 2 'info: unexpected argument y' -- info x.zorvik 
 expect "bad number" 2 'bad object id: one' -- fill x.zorvik one page.html --url https://x.example/
 expect "no password on the command line" 2 "Unknown option 'password'" -- logon x.zorvik --user 1 --password secret
 
+# The options sheet: a dialog, so only what happens before it shows.
+expect "help of options" 0 '^Usage: keyward options \[options\]$' -- options --help
+expect "options needs a display" 1 'options needs a display' -- options
+expect "options --backup needs a display" 1 'options needs a display' -- options --backup
+expect "options --backup takes no database" 2 'options: --backup takes no --file' -- options --backup --file x.zorvik
+expect "options --user needs a database" 2 'options: --user and --password-stdin need --file' -- options --user 1
+
 # Databases.
 expect "new adds the extension" 0 "created $home/a.zorvik" -- new "$home/a"
 expect "new refuses an existing file" 1 'already exists' -- new "$home/a.zorvik"

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/db/params.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
 #include "core/options/help.h"
@@ -27,6 +28,7 @@
 #include "core/resources/ids.h"
 #include "platform/folders.h"
 #include "platform/gui/modal.h"
+#include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
@@ -195,6 +197,27 @@ TEST_F(OptionsSheet, UserManagementWithoutADatabaseIsDisabled) {
     kwtest::RenderIfAsked(sheet, "options-users");
     EXPECT_FALSE(Control<QCheckBox>(sheet, ids::kOptionsFolderPer)->isEnabled());
     Click(sheet, ids::kOk);
+  });
+}
+
+TEST_F(OptionsSheet, UserManagementReadsAndWritesTheDatabaseParameter) {
+  kwtest::TempDir dir;
+  const std::string database = kwtest::CopyOfImage(dir);
+  kwtest::SessionScope session(database);
+  ASSERT_EQ(0, GetDBParamInt("folderper", database, ""));
+  Run([&](QDialog& sheet) {
+    Show(sheet, ids::kOptionsUsersPage);
+    auto* box = Control<QCheckBox>(sheet, ids::kOptionsFolderPer);
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    box->setChecked(true);
+    Click(sheet, ids::kOk);
+  });
+  EXPECT_EQ(1, GetDBParamInt("folderper", database, ""));
+  Run([&](QDialog& sheet) {
+    Show(sheet, ids::kOptionsUsersPage);
+    EXPECT_TRUE(Control<QCheckBox>(sheet, ids::kOptionsFolderPer)->isChecked());
+    sheet.reject();
   });
 }
 
