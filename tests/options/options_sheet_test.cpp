@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -386,6 +387,39 @@ TEST_F(OptionsSheet, TheFolderButtonsWorkWithBackupOffAndClearingMovesToTheTrash
   EXPECT_TRUE(fs::is_empty(DefaultBackupFolder()));
   const std::string trash = std::string(getenv("HOME")) + "/.local/share/Trash/files/one.bzorvik";
   EXPECT_TRUE(fs::exists(trash)) << trash;
+}
+
+TEST_F(OptionsSheet, ClearingAFolderThatIsGoneSaysSo) {
+  kwtest::MessageBoxRecorder boxes;
+  Run(
+      [&](QDialog& sheet) {
+        fs::remove_all(DefaultBackupFolder());
+        boxes.Answer(platform::IDYES);
+        Click(sheet, ids::kBackUpClear);
+        sheet.reject();
+      },
+      true);
+  ASSERT_EQ(2u, boxes.shown.size());
+  EXPECT_EQ("The backup folder \"" + DefaultBackupFolder() + "\" cannot be read.", boxes.shown[1].text);
+}
+
+TEST_F(OptionsSheet, TabGoesFromTheTreeThroughThePageToTheButtons) {
+  Run([&](QDialog& sheet) {
+    Show(sheet, ids::kOptionsBackUpPage);
+    QWidget* tree = Control<QWidget>(sheet, ids::kOptionsTree);
+    std::vector<QWidget*> order;
+    for (QWidget* w = tree->nextInFocusChain(); w != tree; w = w->nextInFocusChain()) {
+      if (w->focusPolicy() != Qt::NoFocus && sheet.isAncestorOf(w)) order.push_back(w);
+    }
+    auto at = [&](int id) {
+      return std::find(order.begin(), order.end(), Control<QWidget>(sheet, id)) - order.begin();
+    };
+    EXPECT_LT(at(ids::kBackUpEnabled), at(ids::kBackUpPath));
+    EXPECT_LT(at(ids::kBackUpPath), at(ids::kBackUpCopies));
+    EXPECT_LT(at(ids::kBackUpClear), at(ids::kOk));
+    EXPECT_LT(at(ids::kOptionsGridLines), at(ids::kOk));
+    sheet.reject();
+  });
 }
 
 TEST(BackUpFolder, AnUnreadableFolderIsReportedAndNothingMoves) {
