@@ -27,6 +27,7 @@
 #include "core/options/option_files.h"
 #include "core/options/options_pages.h"
 #include "core/resources/ids.h"
+#include "keyward/keyward.h"
 #include "platform/folders.h"
 #include "platform/gui/modal.h"
 #include "tests/support/database.h"
@@ -220,6 +221,22 @@ TEST_F(OptionsSheet, UserManagementReadsAndWritesTheDatabaseParameter) {
     EXPECT_TRUE(Control<QCheckBox>(sheet, ids::kOptionsFolderPer)->isChecked());
     sheet.reject();
   });
+}
+
+TEST_F(OptionsSheet, TheExportKeepsItsDatabaseUserKeyAndUserAfterwards) {
+  kwtest::SessionScope restore("");
+  int pages = 0;
+  platform::SetRunModalHook([&](QDialog& dialog) {
+    pages = Control<QTreeWidget>(dialog, ids::kOptionsTree)->topLevelItemCount();
+    return int(QDialog::Rejected);
+  });
+  RunOptions("/data/open.zorvik", "user key", 5);
+  EXPECT_EQ(4, pages);  // General Preferences, Keyboard, Security, User Management
+  EXPECT_EQ("/data/open.zorvik", CurrentSession().databasePath);
+  EXPECT_EQ("user key", CurrentSession().userKey);
+  EXPECT_EQ(5, CurrentSession().userId);
+  RunOptionsBackUp();
+  EXPECT_EQ(1, pages);
 }
 
 // ---- Hotkeys ----------------------------------------------------------------
