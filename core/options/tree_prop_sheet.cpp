@@ -149,6 +149,7 @@ void CTreePropSheet::AddPage(CPropertyPage* page, const QIcon& pageIcon, const Q
   item->setIcon(0, pageIcon);
   item->setData(0, kPageRole, QVariant::fromValue(static_cast<void*>(page)));
   if (pages_.size() == 1) SetActivePage(page);
+  FitTree();
 }
 
 void CTreePropSheet::SetActivePage(CPropertyPage* page) {
