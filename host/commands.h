@@ -112,6 +112,7 @@ int RunPutFile(const Library& lib, const Args& args);
 int RunGetFile(const Library& lib, const Args& args);
 int RunGenerate(const Library& lib, const Args& args);
 int RunProperties(const Library& lib, const Args& args);
+int RunOptionsCommand(const Library& lib, const Args& args);
 
 void PrintVersion();
 

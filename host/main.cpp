@@ -121,6 +121,14 @@ const std::vector<Command>& Commands() {
        {{"N", "With --print: how many passwords, one per line (1 to 1000; 1 when not given).", true}},
        {{"print", "", "Print generated passwords instead of showing the dialog."}},
        RunGenerate},
+      {"options",
+       "Show the options sheet; with --file, its User Management page edits that database.",
+       {},
+       {{"file", "FILE", "The open password database (logs on first)."},
+        {"backup", "", "Show the backup page alone."},
+        kUser,
+        kPasswordStdin},
+       RunOptionsCommand},
   };
   return commands;
 }

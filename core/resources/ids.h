@@ -221,4 +221,65 @@ inline constexpr int kDBLogClear = 5008;
 // The events themselves, newest first.
 inline constexpr int kDBLogList = 5010;
 
+// ---- Options sheet and its pages --------------------------------------------
+inline constexpr int kOptionsSheet = 222;
+inline constexpr int kOptionsTree = 1000;
+inline constexpr int kOptionsApply = 12321;
+inline constexpr int kOptionsHelp = 9;
+inline constexpr int kOptionsParentText = 1001;
+// General page.
+inline constexpr int kOptionsGeneralPage = 122;
+inline constexpr int kOptionsAssociate = 2014;
+inline constexpr int kOptionsSystray = 2015;
+inline constexpr int kOptionsDefaultBrowser = 2018;
+inline constexpr int kOptionsToolbarBrowser = 2019;
+inline constexpr int kOptionsCustomBrowser = 2020;
+inline constexpr int kOptionsBrowserPath = 2021;
+inline constexpr int kOptionsBrowserBrowse = 2022;
+inline constexpr int kOptionsGridLines = 2053;
+// Startup page.
+inline constexpr int kOptionsStartupPage = 160;
+inline constexpr int kOptionsAutorun = 1073;
+inline constexpr int kOptionsNoFile = 1147;
+inline constexpr int kOptionsRecentFile = 1148;
+inline constexpr int kOptionsCustomFile = 1149;
+inline constexpr int kOptionsNoAction = 1150;
+inline constexpr int kOptionsStartInTray = 1151;
+inline constexpr int kOptionsFilePath = 1154;
+inline constexpr int kOptionsFileBrowse = 1155;
+// BackUp page.
+inline constexpr int kOptionsBackUpPage = 103;
+inline constexpr int kBackUpEnabled = 1078;
+inline constexpr int kBackUpCopies = 1092;
+inline constexpr int kBackUpPath = 1105;
+inline constexpr int kBackUpBrowse = 1107;
+inline constexpr int kBackUpClear = 2009;
+inline constexpr int kBackUpOpenFolder = 2010;
+// Keyboard page.
+inline constexpr int kOptionsKeyboardPage = 2035;
+inline constexpr int kOptionsEscExit = 2037;
+inline constexpr int kOptionsEscMinimize = 2038;
+inline constexpr int kOptionsEscLock = 2039;
+// Global Hotkeys page.
+inline constexpr int kOptionsHotkeyPage = 2012;
+inline constexpr int kHotkeysEnabled = 1223;
+inline constexpr int kHotkeysRestore = 1224;
+inline constexpr int kHotkeysList = 1225;
+inline constexpr int kHotkeysUpdate = 1228;
+inline constexpr int kHotkeysAdd = 1229;
+inline constexpr int kHotkeysRemove = 1230;
+inline constexpr int kHotkeysAction = 1231;
+inline constexpr int kHotkeysKey = 1232;
+// Security page.
+inline constexpr int kOptionsSecurityPage = 2013;
+inline constexpr int kOptionsClearAtExit = 2024;
+inline constexpr int kOptionsClearAtMinimize = 2025;
+inline constexpr int kOptionsLockAtMinimize = 2026;
+inline constexpr int kOptionsAutoLock = 2027;
+inline constexpr int kOptionsLockoutSeconds = 2028;
+inline constexpr int kOptionsWipeCount = 2031;
+// User Management page.
+inline constexpr int kOptionsUsersPage = 2045;
+inline constexpr int kOptionsFolderPer = 2051;
+
 }  // namespace keyward::ids

@@ -50,6 +50,20 @@ enum StringId : int {
   kStrCompactQuestion = 33009,   // "Compacting the password database improves ..."
   kStrEventLogTab = 33132,       // "Event Log"
   kStrClearLogQuestion = 33133,  // "Do you really want to clear event log?"
+  // The options sheet.
+  kStrOptionsStartupPage = 210,     // "General Preferences::Startup"
+  kStrOptionsGeneralPage = 211,     // "General Preferences::General"
+  kStrOptionsBackUpPage = 212,      // "General Preferences::BackUp"
+  kStrAllFilesFilter = 32964,       // "All Files (*.*)|*.*||"
+  kStrOptionsCaption = 222,         // "Options"
+  kStrOptionsSelectChild = 223,     // "Please select a child item of '%s'."
+  kStrHotkeyActionColumn = 244,     // "Action"
+  kStrHotkeyKeyColumn = 245,        // "Hotkey"
+  kStrHotkeyActivate = 246,         // "General: Activate " (then the product name)
+  kStrHotkeySuperPaste = 33005,     // "Paste: SuperPaste"
+  kStrOptionsKeyboardPage = 33006,  // "Keyboard::General"
+  kStrOptionsHotkeyPage = 33007,    // "Keyboard::Global Hotkeys"
+  kStrOptionsSecurityPage = 33008,  // "Security::General"
 };
 
 }  // namespace keyward

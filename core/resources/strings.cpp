@@ -19,6 +19,7 @@ constexpr StringEntry kStrings[] = {
 #include "core/resources/strings/editor.inc"
 #include "core/resources/strings/logon.inc"
 #include "core/resources/strings/properties.inc"
+#include "core/resources/strings/options.inc"
 #include "core/resources/strings/superpaste.inc"
 #include "core/resources/strings/tools.inc"
 #include "core/resources/strings/webform_dialogs.inc"

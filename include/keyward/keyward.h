@@ -110,6 +110,17 @@ typedef void (*KwRunAboutDlgFn)(const char*);
 KW_API void RunDBPropertiesDlg(int* result, int read_only, const char* database_path, const char* user_key);
 typedef void (*KwRunDBPropertiesDlgFn)(int*, int, const char*, const char*);
 
+/* 7: the options sheet with the backup page alone; OK or Apply writes its
+ * settings. */
+KW_API void RunOptionsBackUp(void);
+typedef void (*KwRunOptionsBackUpFn)(void);
+
+/* 8: the options sheet with every page. Stores the three values as the
+ * current database path, user key and user id first (the User Management
+ * page edits that database's "folderper"). */
+KW_API void RunOptions(const char* database_path, const char* user_key, int user_id);
+typedef void (*KwRunOptionsFn)(const char*, const char*, int);
+
 /* 9: the object editor for a contact (template 5) or web form (7) object;
  * a new one (is_new) is made in folder_id on opening and deleted again on
  * Cancel. Sets the session from the arguments; result 1 OK, 2 Cancel;

@@ -68,6 +68,12 @@ printf '[PwdGen]\nm_strLength=-5\nm_bLowerCase=x\n' >"$gen_ini"
 XDG_CONFIG_HOME=$home/genconfig expect "generate --print, bad settings" 0 '^[A-Za-z0-9]{10}$' -- generate --print
 printf '[PwdGen]\nm_strLength=8\nm_bLowerCase=0\nm_bUpperCase=0\nm_bNumber=0\n' >"$gen_ini"
 XDG_CONFIG_HOME=$home/genconfig expect "generate --print, no class" 1 'make no password' -- generate --print
+# The options sheet: a dialog, so only what happens before it shows.
+expect "help of options" 0 '^Usage: keyward options \[options\]$' -- options --help
+expect "options needs a display" 1 'options needs a display' -- options
+expect "options --backup needs a display" 1 'options needs a display' -- options --backup
+expect "options --backup takes no database" 2 'options: --backup takes no --file' -- options --backup --file x.zorvik
+expect "options --user needs a database" 2 'options: --user and --password-stdin need --file' -- options --user 1
 
 # Databases.
 expect "new adds the extension" 0 "created $home/a.zorvik" -- new "$home/a"
