@@ -42,7 +42,9 @@ class CutAtZero : public CryptoPP::Bufferless<CryptoPP::Filter> {
  public:
   explicit CutAtZero(CryptoPP::BufferedTransformation* attachment) { Detach(attachment); }
   size_t Put2(const CryptoPP::byte* bytes, size_t size, int messageEnd, bool blocking) override {
-    if (cut_) {
+    // The end of a message comes with no bytes (and may come without a
+    // buffer).
+    if (cut_ || size == 0) {
       size = 0;
     } else if (const void* zero = std::memchr(bytes, 0, size)) {
       size = static_cast<const CryptoPP::byte*>(zero) - bytes;

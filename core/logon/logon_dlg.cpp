@@ -26,6 +26,7 @@
 #include "core/logon/users.h"
 #include "core/options/db_properties_dlg.h"
 #include "core/options/help.h"
+#include "core/options/options_pages.h"
 #include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "core/resources/string_ids.h"
@@ -193,9 +194,7 @@ void CLogOnDlg::OnBnClickedOptions() {
   };
   add(kCmdKeyboard, true, keyboardShown_, true);
   add(kCmdShowPassword, true, !platform::HasPasswordStyle(password_), true);
-  // The startup options are not part of this library yet: shown, but not
-  // offered.
-  add(kCmdStartupOptions, false, false, false);
+  add(kCmdStartupOptions, false, false, true);
   add(kCmdProperties, false, false, true);
   if (QAction* chosen = platform::TrackPopupMenu(menu, QCursor::pos())) OnCommand(chosen->data().toInt());
 }
@@ -203,6 +202,10 @@ void CLogOnDlg::OnBnClickedOptions() {
 void CLogOnDlg::OnCommand(int command) {
   if (command == kCmdKeyboard) ApplyShowKeyboard(true);
   if (command == kCmdShowPassword) ApplyShowPassword(true);
+  if (command == kCmdStartupOptions) {
+    RunStartupOptionsSheet(this);
+    password_->setFocus();
+  }
   // Nobody is logged on yet: the properties are only shown.
   if (command == kCmdProperties) {
     RunDBProperties(dbPath_, "", true, this);

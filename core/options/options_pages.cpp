@@ -635,7 +635,9 @@ enum TreePicture {
   kPictureUsers
 };
 
-void RunSheet(bool backUpAlone, QWidget* parent) {
+enum class SheetPages { All, BackUpAlone, StartupAlone };
+
+void RunSheet(SheetPages pages, QWidget* parent) {
   if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return;
   const platform::ImageList pictures = LoadImageStrip(ImageStrip::OptionsTree);
   CTreePropSheet sheet(Text(kStrOptionsCaption), Text(kStrOptionsSelectChild), parent);
@@ -643,25 +645,31 @@ void RunSheet(bool backUpAlone, QWidget* parent) {
   auto add = [&](CPropertyPage* page, TreePicture picture, TreePicture parentPicture) {
     sheet.AddPage(page, pictures.Icon(picture), pictures.Icon(parentPicture));
   };
-  auto* backUp = new CPropertyOptionBackUp;
-  if (!backUpAlone) add(new CPropertyOptionGeneral, kPictureGeneral, kPictureGeneralPreferences);
-  if (!backUpAlone) add(new CPropertyOptionStartup, kPictureStartup, kPictureGeneralPreferences);
-  add(backUp, kPictureBackUp, kPictureGeneralPreferences);
-  if (!backUpAlone) {
+  const bool all = pages == SheetPages::All;
+  if (all) add(new CPropertyOptionGeneral, kPictureGeneral, kPictureGeneralPreferences);
+  if (all || pages == SheetPages::StartupAlone)
+    add(new CPropertyOptionStartup, kPictureStartup, kPictureGeneralPreferences);
+  if (all || pages == SheetPages::BackUpAlone) {
+    auto* backUp = new CPropertyOptionBackUp;
+    add(backUp, kPictureBackUp, kPictureGeneralPreferences);
+    if (!all) sheet.SetActivePage(backUp);
+  }
+  if (all) {
     add(new CPropertyKeyboardGeneral, kPictureKeyboard, kPictureKeyboard);
     add(new CPropertyHotkey, kPictureHotkeys, kPictureKeyboard);
     add(new CPropertyOptionSecurity1, kPictureSecurity, kPictureSecurity);
     add(new CPropertyOptionUserManagement, kPictureUsers, kPictureUsers);
   }
-  if (backUpAlone) sheet.SetActivePage(backUp);
   sheet.resize(sheet.sizeHint().expandedTo(QSize(640, 420)));
   platform::RunModal(sheet);
 }
 
 }  // namespace
 
-void RunOptionsSheet(QWidget* parent) { RunSheet(false, parent); }
+void RunOptionsSheet(QWidget* parent) { RunSheet(SheetPages::All, parent); }
 
-void RunBackUpOptionsSheet(QWidget* parent) { RunSheet(true, parent); }
+void RunBackUpOptionsSheet(QWidget* parent) { RunSheet(SheetPages::BackUpAlone, parent); }
+
+void RunStartupOptionsSheet(QWidget* parent) { RunSheet(SheetPages::StartupAlone, parent); }
 
 }  // namespace keyward

@@ -165,5 +165,7 @@ inline constexpr int kHelpOptionsUsers = 1270;
 void RunOptionsSheet(QWidget* parent = nullptr);
 // The sheet with the BackUp page alone.
 void RunBackUpOptionsSheet(QWidget* parent = nullptr);
+// The sheet with the Startup page alone (the log-on dialog's command).
+void RunStartupOptionsSheet(QWidget* parent = nullptr);
 
 }  // namespace keyward

@@ -13,6 +13,7 @@
 
 #include "core/frame/constants.h"
 #include "core/frame/settings.h"
+#include "core/options/option_settings.h"
 
 namespace keyward {
 namespace {
@@ -118,12 +119,9 @@ bool WipeAndDeleteFile(const std::string& path, int passes, WipeProgress* progre
   return ::unlink(path.c_str()) == 0;
 }
 
-int WipeCountSetting() {
-  SetSettingsFile(GetIniFilePath());
-  const int count = ReadSettingInt(kSectionOptions, "wipecount", kDefaultWipeCount);
-  if (count < 0) return kDefaultWipeCount;
-  return std::min(count, kMaxWipeCount);
-}
+// Read as the Security page reads it, so that the wipe uses the count the
+// page shows.
+int WipeCountSetting() { return ReadOption(options::kWipeCount); }
 
 WipePassHook SetWipePassHook(WipePassHook hook) {
   WipePassHook previous = std::move(PassHook());

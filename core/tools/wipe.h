@@ -10,10 +10,6 @@ namespace keyward {
 // of this size, the last block shortened to what remains.
 inline constexpr int kWipeBlockSize = 1024;
 
-// Passes when the "wipecount" setting is missing.
-inline constexpr int kDefaultWipeCount = 3;
-inline constexpr int kMaxWipeCount = 100;
-
 // What a wipe reports while it runs (the progress window).
 class WipeProgress {
  public:
@@ -31,8 +27,8 @@ class WipeProgress {
 // or the deletion fails. 0 passes: deletes only.
 bool WipeAndDeleteFile(const std::string& path, int passes, WipeProgress* progress = nullptr);
 
-// "wipecount" of section "Options" in the settings file: 3 when missing or
-// negative, at most 100.
+// "wipecount" of section "Options" in the settings file: 3 when missing,
+// not a number or outside 0 to 100.
 int WipeCountSetting();
 
 // Test seam: called after each pass has been written and synced, before the

@@ -22,6 +22,7 @@
 #include "core/db/params.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
+#include "core/logon/logon_dlg.h"
 #include "core/options/help.h"
 #include "core/options/hotkey_keys.h"
 #include "core/options/option_files.h"
@@ -59,7 +60,9 @@ class OptionsSheet : public testing::Test {
   void TearDown() override { platform::SetRunModalHook(nullptr); }
 
   // fileChoice: what a file or folder dialog answers ("" cancels).
-  void Run(std::function<void(QDialog&)> drive, bool backUpAlone = false, QString fileChoice = {}) {
+  // open: what opens the sheet, when not RunOptionsSheet or RunBackUpOptionsSheet.
+  void Run(std::function<void(QDialog&)> drive, bool backUpAlone = false, QString fileChoice = {},
+           std::function<void()> open = {}) {
     platform::SetRunModalHook([&](QDialog& dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
         if (fileChoice.isEmpty()) return int(QDialog::Rejected);
@@ -70,7 +73,9 @@ class OptionsSheet : public testing::Test {
       drive(dialog);
       return dialog.result();
     });
-    if (backUpAlone)
+    if (open)
+      open();
+    else if (backUpAlone)
       RunBackUpOptionsSheet();
     else
       RunOptionsSheet();
@@ -448,6 +453,30 @@ TEST(BackUpFolder, AnUnreadableFolderIsReportedAndNothingMoves) {
   chmod(dir.path().c_str(), 0700);
   EXPECT_FALSE(result.readable);
   EXPECT_TRUE(fs::exists(dir.File("copy.bzorvik")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsSheet, TheLogOnDialogsStartupCommandShowsTheStartupPageAlone) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  CLogOnDlg logOn(path);
+  int sheets = 0;
+  Run(
+      [&](QDialog& sheet) {
+        ++sheets;
+        auto* tree = Control<QTreeWidget>(sheet, ids::kOptionsTree);
+        QStringList nodes;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) nodes << (*it)->text(0);
+        EXPECT_EQ((QStringList{"General Preferences", "Startup"}), nodes);
+        EXPECT_TRUE(Control<QWidget>(sheet, ids::kOptionsStartupPage)->isVisible());
+        sheet.reject();
+      },
+      false, {}, [&] { logOn.OnCommand(CLogOnDlg::kCmdStartupOptions); });
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(Stored("Options", "loadfile"), "(missing)");  // Cancel wrote nothing
 }
 
 }  // namespace

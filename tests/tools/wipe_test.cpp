@@ -79,7 +79,7 @@ TEST_F(Wipe, PassCountComesFromTheSetting) {
   const struct {
     const char* stored;  // nullptr: no setting
     int passes;
-  } cases[] = {{nullptr, 3}, {"0", 0}, {"5", 5}, {"-2", 3}, {"250", 100}};
+  } cases[] = {{nullptr, 3}, {"0", 0}, {"5", 5}, {"100", 100}, {"-2", 3}, {"250", 3}, {"7x", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "missing");
     RemoveSettings();
