@@ -32,21 +32,7 @@ class WebFormPageData : public testing::Test {
     return values;
   }
   std::string Field(int fieldId) { return keyward::GetObjectFieldValue(object, fieldId, path, "user key"); }
-  std::vector<std::string> Events() {
-    const CEncryption data = DataKeyEncryption();
-    CEncryption user;
-    user.SetKey("user key");
-    std::vector<std::string> events;
-    keyward::db::Database db(path);
-    for (auto q = db.ExecQuery(
-             "SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile ORDER BY rowid");
-         !q.Eof(); q.NextRow()) {
-      events.push_back(data.Decrypt(q.GetString(0)) + ": " + data.Decrypt(q.GetString(1)) + " " +
-                       user.Decrypt(q.GetString(2)) + " -> " + user.Decrypt(q.GetString(3)) + " (" +
-                       q.GetString(4) + ")");
-    }
-    return events;
-  }
+  std::vector<std::string> Events() { return kwtest::LogEvents(path, "user key"); }
 
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);

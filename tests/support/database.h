@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/encryption.h"
 #include "core/db/sqlite.h"
 #include "core/frame/session.h"
 #include "tests/support/temp_dir.h"
@@ -67,6 +68,24 @@ inline std::string Dump(const std::string& path) {
     }
   }
   return dump;
+}
+
+// The event log, oldest first, one line each: "event: information old ->
+// new (field)", the values decrypted with the user key.
+inline std::vector<std::string> LogEvents(const std::string& path, const std::string& userKey) {
+  const keyward::CEncryption data = keyward::DataKeyEncryption();
+  keyward::CEncryption user;
+  user.SetKey(userKey);
+  std::vector<std::string> events;
+  keyward::db::Database db(path);
+  for (auto q = db.ExecQuery(
+           "SELECT Event, Information, custom_1, custom_2, custom_3 FROM logfile ORDER BY rowid");
+       !q.Eof(); q.NextRow()) {
+    events.push_back(data.Decrypt(q.GetString(0)) + ": " + data.Decrypt(q.GetString(1)) + " " +
+                     user.Decrypt(q.GetString(2)) + " -> " + user.Decrypt(q.GetString(3)) + " (" +
+                     q.GetString(4) + ")");
+  }
+  return events;
 }
 
 }  // namespace kwtest
