@@ -126,6 +126,17 @@ tm_zip ZipDate(std::time_t when) {
   return date;
 }
 
+// Opens an archive held in memory for reading through stream, which must
+// outlive the handle.
+unzFile OpenArchive(MemoryStream& stream, const uint8_t* archive, size_t size) {
+  stream.in = archive;
+  stream.inSize = size;
+  zlib_filefunc64_def functions = MemoryFunctions(stream);
+  unzFile unzip = unzOpen2_64("", &functions);
+  if (unzip == nullptr) throw ArchiveError(kDamaged);
+  return unzip;
+}
+
 void ThrowPackFailed() { throw ArchiveError("The file could not be packed into an archive."); }
 
 }  // namespace
@@ -215,11 +226,7 @@ void PackIntoArchive(const std::string& entryName, uint64_t fileSize, std::time_
 
 std::vector<ArchiveEntry> ListArchive(const uint8_t* archive, size_t size) {
   MemoryStream stream;
-  stream.in = archive;
-  stream.inSize = size;
-  zlib_filefunc64_def functions = MemoryFunctions(stream);
-  UnzipCloser unzip{unzOpen2_64("", &functions)};
-  if (unzip.unzip == nullptr) throw ArchiveError(kDamaged);
+  UnzipCloser unzip{OpenArchive(stream, archive, size)};
   std::vector<ArchiveEntry> entries;
   for (int rc = unzGoToFirstFile(unzip.unzip); rc == UNZ_OK; rc = unzGoToNextFile(unzip.unzip)) {
     unz_file_info64 info{};
@@ -246,11 +253,7 @@ void UnpackFromArchive(const uint8_t* archive, size_t size, const std::string& f
   if (entry == nullptr) throw ArchiveError(kDamaged);
 
   MemoryStream stream;
-  stream.in = archive;
-  stream.inSize = size;
-  zlib_filefunc64_def functions = MemoryFunctions(stream);
-  UnzipCloser unzip{unzOpen2_64("", &functions)};
-  if (unzip.unzip == nullptr) throw ArchiveError(kDamaged);
+  UnzipCloser unzip{OpenArchive(stream, archive, size)};
   // Found by position, not by name: names need not be unique.
   int rc = unzGoToFirstFile(unzip.unzip);
   for (const ArchiveEntry* e = entries.data(); rc == UNZ_OK && e != entry; ++e)
