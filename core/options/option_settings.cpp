@@ -27,6 +27,7 @@ const IntOption kLockAtMinimize{kSectionOptions, "lockwhenminimize", 0, 0, 1};
 const IntOption kAutoLock{kSectionOptions, "automaticlockout", 0, 0, 1};
 const IntOption kLockoutSeconds{kSectionOptions, "lockouttime", 0, 0, 2000};
 const IntOption kWipeCount{kSectionOptions, "wipecount", 3, 0, 100};
+const IntOption kClearClipboardSeconds{kSectionOptions, "clearcbseconds", 30, 0, 3600};
 const IntOption kHotkeysEnabled{kSectionGlobalHotkey, "enabled", 0, 0, 1};
 const IntOption kBackupEnabled{kSectionBackUp, "backup", 1, 0, 1};
 const TextOption kBackupPath{kSectionBackUp, "path"};
@@ -47,6 +48,7 @@ const std::vector<const IntOption*>& AllIntOptions() {
                                                     &kAutoLock,
                                                     &kLockoutSeconds,
                                                     &kWipeCount,
+                                                    &kClearClipboardSeconds,
                                                     &kHotkeysEnabled,
                                                     &kBackupEnabled,
                                                     &kBackupCopies};
@@ -196,7 +198,8 @@ SecurityOptions ReadSecurityOptions() {
                          ReadOption(kLockAtMinimize) != 0,
                          ReadOption(kAutoLock) != 0,
                          ReadOption(kLockoutSeconds),
-                         ReadOption(kWipeCount)};
+                         ReadOption(kWipeCount),
+                         ReadOption(kClearClipboardSeconds)};
 }
 
 void WriteSecurityOptions(const SecurityOptions& now, const SecurityOptions& asRead) {
@@ -208,6 +211,7 @@ void WriteSecurityOptions(const SecurityOptions& now, const SecurityOptions& asR
   WriteOptionIfChanged(kAutoLock, now.autoLock, asRead.autoLock);
   WriteOptionIfChanged(kLockoutSeconds, now.lockoutSeconds, asRead.lockoutSeconds);
   WriteOptionIfChanged(kWipeCount, now.wipeCount, asRead.wipeCount);
+  WriteOptionIfChanged(kClearClipboardSeconds, now.clearClipboardSeconds, asRead.clearClipboardSeconds);
 }
 
 HotkeyOptions ReadHotkeyOptions() {

@@ -47,6 +47,9 @@ extern const IntOption kClearClipboardAtMinimize;
 extern const IntOption kLockAtMinimize;
 extern const IntOption kAutoLock;
 extern const IntOption kLockoutSeconds;
+// Our own: seconds after which the desktop program clears a value it copied
+// (0: never).
+extern const IntOption kClearClipboardSeconds;
 extern const IntOption kWipeCount;
 // "Global Hotkey".
 extern const IntOption kHotkeysEnabled;
@@ -110,6 +113,7 @@ struct SecurityOptions {
   bool autoLock = false;
   int lockoutSeconds = 0;
   int wipeCount = 3;
+  int clearClipboardSeconds = 30;
   bool operator==(const SecurityOptions&) const = default;
 };
 SecurityOptions ReadSecurityOptions();

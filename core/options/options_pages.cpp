@@ -534,6 +534,15 @@ CPropertyOptionSecurity1::CPropertyOptionSecurity1() : CPropertyPage(Text(kStrOp
   lockoutSeconds_->setRange(options::kLockoutSeconds.minimum, options::kLockoutSeconds.maximum);
   wipeCount_ = Named(new QSpinBox, ids::kOptionsWipeCount);
   wipeCount_->setRange(options::kWipeCount.minimum, options::kWipeCount.maximum);
+  clearSeconds_ = Named(new QSpinBox, ids::kOptionsClearClipboardSeconds);
+  clearSeconds_->setRange(options::kClearClipboardSeconds.minimum, options::kClearClipboardSeconds.maximum);
+  clearSeconds_->setSpecialValueText(tr("never"));
+  auto* clearRow = new QHBoxLayout;
+  auto* clearLabel = new QLabel(tr("Clear a copied &value from the clipboard after (sec):"));
+  clearLabel->setBuddy(clearSeconds_);
+  clearRow->addWidget(clearLabel);
+  clearRow->addWidget(clearSeconds_);
+  clearRow->addStretch(1);
   auto* lockRow = new QHBoxLayout;
   lockRow->addWidget(autoLock_);
   lockRow->addWidget(lockoutSeconds_);
@@ -549,6 +558,7 @@ CPropertyOptionSecurity1::CPropertyOptionSecurity1() : CPropertyPage(Text(kStrOp
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(clearAtExit_);
   layout->addWidget(clearAtMinimize_);
+  layout->addLayout(clearRow);
   layout->addWidget(lockAtMinimize_);
   layout->addLayout(lockRow);
   layout->addWidget(wipeGroup);
@@ -557,14 +567,14 @@ CPropertyOptionSecurity1::CPropertyOptionSecurity1() : CPropertyPage(Text(kStrOp
   for (QCheckBox* box : {clearAtExit_, clearAtMinimize_, lockAtMinimize_, autoLock_})
     connect(box, &QCheckBox::toggled, this, [this] { SetModified(); });
   connect(autoLock_, &QCheckBox::toggled, lockoutSeconds_, &QWidget::setEnabled);
-  for (QSpinBox* box : {lockoutSeconds_, wipeCount_})
+  for (QSpinBox* box : {lockoutSeconds_, wipeCount_, clearSeconds_})
     connect(box, &QSpinBox::valueChanged, this, [this] { SetModified(); });
 }
 
 void CPropertyOptionSecurity1::Load() {
   asRead_ = ReadSecurityOptions();
   const QSignalBlocker b1(clearAtExit_), b2(clearAtMinimize_), b3(lockAtMinimize_), b4(autoLock_),
-      b5(lockoutSeconds_), b6(wipeCount_);
+      b5(lockoutSeconds_), b6(wipeCount_), b7(clearSeconds_);
   clearAtExit_->setChecked(asRead_.clearClipboardAtExit);
   clearAtMinimize_->setChecked(asRead_.clearClipboardAtMinimize);
   lockAtMinimize_->setChecked(asRead_.lockAtMinimize);
@@ -572,12 +582,14 @@ void CPropertyOptionSecurity1::Load() {
   lockoutSeconds_->setValue(asRead_.lockoutSeconds);
   lockoutSeconds_->setEnabled(asRead_.autoLock);
   wipeCount_->setValue(asRead_.wipeCount);
+  clearSeconds_->setValue(asRead_.clearClipboardSeconds);
 }
 
 void CPropertyOptionSecurity1::Write() {
   const SecurityOptions now{clearAtExit_->isChecked(),    clearAtMinimize_->isChecked(),
                             lockAtMinimize_->isChecked(), autoLock_->isChecked(),
-                            lockoutSeconds_->value(),     wipeCount_->value()};
+                            lockoutSeconds_->value(),     wipeCount_->value(),
+                            clearSeconds_->value()};
   WriteSecurityOptions(now, asRead_);
   asRead_ = now;
 }

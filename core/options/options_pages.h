@@ -138,6 +138,7 @@ class CPropertyOptionSecurity1 : public CPropertyPage {
   QCheckBox* autoLock_;
   QSpinBox* lockoutSeconds_;
   QSpinBox* wipeCount_;
+  QSpinBox* clearSeconds_;
 };
 
 class CPropertyOptionUserManagement : public CPropertyPage {

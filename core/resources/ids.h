@@ -278,6 +278,7 @@ inline constexpr int kOptionsLockAtMinimize = 2026;
 inline constexpr int kOptionsAutoLock = 2027;
 inline constexpr int kOptionsLockoutSeconds = 2028;
 inline constexpr int kOptionsWipeCount = 2031;
+inline constexpr int kOptionsClearClipboardSeconds = 2033;
 // User Management page.
 inline constexpr int kOptionsUsersPage = 2045;
 inline constexpr int kOptionsFolderPer = 2051;

@@ -38,8 +38,8 @@ TEST_F(OptionSettings, AFreshFileReadsTheDefaults) {
                       {"clearcbwhenexit", 0},  {"clearcbwhenninimize", 0},
                       {"lockwhenminimize", 0}, {"automaticlockout", 0},
                       {"lockouttime", 0},      {"wipecount", 3},
-                      {"enabled", 0},          {"backup", 1},
-                      {"backupnumber", 50}};
+                      {"clearcbseconds", 30},  {"enabled", 0},
+                      {"backup", 1},           {"backupnumber", 50}};
   ASSERT_EQ(std::size(rows), options::AllIntOptions().size());
   for (size_t i = 0; i < std::size(rows); ++i) {
     const IntOption& option = *options::AllIntOptions()[i];
@@ -61,13 +61,21 @@ TEST_F(OptionSettings, BadStoredValuesReadAsTheDefault) {
     const char* stored;
     int expected;
   };
-  const Row rows[] = {{options::kWipeCount, "1000", 3},     {options::kWipeCount, "-1", 3},
-                      {options::kWipeCount, "abc", 3},      {options::kWipeCount, "7x", 3},
-                      {options::kWipeCount, "", 3},         {options::kWipeCount, "100", 100},
-                      {options::kWipeCount, "0", 0},        {options::kBrowserMode, "4", 1},
-                      {options::kBrowserMode, "3", 3},      {options::kLockoutSeconds, "2001", 0},
-                      {options::kBackupCopies, "1001", 50}, {options::kBackupCopies, "99999999999999", 50},
-                      {options::kEscAction, "0", 2}};
+  const Row rows[] = {{options::kWipeCount, "1000", 3},
+                      {options::kWipeCount, "-1", 3},
+                      {options::kWipeCount, "abc", 3},
+                      {options::kWipeCount, "7x", 3},
+                      {options::kWipeCount, "", 3},
+                      {options::kWipeCount, "100", 100},
+                      {options::kWipeCount, "0", 0},
+                      {options::kBrowserMode, "4", 1},
+                      {options::kBrowserMode, "3", 3},
+                      {options::kLockoutSeconds, "2001", 0},
+                      {options::kBackupCopies, "1001", 50},
+                      {options::kBackupCopies, "99999999999999", 50},
+                      {options::kEscAction, "0", 2},
+                      {options::kClearClipboardSeconds, "3601", 30},
+                      {options::kClearClipboardSeconds, "0", 0}};
   for (const Row& row : rows) {
     Store(row.option.section, row.option.key, row.stored);
     EXPECT_EQ(row.expected, ReadOption(row.option)) << row.option.key << "=" << row.stored;

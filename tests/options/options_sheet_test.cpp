@@ -148,12 +148,15 @@ TEST_F(OptionsSheet, CancelWritesNothingAndApplyWritesAtOnce) {
     Click(sheet, ids::kOptionsAutoLock);
     EXPECT_TRUE(Control<QSpinBox>(sheet, ids::kOptionsLockoutSeconds)->isEnabled());
     Control<QSpinBox>(sheet, ids::kOptionsWipeCount)->setValue(7);
+    EXPECT_EQ(30, Control<QSpinBox>(sheet, ids::kOptionsClearClipboardSeconds)->value());
+    Control<QSpinBox>(sheet, ids::kOptionsClearClipboardSeconds)->setValue(0);
     EXPECT_EQ(100, Control<QSpinBox>(sheet, ids::kOptionsWipeCount)->maximum());
     auto* apply = Control<QPushButton>(sheet, ids::kOptionsApply);
     EXPECT_TRUE(apply->isEnabled());
     apply->click();
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_EQ("7", Stored("Options", "wipecount"));
+    EXPECT_EQ("0", Stored("Options", "clearcbseconds"));
     Control<QSpinBox>(sheet, ids::kOptionsWipeCount)->setValue(9);
     sheet.reject();
   });
