@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/commands.h"
+#include "host/window/desktop.h"
 
 namespace host {
 namespace {
@@ -15,6 +16,16 @@ const CommandOption kPasswordStdin{
 const CommandArgument kFile{"FILE", "The password database."};
 
 }  // namespace
+
+int RunOpen(const Library& lib, const Args& args) {
+  const std::string& file = args.Positional(0);
+  if (!WindowDisplayAvailable()) {
+    std::fprintf(stderr, "keyward: open needs a display\n");
+    return 1;
+  }
+  if (!FileExists(file)) throw std::runtime_error(file + ": no such file");
+  return RunDesktop(lib, file);
+}
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -129,14 +140,17 @@ const std::vector<Command>& Commands() {
         kUser,
         kPasswordStdin},
        RunOptionsCommand},
+      {"open", "Open the main window on the database (needs a display).", {kFile}, {}, RunOpen},
   };
   return commands;
 }
 
 namespace {
 
-// With no command: the default database's summary, then the commands.
+// With no command: the main window where a display shows it; otherwise the
+// default database's summary, then the commands.
 int MainJob(const Library& lib) {
+  if (WindowDisplayAvailable()) return RunDesktop(lib, "");
   PrintVersion();
   const int rc = RunDefaultDatabase(lib);
   std::printf("commands:\n%s", CommandList().c_str());
