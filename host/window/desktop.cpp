@@ -2,13 +2,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/window/main_window.h"
 #include "host/window/recent_files.h"
+#include "host/window/view_support.h"
+#include "platform/gui/application.h"
+#include "platform/msgbox.h"
 
 namespace host {
 namespace {
@@ -38,7 +40,9 @@ int RunDesktop(const Library& lib, const std::string& file) {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setApplicationName(QStringLiteral("Keyward"));
-  app->setApplicationDisplayName(QStringLiteral("Zorvik Password Manager"));
+  app->setApplicationDisplayName(QString::fromLatin1(kMessageCaption));
+  // The window's own boxes as the library shows its boxes.
+  platform::InstallQtMessageBoxes();
 
   MainWindow window(lib);
   window.show();
@@ -49,9 +53,8 @@ int RunDesktop(const Library& lib, const std::string& file) {
       try {
         path = StartupDatabase(lib);
       } catch (const std::exception& e) {
-        QMessageBox::warning(
-            &window, QStringLiteral("Zorvik Password Manager"),
-            QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())));
+        platform::MessageBox(std::string("The default database could not be made: ") + e.what(),
+                             kMessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
       }
     }
     if (!path.empty()) window.OpenDatabase(QFile::decodeName(path.c_str()));

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,14 +23,13 @@
 #include "host/window/settings.h"
 #include "host/window/template_chooser.h"
 #include "host/window/users_dialogs.h"
+#include "host/window/view_support.h"
+#include "platform/msgbox.h"
 
 namespace host {
 namespace {
 
-const QString kProductName = QStringLiteral("Zorvik Password Manager");
-// The system's own text for a refused right.
-const QString kNoPrivileges =
-    QStringLiteral("You do not have sufficient privileges. Please contact your administrator.");
+const QString kProductName = QString::fromLatin1(kMessageCaption);
 // The help page the window opens: the program at a glance.
 constexpr int kHelpContextMainWindow = 1040;
 constexpr int kClearClipboardDefaultSeconds = 30;
@@ -50,6 +48,11 @@ const QString kPlacementProduct = QStringLiteral("Password Manager");
 const QString kPlacementGroup = QStringLiteral("Keyward/MainWindow");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A message box of the window's own, under the product's name: the answer.
+int Say(const QString& text, unsigned style) {
+  return platform::MessageBox(text.toStdString(), kMessageCaption, style);
+}
 
 }  // namespace
 
@@ -108,7 +111,11 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
 
   ConnectActions();
   connect(folders_, &FolderTree::folderChosen, this, &MainWindow::ShowFolder);
-  connect(folders_, &FolderTree::objectsDropped, this, &MainWindow::MoveObjects);
+  // The tree moved the dropped objects already.
+  connect(folders_, &FolderTree::objectsDropped, this, [this] {
+    objects_->Reload();
+    Refresh();
+  });
   connect(objects_, &ObjectList::objectActivated, this, &MainWindow::OpenObject);
   connect(objects_, &ObjectList::selectionChanged, this, &MainWindow::Refresh);
   connect(search_, &SearchBox::searchRequested, this, &MainWindow::RunSearch);
@@ -138,9 +145,9 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   const std::string file = LocalPath(absolute);
   // Opening a missing file would make an empty one under its name.
   if (!FileExists(file)) {
-    QMessageBox::warning(this, kProductName,
-                         tr("The database %1 does not exist.\nIt may have been moved, renamed or deleted.")
-                             .arg(QDir::toNativeSeparators(absolute)));
+    Say(tr("The database %1 does not exist.\nIt may have been moved, renamed or deleted.")
+            .arg(QDir::toNativeSeparators(absolute)),
+        platform::MB_ICONWARNING);
     recent_.Remove(absolute);
     FillRecentMenu();
     return false;
@@ -265,8 +272,8 @@ void MainWindow::LoadSearchHistory() {
   OutString lines(lib_);
   if (lib_.Find<KwListSearchHistoryFn>("KwListSearchHistory")(session_.path.c_str(), session_.userKey.c_str(),
                                                               session_.userId, lines.get())) {
-    for (const auto& record : SplitExportLines(lines.str())) {
-      if (!record.empty()) texts << QString::fromStdString(record[0]);
+    for (const auto& record : SplitRecords(lines.str())) {
+      if (!record.empty()) texts << DecodeField(record[0]);
     }
   }
   search_->SetHistory(texts);
@@ -313,8 +320,8 @@ void MainWindow::NewDatabase() {
     // The file dialog asked before replacing a file.
     written = WriteNewDatabase(LocalPath(path), true);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, kProductName,
-                         tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())));
+    Say(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+        platform::MB_ICONWARNING);
     return;
   }
   OpenDatabase(QFile::decodeName(written.c_str()));
@@ -374,14 +381,12 @@ void MainWindow::OpenObject(int objectId) {
 
 void MainWindow::OpenCurrentObject() { OpenObject(objects_->CurrentObject()); }
 
-void MainWindow::ShowNoPrivileges() { QMessageBox::warning(this, kProductName, kNoPrivileges); }
-
 void MainWindow::DeleteSelectedObjects() {
   if (!EnsureOpen()) return;
   const QList<int> ids = objects_->SelectedObjects();
   if (ids.isEmpty()) return;
   if (session_.rights[kRightDeleteIndex] == 0) {
-    ShowNoPrivileges();
+    ShowNoPrivileges(lib_);
     return;
   }
   QString question;
@@ -391,27 +396,14 @@ void MainWindow::DeleteSelectedObjects() {
   } else {
     question = tr("Delete the %n selected object(s)?", "", static_cast<int>(ids.size()));
   }
-  if (QMessageBox::question(this, tr("Delete"), question, QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::No) != QMessageBox::Yes) {
+  if (Say(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+      platform::IDYES)
     return;
-  }
   const std::vector<int> list(ids.begin(), ids.end());
   const int result = lib_.Find<KwDeleteObjectsFn>("KwDeleteObjects")(
       session_.path.c_str(), session_.userKey.c_str(), session_.userId, session_.rights, list.data(),
       static_cast<int>(list.size()));
-  if (result == 3) ShowNoPrivileges();
-  lib_.ReportedAnError();
-  objects_->Reload();
-  Refresh();
-}
-
-void MainWindow::MoveObjects(const QList<int>& objectIds, int folderId) {
-  if (objectIds.isEmpty() || !EnsureOpen()) return;
-  const std::vector<int> list(objectIds.begin(), objectIds.end());
-  const int result = lib_.Find<KwMoveObjectsFn>("KwMoveObjects")(
-      session_.path.c_str(), session_.userKey.c_str(), session_.userId, session_.rights, list.data(),
-      static_cast<int>(list.size()), folderId);
-  if (result == 3) ShowNoPrivileges();
+  if (result == kRefusedRight) ShowNoPrivileges(lib_);
   lib_.ReportedAnError();
   objects_->Reload();
   Refresh();
@@ -494,10 +486,9 @@ void MainWindow::ShowGenerator() {
   lib_.Find<KwRunPasswordGeneratorFn>("RunPasswordGenerator")(settingsPath.c_str(), password.get(), &result,
                                                               0);
   if (lib_.ReportedAnError() || result != 1 || password.str().empty()) return;
-  if (QMessageBox::question(this, tr("Password Generator"), tr("Copy the new password to the clipboard?"),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
+  if (Say(tr("Copy the new password to the clipboard?"), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+      platform::IDYES)
     return;
-  }
   std::string text = password.str();
   clipboard_.Copy(text, ClipboardClearMs());
   statusBar()->showMessage(tr("The new password is on the clipboard."), 5000);

@@ -66,7 +66,6 @@ class MainWindow : public QMainWindow {
   void DeleteSelectedObjects();
   void Copy(CopyKind kind);
   void OpenAddress();
-  void MoveObjects(const QList<int>& objectIds, int folderId);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -88,7 +87,6 @@ class MainWindow : public QMainWindow {
   // Logs on again when locked; true when a database is open.
   bool EnsureOpen();
   int ClipboardClearMs() const;
-  void ShowNoPrivileges();
 
   // Tools
   void ShowOptions();

@@ -4,6 +4,7 @@
 
 #include "host/database_file.h"
 #include "host/window/settings.h"
+#include "host/window/view_support.h"
 
 namespace host {
 namespace {

@@ -8,8 +8,7 @@
 
 #include "host/library.h"
 #include "host/window/browse_exports.h"
-#include "host/window/pictures.h"
-#include "host/window/settings.h"
+#include "host/window/view_support.h"
 
 namespace host {
 
@@ -28,13 +27,13 @@ TemplateChooser::TemplateChooser(const Library& lib, const std::string& database
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 
+  const platform::ImageList icons = LoadLibraryStrip(lib, "BitmapAccountsIco");
   OutString lines(lib);
   if (lib.Find<KwListTemplatesFn>("KwListTemplates")(databasePath.c_str(), lines.get())) {
-    for (const auto& record : SplitExportLines(lines.str())) {
+    for (const auto& record : SplitRecords(lines.str())) {
       if (record.size() < 3) continue;
-      auto* item = new QListWidgetItem(ObjectIcon(lib, std::atoi(record[2].c_str())),
-                                       QString::fromStdString(record[1]), list_);
-      item->setData(Qt::UserRole, std::atoi(record[0].c_str()));
+      auto* item = new QListWidgetItem(icons.Icon(FieldInt(record, 2)), DecodeField(record[1]), list_);
+      item->setData(Qt::UserRole, FieldInt(record, 0));
     }
   }
   list_->setCurrentRow(0);

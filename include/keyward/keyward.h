@@ -271,6 +271,11 @@ typedef int (*KwImageListCountFn)(const KwImageList*);
 KW_API void KwImageListFree(KwImageList* images);
 typedef void (*KwImageListFreeFn)(KwImageList*);
 
+/* The text of the library's string resource id, as its own messages show
+ * it ("" for an id it lacks): hosts show the library's wording. */
+KW_API void KwLoadString(int id, KwString* text);
+typedef void (*KwLoadStringFn)(int, KwString*);
+
 /* The database's event log switches (KW_LOG_SETTINGS_COUNT ints). 1. */
 KW_API int KwGetLogSettings(const char* database_path, int* log_settings);
 typedef int (*KwGetLogSettingsFn)(const char*, int*);

@@ -40,6 +40,8 @@
 #include "host/window/template_chooser.h"
 #include "host/window/users_dialogs.h"
 #include "tests/support/database.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/objects.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 
@@ -158,6 +160,7 @@ struct RealisticDatabase {
       objects.push_back({7, keyward::kTemplateWebForm, form, "", "", "https://forms.example/", ""});
 
     Database db(path);
+    keyward::db::Transaction transaction(db);
     for (const auto& object : objects) {
       const int id = keyward::db::InsertObject(db, object.templateId, object.folder, 1, "");
       const std::pair<int, const std::string*> values[] = {{keyward::kFieldSubject, &object.name},
@@ -173,6 +176,10 @@ struct RealisticDatabase {
       ++objectsPerFolder[object.folder];
       idsByName[object.name] = id;
     }
+    transaction.Commit();
+    // The logins show who and where.
+    kwtest::AddListColumn(path, 2, 1, keyward::kFieldUserName, 140);
+    kwtest::AddListColumn(path, 2, 1, keyward::kFieldUrl, 220);
   }
 
   int ObjectCount() const { return kwtest::QueryInt(path, "SELECT count(*) FROM object"); }
@@ -314,21 +321,35 @@ TEST(MainWindow, DeleteAsksWithTheNameAndDeletesOnYes) {
   const int id = fixture.idsByName["Alarm code"];
   ASSERT_TRUE(open.Select(id));
   const int before = fixture.ObjectCount();
-  {
-    ModalAnswers answers(Press(QMessageBox::No));
-    window.Actions().deleteObjects->trigger();
-    ASSERT_EQ(answers.texts.size(), 1u);
-    EXPECT_TRUE(answers.texts[0].contains("\"Alarm code\"")) << answers.texts[0].toStdString();
-  }
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDNO);
+  window.Actions().deleteObjects->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Delete \"Alarm code\"?");
+  EXPECT_EQ(boxes.shown[0].style & 0xF, platform::MB_YESNO);
   EXPECT_EQ(fixture.ObjectCount(), before);
-  {
-    ModalAnswers answers(Press(QMessageBox::Yes));
-    window.Actions().deleteObjects->trigger();
-    EXPECT_EQ(answers.texts.size(), 1u);
-  }
+
+  boxes.Answer(platform::IDYES);
+  window.Actions().deleteObjects->trigger();
+  EXPECT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(fixture.ObjectCount(), before - 1);
   EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT count(*) FROM object WHERE object_id = ?", {id}), 0);
   EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[6] - 1);
+}
+
+TEST(MainWindow, DeleteOfSeveralObjectsCountsThem) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(2);
+  window.Objects().selectAll();
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDNO);
+  window.Actions().deleteObjects->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text,
+            "Delete the " + std::to_string(fixture.objectsPerFolder[2]) + " selected objects?");
 }
 
 TEST(MainWindow, DeleteWithoutTheDeleteRightSaysSoAndDeletesNothing) {
@@ -340,10 +361,11 @@ TEST(MainWindow, DeleteWithoutTheDeleteRightSaysSoAndDeletesNothing) {
   window.Folders().SelectFolder(6);
   ASSERT_TRUE(open.Select(fixture.idsByName["Server room"]));
   const std::string before = kwtest::Dump(fixture.path);
-  ModalAnswers answers(Press(QMessageBox::Yes));
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDYES);
   window.Actions().deleteObjects->trigger();
-  ASSERT_EQ(answers.texts.size(), 1u);
-  EXPECT_EQ(answers.texts[0], "You do not have sufficient privileges. Please contact your administrator.");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
   EXPECT_EQ(kwtest::Dump(fixture.path), before);
 }
 
@@ -441,10 +463,15 @@ TEST(MainWindow, BadFilesAreReportedOnceAndLeftAsTheyWere) {
     const bool existed = std::filesystem::exists(file.path);
     const std::string before = existed ? kwtest::ReadFileBytes(file.path) : "";
     {
-      ModalAnswers answers(Press(QMessageBox::Ok));
+      // Ours go through the window's boxes, the library's come up in it.
+      kwtest::MessageBoxRecorder ours;
+      ModalAnswers library(Press(QMessageBox::Ok));
       EXPECT_FALSE(window.OpenDatabase(QString::fromStdString(file.path))) << file.path;
-      ASSERT_EQ(answers.texts.size(), 1u) << file.path;
-      EXPECT_TRUE(answers.texts[0].contains(file.says)) << answers.texts[0].toStdString();
+      std::vector<std::string> said;
+      for (const auto& box : ours.shown) said.push_back(box.text);
+      for (const auto& text : library.texts) said.push_back(text.toStdString());
+      ASSERT_EQ(said.size(), 1u) << file.path;
+      EXPECT_NE(said[0].find(file.says), std::string::npos) << said[0];
     }
     EXPECT_EQ(std::filesystem::exists(file.path), existed) << file.path;
     if (existed) {
