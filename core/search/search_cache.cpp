@@ -38,25 +38,41 @@ void SearchCache::Bind(const std::string& databasePath, const std::string& userK
 void SearchCache::BeginPass() {
   ++pass_;
   usedInPass_ = 0;
+  position_ = 0;
 }
 
 const SearchText& SearchCache::Lookup(std::string_view cipher, bool userKey, const CEncryption& key) {
   Map& map = userKey ? user_ : data_;
-  auto it = map.find(cipher);
-  if (it == map.end()) {
-    Entry entry;
-    entry.value.text = key.Decrypt(std::string(cipher));
-    entry.value.folded = FoldForSearch(entry.value.text);
-    it = map.emplace(std::string(cipher), std::move(entry)).first;
+  Map::value_type* found = nullptr;
+  if (position_ < order_.size() && order_[position_].userKey == userKey &&
+      order_[position_].entry->first == cipher) {
+    found = order_[position_].entry;
+  } else {
+    auto it = map.find(cipher);
+    if (it == map.end()) {
+      Entry entry;
+      entry.value.text = key.Decrypt(std::string(cipher));
+      entry.value.folded = FoldForSearch(entry.value.text);
+      it = map.emplace(std::string(cipher), std::move(entry)).first;
+    }
+    found = &*it;
   }
-  if (it->second.pass != pass_) {
-    it->second.pass = pass_;
+  if (position_ < order_.size())
+    order_[position_] = {found, userKey};
+  else
+    order_.push_back({found, userKey});
+  ++position_;
+  Entry& entry = found->second;
+  if (entry.pass != pass_) {
+    entry.pass = pass_;
     ++usedInPass_;
   }
-  return it->second.value;
+  return entry.value;
 }
 
 void SearchCache::EndPass() {
+  // Every position left points at an entry of this pass, which stays.
+  order_.resize(std::min(order_.size(), position_));
   if (size() == usedInPass_) return;
   DropUnused(data_);
   DropUnused(user_);
@@ -85,6 +101,8 @@ void SearchCache::Wipe(Map& map) {
 void SearchCache::Forget() {
   Wipe(data_);
   Wipe(user_);
+  order_.clear();
+  position_ = 0;
   path_.clear();
   keyCheck_.clear();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace keyward {
 
@@ -40,7 +41,9 @@ class SearchCache {
   // Starts a pass over the file's values; Lookup marks what the pass uses.
   void BeginPass();
   // The value of a ciphertext under one of the two keys (userKey true for
-  // the user key), decrypted and kept on first use.
+  // the user key), decrypted and kept on first use. A pass that reads the
+  // file in the same order as the last one finds its values fastest: the
+  // n-th lookup of a pass is tried first against the last pass's n-th.
   const SearchText& Lookup(std::string_view cipher, bool userKey, const CEncryption& key);
   // Wipes and drops what the pass did not use: values no longer in the file.
   void EndPass();
@@ -70,6 +73,14 @@ class SearchCache {
   Map user_;  // values under the user key
   std::uint64_t pass_ = 0;
   std::size_t usedInPass_ = 0;
+  // The entries of the last pass in the order it looked them up; a map's
+  // entries stay where they are until erased.
+  struct Seen {
+    Map::value_type* entry;
+    bool userKey;
+  };
+  std::vector<Seen> order_;
+  std::size_t position_ = 0;
 };
 
 // The library's one cache, for the search export and KwForgetSearchCache;
