@@ -15,7 +15,6 @@ typedef int (*KwSetColumnWidthFn)(const char*, int, int, int, int);
 typedef int (*KwSetFolderSortFn)(const char*, int, int, int, int);
 typedef int (*KwListFolderObjectsFn)(const char*, const char*, int, int, KwString*);
 typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const int*, int, int);
-typedef int (*KwSearchObjectsFn)(const char*, const char*, int, const char*, int, KwString*);
 typedef int (*KwReadSettingFn)(const char*, const char*, KwString*);
 typedef int (*KwWriteSettingFn)(const char*, const char*, const char*);
 }
