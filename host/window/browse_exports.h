@@ -18,10 +18,6 @@ typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const 
 typedef int (*KwDeleteObjectsFn)(const char*, const char*, int, const int*, const int*, int);
 typedef int (*KwListTemplatesFn)(const char*, KwString*);
 typedef int (*KwGetObjectCopyValueFn)(const char*, const char*, int, int, KwString*);
-typedef int (*KwSearchObjectsFn)(const char*, const char*, int, const char*, int, KwString*);
-typedef void (*KwForgetSearchCacheFn)(void);
-typedef int (*KwAddSearchHistoryFn)(const char*, const char*, int, const char*);
-typedef int (*KwListSearchHistoryFn)(const char*, const char*, int, KwString*);
 typedef int (*KwReadSettingFn)(const char*, const char*, KwString*);
 typedef int (*KwWriteSettingFn)(const char*, const char*, const char*);
 typedef int (*KwOpenAddressFn)(const char*);

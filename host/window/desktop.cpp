@@ -9,7 +9,6 @@
 #include "host/window/main_window.h"
 #include "host/window/recent_files.h"
 #include "host/window/view_support.h"
-#include "platform/gui/application.h"
 #include "platform/msgbox.h"
 
 namespace host {
@@ -41,8 +40,6 @@ int RunDesktop(const Library& lib, const std::string& file) {
   auto* app = new QApplication(argc, argv);
   app->setApplicationName(QStringLiteral("Keyward"));
   app->setApplicationDisplayName(QString::fromLatin1(kMessageCaption));
-  // The window's own boxes as the library shows its boxes.
-  platform::InstallQtMessageBoxes();
 
   MainWindow window(lib);
   window.show();
@@ -53,8 +50,9 @@ int RunDesktop(const Library& lib, const std::string& file) {
       try {
         path = StartupDatabase(lib);
       } catch (const std::exception& e) {
-        platform::MessageBox(std::string("The default database could not be made: ") + e.what(),
-                             kMessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        ShowWindowMessage(
+            QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+            platform::MB_OK | platform::MB_ICONWARNING);
       }
     }
     if (!path.empty()) window.OpenDatabase(QFile::decodeName(path.c_str()));

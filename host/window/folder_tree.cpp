@@ -117,16 +117,14 @@ void FolderTree::Reload(int selectFolderId) {
   }
   if (detached > 0 && warnedPath_ != shownPath_) {
     warnedPath_ = shownPath_;
-    platform::MessageBox(
-        platform::EncodeText(
-            (detached == 1
-                 ? tr("One folder of this database has a missing parent folder or stands in a loop of "
-                      "parents.")
-                 : tr("%1 folders of this database have a missing parent folder or stand in a loop "
-                      "of parents.")
-                       .arg(detached)) +
-            tr(" They are shown at the top of the folder tree; the file is left as it is.")),
-        kMessageCaption, platform::MB_OK | platform::MB_ICONWARNING);
+    ShowWindowMessage(
+        (detached == 1 ? tr("One folder of this database has a missing parent folder or stands in a loop of "
+                            "parents.")
+                       : tr("%1 folders of this database have a missing parent folder or stand in a loop "
+                            "of parents.")
+                             .arg(detached)) +
+            tr(" They are shown at the top of the folder tree; the file is left as it is."),
+        platform::MB_OK | platform::MB_ICONWARNING);
   }
 }
 
@@ -160,7 +158,7 @@ void FolderTree::NewFolder() {
   if (id <= 0) return;
   Reload(id);
   // The name is asked in place; Escape keeps the one given.
-  if (QTreeWidgetItem* item = FindFolder(id); item && session_->rights[1] != 0) editItem(item);
+  if (QTreeWidgetItem* item = FindFolder(id); item && session_->rights[kRightEdit] != 0) editItem(item);
 }
 
 void FolderTree::RenameFolder() {
@@ -194,8 +192,7 @@ void FolderTree::DeleteFolder() {
   if (item == nullptr || shownPath_.empty()) return;
   const QString question =
       tr("Delete the folder \"%1\" with all its subfolders and the objects in them?").arg(item->text(0));
-  if (platform::MessageBox(platform::EncodeText(question), kMessageCaption,
-                           platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+  if (ShowWindowMessage(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
       platform::IDYES) {
     return;
   }
@@ -248,6 +245,10 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event) {
   rename->setEnabled(currentItem() != nullptr);
   remove->setEnabled(currentItem() != nullptr);
   menu.exec(event->globalPos());
+}
+
+QStringList FolderTree::mimeTypes() const {
+  return {QString::fromLatin1(kObjectIdsMimeType), QString::fromLatin1(kFolderIdMimeType)};
 }
 
 void FolderTree::startDrag(Qt::DropActions) {

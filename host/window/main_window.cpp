@@ -33,7 +33,6 @@ const QString kProductName = QString::fromLatin1(kMessageCaption);
 // The help page the window opens: the program at a glance.
 constexpr int kHelpContextMainWindow = 1040;
 constexpr int kClearClipboardDefaultSeconds = 30;
-constexpr int kRightDeleteIndex = 3;
 constexpr int kIconCopy = 2002;
 constexpr int kIconDatabase = 355;
 constexpr int kIconWebForm = 2009;
@@ -48,11 +47,6 @@ const QString kPlacementProduct = QStringLiteral("Password Manager");
 const QString kPlacementGroup = QStringLiteral("Keyward/MainWindow");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// A message box of the window's own, under the product's name: the answer.
-int Say(const QString& text, unsigned style) {
-  return platform::MessageBox(text.toStdString(), kMessageCaption, style);
-}
 
 }  // namespace
 
@@ -145,9 +139,9 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   const std::string file = LocalPath(absolute);
   // Opening a missing file would make an empty one under its name.
   if (!FileExists(file)) {
-    Say(tr("The database %1 does not exist.\nIt may have been moved, renamed or deleted.")
-            .arg(QDir::toNativeSeparators(absolute)),
-        platform::MB_ICONWARNING);
+    ShowWindowMessage(tr("The database %1 does not exist.\nIt may have been moved, renamed or deleted.")
+                          .arg(QDir::toNativeSeparators(absolute)),
+                      platform::MB_ICONWARNING);
     recent_.Remove(absolute);
     FillRecentMenu();
     return false;
@@ -320,8 +314,8 @@ void MainWindow::NewDatabase() {
     // The file dialog asked before replacing a file.
     written = WriteNewDatabase(LocalPath(path), true);
   } catch (const std::exception& e) {
-    Say(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
-        platform::MB_ICONWARNING);
+    ShowWindowMessage(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+                      platform::MB_ICONWARNING);
     return;
   }
   OpenDatabase(QFile::decodeName(written.c_str()));
@@ -385,7 +379,7 @@ void MainWindow::DeleteSelectedObjects() {
   if (!EnsureOpen()) return;
   const QList<int> ids = objects_->SelectedObjects();
   if (ids.isEmpty()) return;
-  if (session_.rights[kRightDeleteIndex] == 0) {
+  if (session_.rights[kRightDelete] == 0) {
     ShowNoPrivileges(lib_);
     return;
   }
@@ -396,7 +390,7 @@ void MainWindow::DeleteSelectedObjects() {
   } else {
     question = tr("Delete the %n selected object(s)?", "", static_cast<int>(ids.size()));
   }
-  if (Say(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+  if (ShowWindowMessage(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
       platform::IDYES)
     return;
   const std::vector<int> list(ids.begin(), ids.end());
@@ -486,8 +480,8 @@ void MainWindow::ShowGenerator() {
   lib_.Find<KwRunPasswordGeneratorFn>("RunPasswordGenerator")(settingsPath.c_str(), password.get(), &result,
                                                               0);
   if (lib_.ReportedAnError() || result != 1 || password.str().empty()) return;
-  if (Say(tr("Copy the new password to the clipboard?"), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
-      platform::IDYES)
+  if (ShowWindowMessage(tr("Copy the new password to the clipboard?"),
+                        platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
     return;
   std::string text = password.str();
   clipboard_.Copy(text, ClipboardClearMs());
@@ -608,9 +602,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange && isMinimized() &&
-      ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0) {
-    clipboard_.ClearIfOurs();
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0) clipboard_.ClearIfOurs();
+    if (ReadIntSetting(lib_, kOptionsSection, "lockwhenminimize", 0) != 0) Lock();
   }
   QMainWindow::changeEvent(event);
 }

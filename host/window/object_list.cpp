@@ -84,7 +84,6 @@ ObjectList::ObjectList(const Library& lib, QWidget* parent) : QTreeWidget(parent
   setDragDropMode(QAbstractItemView::DragOnly);
   setIconSize(QSize(16, 16));
   header()->setSectionsMovable(false);
-  header()->setSortIndicatorClearable(true);
   setSortingEnabled(true);
   icons_ = LoadLibraryStrip(lib_, "BitmapAccountsIco");
 

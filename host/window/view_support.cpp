@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/window/browse_exports.h"
+#include "platform/gui/application.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -54,9 +55,18 @@ std::string LibraryString(const Library& lib, int id) {
   return text.str();
 }
 
+int ShowWindowMessage(const QString& text, unsigned style) {
+  static const bool qtBoxes = [] {
+    platform::InstallQtMessageBoxes();
+    return true;
+  }();
+  (void)qtBoxes;
+  return platform::MessageBox(platform::EncodeText(text), kMessageCaption, style);
+}
+
 void ShowNoPrivileges(const Library& lib) {
-  platform::MessageBox(LibraryString(lib, kMsgNoPrivileges), kMessageCaption,
-                       platform::MB_OK | platform::MB_ICONWARNING);
+  ShowWindowMessage(DecodeField(LibraryString(lib, kMsgNoPrivileges)),
+                    platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 platform::ImageList LoadLibraryStrip(const Library& lib, const char* name) {

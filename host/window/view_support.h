@@ -29,11 +29,19 @@ int FieldInt(const std::vector<std::string>& record, size_t index, int fallback 
 // The library's string resource ("" when it lacks the id).
 std::string LibraryString(const Library& lib, int id);
 
+// A message box of the window (Qt boxes once a window shows them; tests
+// answer them through the message-box hook). The answer.
+int ShowWindowMessage(const QString& text, unsigned style);
+
 // The library's message for a refused right, in a box.
 inline constexpr int kMsgNoPrivileges = 32996;
 void ShowNoPrivileges(const Library& lib);
 
-// Return values of the browsing exports.
+// Rights of the session's record the views' operations need, and what the
+// browsing exports return when one is refused.
+inline constexpr int kRightEdit = 1;
+inline constexpr int kRightCreate = 2;
+inline constexpr int kRightDelete = 3;
 inline constexpr int kRefusedRight = 3;
 
 // A copy of one of the library's image strips ("BitmapAccountsIco" ...);

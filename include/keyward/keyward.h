@@ -380,6 +380,41 @@ KW_API int KwGetObjectFile(const char* database_path, const char* user_key, int 
                            int replace, KwString* target);
 typedef int (*KwGetObjectFileFn)(const char*, const char*, int, const char*, int, KwString*);
 
+/* ---- Search ------------------------------------------------------------ */
+
+/* Objects of the folders the user sees (visible, with a view row for the
+ * user) whose name or any non-secret field value contains text,
+ * case-insensitively (Unicode case folding), at most max_rows lines
+ * "object_id<TAB>folder_id<TAB>template_id<TAB>icon<TAB>name<TAB>folder
+ * name<TAB>matched field name<TAB>matched value" ordered by name; backslash,
+ * tab and line feed in texts are written \\, \t and \n. The matched field
+ * is the name when the name matches, else the lowest field id that does.
+ * Secret values (as KwListObjectFields masks them) never match, nor the
+ * fields the library fills in itself (template, creation and change dates
+ * and users) nor the toolbar, autologin and super-paste fields. An empty
+ * text finds nothing. Decrypted values (never secrets) are kept in the
+ * library between calls, by their stored form, until KwForgetSearchCache,
+ * another file or key, or the file no longer holds them. 1, or 0 on error
+ * (reported; lines unchanged). */
+KW_API int KwSearchObjects(const char* database_path, const char* user_key, int user_id, const char* text,
+                           int max_rows, KwString* lines);
+typedef int (*KwSearchObjectsFn)(const char*, const char*, int, const char*, int, KwString*);
+
+/* Wipes the decrypted values the search keeps (on closing or locking). */
+KW_API void KwForgetSearchCache(void);
+typedef void (*KwForgetSearchCacheFn)(void);
+
+/* Puts text at the front of the user's search history (under the user key;
+ * a text already there moves to the front); the history keeps the newest 20
+ * per user. An empty text is not stored. 1, or 0 on error (reported). */
+KW_API int KwAddSearchHistory(const char* database_path, const char* user_key, int user_id, const char* text);
+typedef int (*KwAddSearchHistoryFn)(const char*, const char*, int, const char*);
+
+/* The user's search history, newest first, one text per line (written as
+ * above). 1, or 0 on error (reported). */
+KW_API int KwListSearchHistory(const char* database_path, const char* user_key, int user_id, KwString* lines);
+typedef int (*KwListSearchHistoryFn)(const char*, const char*, int, KwString*);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -288,8 +289,8 @@ TEST_F(WindowViews, NewFolderIsMadeUnderTheSelectedOneAndNamedInPlace) {
   const int made = tree.CurrentFolder();
   ASSERT_GT(made, kWork);
   EXPECT_EQ(TreeItem(tree, made)->parent(), TreeItem(tree, kInternet));
-  EXPECT_EQ(tree.state(), QAbstractItemView::EditingState);
-  TreeItem(tree, made)->setText(0, "Shopping");  // what the editor commits
+  EXPECT_NE(tree.viewport()->findChild<QLineEdit*>(), nullptr);  // its name is being edited
+  TreeItem(tree, made)->setText(0, "Shopping");                  // what the editor commits
   EXPECT_NE(FolderLines().find(std::to_string(made) + "\t2\t2\tShopping\t"), std::string::npos)
       << FolderLines();
 }
