@@ -1,41 +1,25 @@
 // The browsing exports as the desktop window reaches them: libkeyward.so
 // loaded by path, the results and line formats of the contract.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "keyward/keyward.h"
 #include "tests/support/database.h"
+#include "tests/support/loaded_library.h"
 
 namespace {
 
 class BrowseExports : public testing::Test {
  protected:
-  // With no GUI to start, the library's message boxes print to stderr and
-  // answer OK; KwTakeReportedErrors counts them.
   void SetUp() override {
-    for (auto& [name, value] : gui_) {
-      if (const char* v = std::getenv(name)) value = v;
-      unsetenv(name);
-    }
-    handle_ = dlopen(KW_BIN_DIR "/libkeyward.so", RTLD_NOW | RTLD_NODELETE);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    ASSERT_TRUE(library_.loaded()) << library_.error();
     Reported();
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-    for (const auto& [name, value] : gui_) {
-      if (value) setenv(name, value->c_str(), 1);
-    }
   }
   template <typename F>
   F Find(const char* name) {
-    auto f = reinterpret_cast<F>(dlsym(handle_, name));
+    auto f = library_.Find<F>(name);
     EXPECT_NE(f, nullptr) << name;
     return f;
   }
@@ -52,9 +36,7 @@ class BrowseExports : public testing::Test {
     return text;
   }
 
-  std::pair<const char*, std::optional<std::string>> gui_[3] = {
-      {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"QT_QPA_PLATFORM", {}}};
-  void* handle_ = nullptr;
+  kwtest::LoadedLibrary library_;
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   const int all[KW_RIGHTS_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
