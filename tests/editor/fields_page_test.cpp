@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "core/crypto/encryption.h"
 #include "core/db/dates.h"
@@ -98,6 +99,19 @@ class FieldsPage : public testing::Test {
     Hook(ok, std::move(drive));
     return keyward::RunObjectEditor(templateId, objectId, 0, 1);
   }
+  // Runs the editor through the export, as the host does: result, object
+  // id and changed flag.
+  std::tuple<int, int, int> RunExport(int templateId, int objectId, int isNew) {
+    const std::string settings = dir.File("Keyward.ini");
+    int rights[KW_RIGHTS_COUNT];
+    std::fill(std::begin(rights), std::end(rights), 1);
+    int logSettings[KW_LOG_SETTINGS_COUNT];
+    std::fill(std::begin(logSettings), std::end(logSettings), 1);
+    int result = 0, object = objectId, changed = 0;
+    RunObjectWebForm(&result, path.c_str(), settings.c_str(), "user key", 1, 1, &object, rights, isNew,
+                     templateId, &changed, logSettings);
+    return {result, object, changed};
+  }
   std::string Field(int object, int fieldId) {
     return keyward::GetObjectFieldValue(object, fieldId, path, "user key");
   }
@@ -134,14 +148,7 @@ TEST_F(FieldsPage, ANewLoginMadeThroughTheExportKeepsWhatWasTyped) {
     EXPECT_EQ(Box(page, keyward::kFieldPassword)->text().toStdString(), generated);
     QTest::keyClicks(Box(page, keyward::kFieldUrl), "https://mail.example");
   });
-  const std::string settings = dir.File("Keyward.ini");
-  int rights[KW_RIGHTS_COUNT];
-  std::fill(std::begin(rights), std::end(rights), 1);
-  int logSettings[KW_LOG_SETTINGS_COUNT];
-  std::fill(std::begin(logSettings), std::end(logSettings), 1);
-  int result = 0, object = -1, changed = 0;
-  RunObjectWebForm(&result, path.c_str(), settings.c_str(), "user key", 1, 1, &object, rights, 1,
-                   keyward::kTemplateLogin, &changed, logSettings);
+  const auto [result, object, changed] = RunExport(keyward::kTemplateLogin, -1, 1);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(changed, 1);
   ASSERT_GT(object, 0);
@@ -172,6 +179,24 @@ TEST_F(FieldsPage, EveryTemplateWithoutPagesOfItsOwnGetsFieldsDetailsCustomField
     EXPECT_GT(outcome.objectId, 0);
     EXPECT_EQ(kwtest::Dump(path), before);  // the cancelled new object is gone
   }
+}
+
+TEST_F(FieldsPage, AnExistingCreditCardEditedThroughTheExport) {
+  const int card = keyward::CreateNewObject(keyward::kTemplateCreditCard, 1);
+  keyward::SetObjectFieldValue("Visa", card, keyward::kFieldSubject);
+  keyward::SetObjectFieldValue("1234", card, 73);
+  Hook(true, [](CTemplateDlg& dialog, CTemplatePgFields& page) {
+    EXPECT_EQ(dialog.windowTitle(), "Credit Card");
+    EXPECT_EQ(Box(page, 73)->text(), "1234");
+    Box(page, 73)->setText("9876");
+  });
+  const auto [result, object, changed] = RunExport(keyward::kTemplateCreditCard, card, 0);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(object, card);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(Field(card, 73), "9876");
+  EXPECT_EQ(kwtest::LogEvents(path, "user key"),
+            std::vector<std::string>{"Data changed: Visa 1234 -> 9876 (73)"});
 }
 
 TEST_F(FieldsPage, ACancelledGeneratorLeavesThePasswordAsItWas) {
