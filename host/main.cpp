@@ -50,7 +50,9 @@ const std::vector<Command>& Commands() {
       {"edit",
        "Open the object editor: on a new object (--template T --new) or on object N (--id N).",
        {kFile},
-       {{"template", "T", "The template of the new object: 5 contact, 7 web form."},
+       {{"template", "T",
+         "The template of the new object: 1 note, 2 login, 3 credit card, 4 bank account, 5 contact, "
+         "6 e-mail account, 7 web form, 8 cell phone, 9 FTP server, or one the file adds."},
         {"new", "", "Make a new object of --template."},
         {"folder", "F", "The folder of the new object (1 when not given)."},
         {"id", "N", "The object to edit."},
