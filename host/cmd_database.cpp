@@ -1,30 +1,12 @@
 // keyward new, keyward info, and the main job.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
-#include "database_image_data.h"
 #include "host/commands.h"
+#include "host/database_file.h"
 
 namespace host {
 namespace {
-
-bool HasExtension(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = name.rfind('.');
-  return dot != std::string::npos && dot != 0;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
-}
 
 // Prints the database's summary once every part of it was read; false (and
 // nothing printed) when the library could not read it.
@@ -59,35 +41,6 @@ bool PrintSummary(const Library& lib, const std::string& path) {
 
 }  // namespace
 
-std::string WriteNewDatabase(std::string path, bool force) {
-  if (!HasExtension(path)) path += ".zorvik";
-  if (!force && FileExists(path)) {
-    throw std::runtime_error(path + " already exists (use --force to overwrite it)");
-  }
-  // Write beside the target and rename, so a failed write never leaves a
-  // half-written database under the name.
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(kDatabaseImage),
-              static_cast<std::streamsize>(kDatabaseImageSize));
-    out.flush();
-    if (!out) {
-      const std::string reason = std::strerror(errno);
-      std::remove(temp.c_str());
-      throw std::runtime_error("cannot write " + temp + ": " + reason);
-    }
-  }
-  chmod(temp.c_str(), 0600);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + reason);
-  }
-  return path;
-}
-
 int RunNew(const Library&, const Args& args) {
   std::printf("created %s\n", WriteNewDatabase(args.Positional(0), args.IsSet("force")).c_str());
   return 0;
@@ -100,12 +53,9 @@ int RunInfo(const Library& lib, const Args& args) {
 }
 
 int RunDefaultDatabase(const Library& lib) {
-  OutString documents(lib);
-  lib.Find<KwGetFolderPathExFn>("GetFolderPathEx")(5, documents.get());
-  if (documents.str().empty()) throw std::runtime_error("no documents folder");
-  mkdir(documents.str().c_str(), 0700);
-  const std::string path = documents.str() + "Passwords.zorvik";
-  if (!FileExists(path)) std::printf("created %s\n", WriteNewDatabase(path, false).c_str());
+  bool created = false;
+  const std::string path = DefaultDatabase(lib, &created);
+  if (created) std::printf("created %s\n", path.c_str());
   return PrintSummary(lib, path) ? 0 : 1;
 }
 

@@ -5,12 +5,6 @@
 
 namespace host {
 
-std::string SettingsFilePath(const Library& lib) {
-  OutString path(lib);
-  lib.Find<KwGetSettingsFilePathFn>("KwGetSettingsFilePath")(path.get());
-  return path.str();
-}
-
 int RunEdit(const Library& lib, const Args& args) {
   const std::string& file = args.Positional(0);
   int templateId = args.IntValue("template", "template id", 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/database_file.h"
 #include "host/library.h"
 
 namespace host {
@@ -113,11 +114,9 @@ int RunGetFile(const Library& lib, const Args& args);
 int RunGenerate(const Library& lib, const Args& args);
 int RunProperties(const Library& lib, const Args& args);
 int RunOptionsCommand(const Library& lib, const Args& args);
+int RunOpen(const Library& lib, const Args& args);
 
 void PrintVersion();
-
-// The settings file the library uses, for the dialog exports.
-std::string SettingsFilePath(const Library& lib);
 
 // A log-on through OpenDB: with a user id, the password is read (terminal or
 // standard input) and tried as that user's key first. ok only when OpenDB
@@ -138,10 +137,6 @@ Session LogOnFor(const Library& lib, const std::string& file, const Args& args);
 // The main job: the default database in the documents folder (made from the
 // database image on first use) and its summary.
 int RunDefaultDatabase(const Library& lib);
-
-// Writes the database image to path (".zorvik" added when it has no
-// extension); refuses an existing file unless forced. Returns the path.
-std::string WriteNewDatabase(std::string path, bool force);
 
 // Parses a whole decimal int or throws UsageError.
 int ParseIntArg(const std::string& text, const char* what);

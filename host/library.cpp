@@ -33,4 +33,10 @@ OutString::~OutString() {
 
 std::string OutString::str() const { return std::string(get_(s_), length_(s_)); }
 
+std::string SettingsFilePath(const Library& lib) {
+  OutString path(lib);
+  lib.Find<KwGetSettingsFilePathFn>("KwGetSettingsFilePath")(path.get());
+  return path.str();
+}
+
 }  // namespace host

@@ -62,4 +62,8 @@ class OutString {
 // Folder of the running program, ending in "/".
 std::string ProgramFolder();
 
+// The settings file the library uses, for the dialog exports; "" when the
+// library could not tell (reported).
+std::string SettingsFilePath(const Library& lib);
+
 }  // namespace host

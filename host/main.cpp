@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/commands.h"
+#include "host/window/desktop.h"
 
 namespace host {
 namespace {
@@ -15,6 +16,16 @@ const CommandOption kPasswordStdin{
 const CommandArgument kFile{"FILE", "The password database."};
 
 }  // namespace
+
+int RunOpen(const Library& lib, const Args& args) {
+  const std::string& file = args.Positional(0);
+  if (!WindowDisplayAvailable()) {
+    std::fprintf(stderr, "keyward: open needs a display\n");
+    return 1;
+  }
+  if (!FileExists(file)) throw std::runtime_error(file + ": no such file");
+  return RunDesktop(lib, file);
+}
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -39,7 +50,9 @@ const std::vector<Command>& Commands() {
       {"edit",
        "Open the object editor: on a new object (--template T --new) or on object N (--id N).",
        {kFile},
-       {{"template", "T", "The template of the new object: 5 contact, 7 web form."},
+       {{"template", "T",
+         "The template of the new object: 1 note, 2 login, 3 credit card, 4 bank account, 5 contact, "
+         "6 e-mail account, 7 web form, 8 cell phone, 9 FTP server, or one the file adds."},
         {"new", "", "Make a new object of --template."},
         {"folder", "F", "The folder of the new object (1 when not given)."},
         {"id", "N", "The object to edit."},
@@ -129,14 +142,17 @@ const std::vector<Command>& Commands() {
         kUser,
         kPasswordStdin},
        RunOptionsCommand},
+      {"open", "Open the main window on the database (needs a display).", {kFile}, {}, RunOpen},
   };
   return commands;
 }
 
 namespace {
 
-// With no command: the default database's summary, then the commands.
+// With no command: the main window where a display shows it; otherwise the
+// default database's summary, then the commands.
 int MainJob(const Library& lib) {
+  if (WindowDisplayAvailable()) return RunDesktop(lib, "");
   PrintVersion();
   const int rc = RunDefaultDatabase(lib);
   std::printf("commands:\n%s", CommandList().c_str());

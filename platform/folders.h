@@ -18,4 +18,8 @@ std::string ModuleFolderOf(const void* address);
 // The folder part of a path, with its final "/"; "" when it has none.
 std::string FolderOfPath(const std::string& path);
 
+// Writes the bytes to a file (made, or replaced in place) that only its
+// owner may read and write (mode 0600). False on failure.
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& bytes);
+
 }  // namespace platform

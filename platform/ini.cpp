@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/folders.h"
+
 namespace platform {
 namespace {
 
@@ -94,15 +96,12 @@ bool WriteLines(const std::vector<std::string>& lines, const std::string& file) 
   const auto parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   const std::string temp = file + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : lines) out << line << "\n";
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  // Owner only: the settings name the user's databases and folders.
+  if (!WriteOwnerOnlyFile(temp, text)) {
+    std::remove(temp.c_str());
+    return false;
   }
   std::filesystem::rename(temp, file, ec);
   if (ec) std::remove(temp.c_str());

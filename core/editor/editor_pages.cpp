@@ -1,12 +1,17 @@
 #include "core/editor/editor_pages.h"
 
+#include <map>
+
 #include "core/db/template_ids.h"
 #include "core/editor/contact_pages.h"
 #include "core/editor/custom_page.h"
 #include "core/editor/details_page.h"
+#include "core/editor/fields_page.h"
+#include "core/editor/fields_page_data.h"
 #include "core/editor/files_page.h"
 #include "core/editor/webform_general_page.h"
 #include "core/resources/pictures.h"
+#include "core/resources/string_ids.h"
 
 namespace keyward {
 namespace {
@@ -25,6 +30,10 @@ EditorPageEntry ContactCommunication() {
 
 EditorPageEntry ContactDetails() {
   return {200, [] { return new CTemplateContactPg3; }};
+}
+
+EditorPageEntry Fields() {
+  return {kStrFieldsTab, [] { return new CTemplatePgFields; }};
 }
 
 EditorPageEntry Details() {
@@ -60,13 +69,43 @@ const std::vector<EditorLayout>& Layouts() {
   return layouts;
 }
 
+// Every other template: its fields on one page, then the shared pages. The
+// window shows the template's own icon.
+EditorLayout FieldsLayout(int templateId) {
+  return {templateId,
+          420,
+          440,
+          "CTemplateFieldsDlgZorvik",
+          kTemplateOwnIcon,
+          {Fields(), Details(), Custom(), Files()}};
+}
+
+// The built-in templates without pages of their own.
+const std::vector<EditorLayout>& FieldsLayouts() {
+  static const std::vector<EditorLayout> layouts = [] {
+    std::vector<EditorLayout> list;
+    for (int templateId : {kTemplateNote, kTemplateLogin, kTemplateCreditCard, kTemplateBankAccount,
+                           kTemplateEmailAccount, kTemplateCellPhone, kTemplateFtpServer}) {
+      list.push_back(FieldsLayout(templateId));
+    }
+    return list;
+  }();
+  return layouts;
+}
+
 }  // namespace
 
 const EditorLayout* FindEditorLayout(int templateId) {
-  for (const auto& layout : Layouts()) {
-    if (layout.templateId == templateId) return &layout;
+  for (const auto* layouts : {&Layouts(), &FieldsLayouts()}) {
+    for (const auto& layout : *layouts) {
+      if (layout.templateId == templateId) return &layout;
+    }
   }
-  return nullptr;
+  // A template of the current database beyond the built-in ones gets the
+  // fields layout, kept per template so that the pointer stays valid.
+  if (FindTemplateIcon(templateId) < 0) return nullptr;
+  static std::map<int, EditorLayout> added;
+  return &added.try_emplace(templateId, FieldsLayout(templateId)).first->second;
 }
 
 }  // namespace keyward

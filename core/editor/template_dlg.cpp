@@ -8,6 +8,7 @@
 #include "core/db/names.h"
 #include "core/db/objects.h"
 #include "core/editor/editor_pages.h"
+#include "core/editor/fields_page_data.h"
 #include "core/editor/template_tab.h"
 #include "core/frame/app.h"
 #include "core/frame/session.h"
@@ -51,9 +52,15 @@ void CTemplateDlg::Initialise() {
   if (const EditorLayout* layout = FindEditorLayout(templateId)) {
     setMinimumSize(layout->minWidth, layout->minHeight);
     placementName_ = layout->placementName;
-    setWindowIcon(LoadIconResource(layout->iconId));
+    if (layout->iconId != kTemplateOwnIcon) {
+      setWindowIcon(LoadIconResource(layout->iconId));
+    } else if (const int icon = FindTemplateIcon(templateId); icon >= 0) {
+      setWindowIcon(LoadImageStrip(ImageStrip::ObjectIcons).Icon(icon));
+    }
   }
   tabs_->BuildPages(templateId, objectId);
+  // Never smaller than the pages need, whatever size was remembered.
+  setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
   resize(sizeHint().expandedTo(minimumSize()));
   if (placementName_ != nullptr) platform::RestorePlacement(this, placementName_);
   setWindowTitle(platform::DecodeText(GetTemplateName(templateId, CurrentSession().databasePath)));

@@ -1,6 +1,7 @@
 #pragma once
-// CTemplateDlg: the object editor, a resizable tabbed dialog for one contact
-// or web form object. A new object is created when the editor opens and
+// CTemplateDlg: the object editor, a resizable tabbed dialog for one object:
+// contacts and web forms on pages of their own, every other template on its
+// "Fields" page. A new object is created when the editor opens and
 // deleted again on Cancel; with OK every loaded page writes its changes.
 #include <QDialog>
 #include <cstdint>

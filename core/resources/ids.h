@@ -40,6 +40,14 @@ inline constexpr int kDetailsSuperPasteEdit = 1257;
 inline constexpr int kDetailsBookmarkGroup = 2039;
 inline constexpr int kDetailsBookmark = 1087;
 inline constexpr int kDetailsCreated = 1137;
+// Fields page: a row's controls are named by their kind's base plus the
+// field id ("200010": the box of field 10).
+inline constexpr int kFieldsPage = 2050;
+inline constexpr int kFieldsCaptionBase = 100000;
+inline constexpr int kFieldsBoxBase = 200000;
+inline constexpr int kFieldsShowBase = 300000;
+inline constexpr int kFieldsGenerateBase = 400000;
+inline constexpr int kFieldsLinkBase = 500000;
 inline constexpr int kWebFormPage = 2008;
 inline constexpr int kWebFormSubjectCaption = 1119;
 inline constexpr int kWebFormUrlCaption = 1122;

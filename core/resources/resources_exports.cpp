@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "core/frame/export_guard.h"
+#include "core/frame/kwstring.h"
 #include "core/resources/pictures.h"
+#include "core/resources/strings.h"
 #include "keyward/keyward.h"
 
 extern "C" KW_API KwImageList* KwImageListLoad(const char* name) {
@@ -26,3 +28,9 @@ extern "C" KW_API KwImageList* KwImageListLoad(const char* name) {
 extern "C" KW_API int KwImageListCount(const KwImageList* images) { return images ? images->Count() : 0; }
 
 extern "C" KW_API void KwImageListFree(KwImageList* images) { delete images; }
+
+extern "C" KW_API void KwLoadString(int id, KwString* text) {
+  keyward::GuardVoidExport(
+      "KwLoadString", [&] { keyward::Assign(text, keyward::LoadString(id)); },
+      [&] { keyward::Assign(text, ""); });
+}

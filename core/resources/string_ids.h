@@ -31,6 +31,7 @@ enum StringId : int {
   kStrGetFileProgress = 4007,        // "Get the file out of the database"
   kStrReplaceFileQuestion = 4008,    // "This folder already contains a file named ..."
   kStrFirstLogEventName = 4008,      // 4008 + event code (from 1): the event's name
+  kStrFieldsTab = 4020,              // "Fields": the editor's page of a template's fields
   kStrGenderMale = 33011,            // "male"
   kStrGenderFemale = 33012,          // "female"
   kStrBookmarkOpen = 33017,          // "Open:Current object"

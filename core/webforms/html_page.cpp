@@ -1,10 +1,10 @@
 #include "core/webforms/html_page.h"
 
 #include "core/db/report.h"
+#include "platform/folders.h"
 
 #include <fcntl.h>
 #include <gumbo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -615,16 +615,7 @@ bool ReadHtmlFile(const std::string& path, std::string& html, size_t limit) {
 }
 
 bool WriteHtmlFile(const std::string& path, const std::string& html) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0;
-  for (size_t done = 0; ok && done < html.size();) {
-    const ssize_t n = write(fd, html.data() + done, html.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0 && ok;
+  return platform::WriteOwnerOnlyFile(path, html);
 }
 
 std::string RefusalOfPage(const std::string& html) {

@@ -1,10 +1,17 @@
 #pragma once
 // The object list: the objects of one folder with that folder's columns, or
 // the results of a search across every folder.
+#include <QHash>
+#include <QTimer>
 #include <QTreeWidget>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/library.h"
 #include "host/window/database_session.h"
+#include "platform/gui/image_list.h"
 
 namespace host {
 
@@ -12,6 +19,7 @@ class ObjectList : public QTreeWidget {
   Q_OBJECT
  public:
   ObjectList(const Library& lib, QWidget* parent = nullptr);
+  ~ObjectList() override;
 
   void SetSession(const DatabaseSession* session);
   void ShowFolder(int folderId);
@@ -22,9 +30,54 @@ class ObjectList : public QTreeWidget {
   int CurrentObject() const;  // 0 when none
   int ObjectCount() const;
 
+  // The folder shown (0 for none or a search).
+  int ShownFolder() const { return mode_ == Mode::Folder ? folderId_ : 0; }
+  bool ShowsSearch() const { return mode_ == Mode::Search; }
+  // The most rows a search shows.
+  static constexpr int kMaxSearchRows = 500;
+  // Writes the column widths changed since the last write (they are written
+  // a moment after the last change, and before another list is shown).
+  void SaveColumnWidths();
+
  signals:
   void objectActivated(int objectId);  // double click or Enter
   void selectionChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+
+ private:
+  enum class Mode { None, Folder, Search };
+  struct Column {
+    int fieldId;
+    int align;
+  };
+
+  void ApplyGridLines();
+  void LoadFolder();
+  void LoadSearch();
+  QIcon ObjectIcon(int icon, bool bookmarked);
+  void OnSectionResized(int column, int newWidth);
+  void OnSortChanged(int column, Qt::SortOrder order);
+
+  const Library& lib_;
+  const DatabaseSession* session_ = nullptr;
+  platform::ImageList icons_;
+  QHash<int, QIcon> bookmarkedIcons_;
+  Mode mode_ = Mode::None;
+  int folderId_ = 0;
+  QString searchText_;
+  std::vector<Column> columns_;
+  bool loading_ = false;  // filling the list: no writes back
+  int gridLines_ = -1;    // the look applied: 1 with grid lines, 0 without
+
+  // Widths waiting to be written, with the file and user they belong to
+  // (the session may be gone when they are written).
+  QTimer widthTimer_;
+  std::string widthPath_;
+  int widthUser_ = 0;
+  std::map<std::pair<int, int>, int> pendingWidths_;  // (folder, field) -> width
 };
 
 }  // namespace host

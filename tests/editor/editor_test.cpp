@@ -140,12 +140,12 @@ TEST_F(Editor, CtrlTabCyclesAndPagesNeverShownWriteNothing) {
   EXPECT_EQ(Dump(path), before);
 }
 
-TEST_F(Editor, OtherTemplatesGetNoPages) {
+TEST_F(Editor, ATemplateTheDatabaseLacksGetsNoPages) {
   const int object = keyward::CreateNewObject(2, 1);
-  const auto outcome = Run(2, object, 0, true, [](CTemplateDlg& dialog) {
+  const auto outcome = Run(42, object, 0, true, [](CTemplateDlg& dialog) {
     EXPECT_EQ(dialog.Tabs()->count(), 0);
     EXPECT_EQ(dialog.Tabs()->PageCount(), -1);
-    EXPECT_EQ(dialog.windowTitle(), "Login");
+    EXPECT_EQ(dialog.windowTitle(), "");
   });
   EXPECT_EQ(outcome.result, 1);
   EXPECT_EQ(outcome.changed, 0);

@@ -22,6 +22,12 @@ expect() {  # expect NAME EXIT_CODE OUTPUT_PATTERN -- ARGS...
 
 expect "main job makes the default database" 0 "created $home/Documents/Passwords.zorvik" --
 expect "main job lists commands" 0 'keyward info FILE' --
+# The main window needs a display; offscreen and minimal platforms draw none.
+QT_QPA_PLATFORM=offscreen expect "offscreen main job keeps the summary" 0 'keyward info FILE' --
+QT_QPA_PLATFORM=minimal expect "minimal main job keeps the summary" 0 'keyward info FILE' --
+expect "help of open" 0 '^Usage: keyward open \[options\] FILE$' -- open --help
+expect "open needs a display" 1 'open needs a display' -- open "$home/Documents/Passwords.zorvik"
+QT_QPA_PLATFORM=offscreen expect "open offscreen needs a display" 1 'open needs a display' -- open x.zorvik
 expect "version" 0 '^keyward [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' -- version
 expect "settings folder" 0 "^$home/config/\$" -- folder 28
 expect "documents folder" 0 '/$' -- folder 5
@@ -33,7 +39,7 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-for command in version folder new info logon useradd edit capture forms fill save webforms fields files put-file get-file passwd; do
+for command in version folder new info logon useradd edit capture forms fill save webforms fields files put-file get-file passwd open; do
   expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
 done
 expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h

@@ -1,14 +1,12 @@
 // The web form exports as their callers reach them: libkeyward.so loaded by
 // path, functions found by name and by ordinal.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "keyward/keyward.h"
+#include "tests/support/loaded_library.h"
 #include "tests/webforms/webforms_support.h"
 
 namespace {
@@ -17,25 +15,10 @@ using kwtest::Fixture;
 
 class WebFormExports : public testing::Test {
  protected:
-  // The library's message boxes cannot be hooked from here: with no GUI to
-  // start they print to stderr and answer OK instead of waiting.
-  void SetUp() override {
-    for (auto& [name, value] : gui_) {
-      if (const char* v = std::getenv(name)) value = v;
-      unsetenv(name);
-    }
-    handle_ = dlopen(KW_BIN_DIR "/libkeyward.so", RTLD_NOW | RTLD_NODELETE);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-    for (const auto& [name, value] : gui_) {
-      if (value) setenv(name, value->c_str(), 1);
-    }
-  }
+  void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.error(); }
   template <typename F>
   F Find(const char* name) {
-    auto f = reinterpret_cast<F>(dlsym(handle_, name));
+    auto f = library_.Find<F>(name);
     EXPECT_NE(f, nullptr) << name;
     return f;
   }
@@ -50,9 +33,7 @@ class WebFormExports : public testing::Test {
     std::string str() { return t.Find<decltype(&KwStringGet)>("KwStringGet")(s); }
   };
 
-  std::pair<const char*, std::optional<std::string>> gui_[3] = {
-      {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"QT_QPA_PLATFORM", {}}};
-  void* handle_ = nullptr;
+  kwtest::LoadedLibrary library_;
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   std::string page = dir.File("login.html");
@@ -66,7 +47,7 @@ TEST_F(WebFormExports, OrdinalsMatchNames) {
       {23, "GetWebFormAction"}, {24, "SetWebFormAction"},
   };
   for (const auto& [ordinal, name] : exports) {
-    EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(ordinal)), dlsym(handle_, name)) << name;
+    EXPECT_EQ(reinterpret_cast<void*>(byOrdinal(ordinal)), library_.Symbol(name)) << name;
   }
 }
 

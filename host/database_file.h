@@ -1,0 +1,21 @@
+#pragma once
+// Database files the host program makes: new ones from the database image,
+// and the default database in the documents folder.
+#include <string>
+
+#include "host/library.h"
+
+namespace host {
+
+// Writes the database image to path (".zorvik" added when it has no
+// extension); refuses an existing file unless forced. Returns the path.
+std::string WriteNewDatabase(std::string path, bool force);
+
+// The default database, "Passwords.zorvik" in the documents folder, made from
+// the database image on first use (created then says so). Throws when there
+// is no documents folder or the file cannot be written.
+std::string DefaultDatabase(const Library& lib, bool* created = nullptr);
+
+bool FileExists(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,63 @@
+#include "host/window/desktop.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/window/main_window.h"
+#include "host/window/recent_files.h"
+#include "host/window/view_support.h"
+#include "platform/msgbox.h"
+
+namespace host {
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool WindowDisplayAvailable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0') {
+    // "offscreen:..." and the like take options after a colon.
+    const std::string name(platform, std::strcspn(platform, ":"));
+    return name != "offscreen" && name != "minimal";
+  }
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+int RunDesktop(const Library& lib, const std::string& file) {
+  // Made before any library call that shows a dialog, which then shares it;
+  // kept for the life of the process, as the library keeps its widgets.
+  static int argc = 1;
+  static char name[] = "keyward";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  app->setApplicationName(QStringLiteral("Keyward"));
+  app->setApplicationDisplayName(QString::fromLatin1(kMessageCaption));
+
+  MainWindow window(lib);
+  window.show();
+  // The log-on dialog comes over the window once it is on screen.
+  QTimer::singleShot(0, &window, [&lib, &window, file] {
+    std::string path = file;
+    if (path.empty()) {
+      try {
+        path = StartupDatabase(lib);
+      } catch (const std::exception& e) {
+        ShowWindowMessage(
+            QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+            platform::MB_OK | platform::MB_ICONWARNING);
+      }
+    }
+    if (!path.empty()) window.OpenDatabase(QFile::decodeName(path.c_str()));
+  });
+  return app->exec();
+}
+
+}  // namespace host

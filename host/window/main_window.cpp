@@ -1,0 +1,618 @@
+#include "host/window/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidgetItem>
+
+#include "host/database_file.h"
+#include "host/password_input.h"
+#include "host/window/browse_exports.h"
+#include "host/window/folder_tree.h"
+#include "host/window/object_list.h"
+#include "host/window/pictures.h"
+#include "host/window/search_box.h"
+#include "host/window/settings.h"
+#include "host/window/template_chooser.h"
+#include "host/window/users_dialogs.h"
+#include "host/window/view_support.h"
+#include "platform/msgbox.h"
+
+namespace host {
+namespace {
+
+const QString kProductName = QString::fromLatin1(kMessageCaption);
+// The help page the window opens: the program at a glance.
+constexpr int kHelpContextMainWindow = 1040;
+constexpr int kClearClipboardDefaultSeconds = 30;
+constexpr int kIconCopy = 2002;
+constexpr int kIconDatabase = 355;
+constexpr int kIconWebForm = 2009;
+
+// Operations the web forms manager hands back that fill the form shown in a
+// browser now: without one here, the object opens in the editor instead.
+bool FillsCurrentForm(int code) { return code == 2 || code == 7; }
+
+// Where window placements live, one group per window.
+const QString kPlacementCompany = QStringLiteral("Zorvik Software");
+const QString kPlacementProduct = QStringLiteral("Password Manager");
+const QString kPlacementGroup = QStringLiteral("Keyward/MainWindow");
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+MainWindow::MainWindow(const Library& lib, QWidget* parent)
+    : QMainWindow(parent),
+      lib_(lib),
+      recent_(lib),
+      clipboard_(this),
+      splitter_(new QSplitter(Qt::Horizontal, this)),
+      folders_(new FolderTree(lib, splitter_)),
+      objects_(new ObjectList(lib, splitter_)),
+      search_(new SearchBox(this)),
+      count_(new QLabel(this)) {
+  setObjectName(QStringLiteral("MainWindow"));
+  setWindowIcon(LibraryIcon(lib, kIconDatabase));
+  auto* toolbar = addToolBar(tr("Main"));
+  actions_ = MakeWindowActions(*this, *toolbar);
+  // The library's own pictures where the desktop theme has none.
+  const QIcon copy = LibraryIcon(lib, kIconCopy);
+  if (actions_.copyUserName->icon().isNull()) actions_.copyUserName->setIcon(copy);
+  if (actions_.copyAddress->icon().isNull()) actions_.copyAddress->setIcon(copy);
+  actions_.webForms->setIcon(
+      QIcon::fromTheme(QStringLiteral("network-workgroup"), LibraryIcon(lib, kIconWebForm)));
+  actions_.properties->setIcon(
+      QIcon::fromTheme(QStringLiteral("document-properties"), LibraryIcon(lib, kIconDatabase)));
+
+  auto* spacer = new QWidget(toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar->addWidget(spacer);
+  search_->setMinimumWidth(260);
+  search_->setMaximumWidth(360);
+  toolbar->addWidget(search_);
+
+  folders_->setObjectName(QStringLiteral("folders"));
+  objects_->setObjectName(QStringLiteral("objects"));
+  splitter_->setObjectName(QStringLiteral("splitter"));
+  splitter_->addWidget(folders_);
+  splitter_->addWidget(objects_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({240, 720});
+  setCentralWidget(splitter_);
+
+  count_->setObjectName(QStringLiteral("count"));
+  statusBar()->addPermanentWidget(count_);
+
+  // The object list's context menu: the Edit menu's object commands.
+  objects_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  objects_->addActions(actions_.objectMenu);
+  // Enter and Delete act on the list only: the search box and the folder
+  // tree keep their own.
+  for (QAction* action : {actions_.openObject, actions_.deleteObjects}) {
+    action->setShortcutContext(Qt::WidgetShortcut);
+    objects_->addAction(action);
+  }
+
+  ConnectActions();
+  connect(folders_, &FolderTree::folderChosen, this, &MainWindow::ShowFolder);
+  // The tree moved the dropped objects already.
+  connect(folders_, &FolderTree::objectsDropped, this, [this] {
+    objects_->Reload();
+    Refresh();
+  });
+  connect(objects_, &ObjectList::objectActivated, this, &MainWindow::OpenObject);
+  connect(objects_, &ObjectList::selectionChanged, this, &MainWindow::Refresh);
+  connect(search_, &SearchBox::searchRequested, this, &MainWindow::RunSearch);
+  connect(search_, &SearchBox::searchConfirmed, this, &MainWindow::KeepSearch);
+
+  resize(980, 640);
+  RestorePlacement();
+  FillRecentMenu();
+  ShowSession();
+}
+
+MainWindow::~MainWindow() {
+  if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenexit", 0) != 0) clipboard_.ClearIfOurs();
+  session_.Forget();
+}
+
+// ---- opening and closing ----------------------------------------------
+
+bool MainWindow::OpenDatabase(const QString& path) { return LogOn(path, nullptr, 0); }
+
+bool MainWindow::OpenDatabaseAs(const QString& path, const std::string& userKey, int userId) {
+  return LogOn(path, &userKey, userId);
+}
+
+bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int givenUserId) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const std::string file = LocalPath(absolute);
+  // Opening a missing file would make an empty one under its name.
+  if (!FileExists(file)) {
+    ShowWindowMessage(tr("The database %1 does not exist.\nIt may have been moved, renamed or deleted.")
+                          .arg(QDir::toNativeSeparators(absolute)),
+                      platform::MB_ICONWARNING);
+    recent_.Remove(absolute);
+    FillRecentMenu();
+    return false;
+  }
+  OutString key(lib_, givenKey == nullptr ? "" : givenKey->empty() ? "NULL" : givenKey->c_str());
+  int userId = givenUserId;
+  int result = 0;
+  int rights[KW_RIGHTS_COUNT] = {};
+  statusBar()->showMessage(tr("Opening %1...").arg(QFileInfo(absolute).fileName()));
+  lib_.Find<KwOpenDBFn>("OpenDB")(file.c_str(), key.get(), &userId, &result, givenKey != nullptr ? 1 : 0,
+                                  rights);
+  // A refused file was reported by the library itself (damaged, newer,
+  // locked, read-only); a cancelled log-on needs no word.
+  if (result != 1 || lib_.ReportedAnError()) {
+    statusBar()->showMessage(tr("%1 was not opened.").arg(QFileInfo(absolute).fileName()), 5000);
+    return false;
+  }
+  session_.Forget();
+  lockedPath_.clear();
+  lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
+  session_.path = file;
+  session_.userKey = key.str();
+  session_.userId = userId;
+  std::copy(std::begin(rights), std::end(rights), session_.rights);
+  recent_.Add(absolute);
+  FillRecentMenu();
+  search_->Reset();
+  searching_ = false;
+  ShowSession();
+  LoadSearchHistory();
+  statusBar()->clearMessage();
+  return true;
+}
+
+void MainWindow::CloseDatabase() {
+  session_.Forget();
+  lockedPath_.clear();
+  lockedUserId_ = 0;
+  lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
+  search_->Reset();
+  search_->SetHistory({});
+  searching_ = false;
+  ShowSession();
+}
+
+void MainWindow::Lock() {
+  if (!session_.IsOpen()) return;
+  lockedPath_ = QFile::decodeName(session_.path.c_str());
+  lockedUserId_ = session_.userId;
+  session_.Forget();
+  lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
+  search_->Reset();
+  search_->SetHistory({});
+  searching_ = false;
+  ShowSession();
+}
+
+bool MainWindow::Unlock() {
+  if (!IsLocked()) return session_.IsOpen();
+  return OpenDatabase(lockedPath_);
+}
+
+bool MainWindow::EnsureOpen() { return session_.IsOpen() || (IsLocked() && Unlock()); }
+
+void MainWindow::ShowSession() {
+  const bool open = session_.IsOpen();
+  folders_->Show(open ? &session_ : nullptr);
+  objects_->SetSession(open ? &session_ : nullptr);
+  if (open) {
+    ShowFolder(folders_->CurrentFolder());
+  } else {
+    objects_->clear();
+  }
+  if (open) {
+    setWindowTitle(tr("%1 - user %2 - %3")
+                       .arg(QFileInfo(QFile::decodeName(session_.path.c_str())).fileName())
+                       .arg(session_.userId)
+                       .arg(kProductName));
+  } else if (IsLocked()) {
+    setWindowTitle(tr("%1 (locked) - %2").arg(QFileInfo(lockedPath_).fileName(), kProductName));
+  } else {
+    setWindowTitle(kProductName);
+  }
+  actions_.lock->setText(IsLocked() ? tr("&Unlock...") : tr("&Lock"));
+  Refresh();
+}
+
+void MainWindow::ShowFolder(int folderId) {
+  if (!session_.IsOpen()) return;
+  if (searching_) {
+    // Choosing a folder ends the search.
+    search_->Reset();
+    searching_ = false;
+  }
+  if (folderId > 0) objects_->ShowFolder(folderId);
+  Refresh();
+}
+
+void MainWindow::RunSearch(const QString& text) {
+  if (!session_.IsOpen()) return;
+  if (text.isEmpty()) {
+    if (!searching_) return;
+    searching_ = false;
+    ShowFolder(folders_->CurrentFolder());
+    return;
+  }
+  searching_ = true;
+  objects_->ShowSearch(text);
+  Refresh();
+}
+
+void MainWindow::KeepSearch(const QString& text) {
+  if (!session_.IsOpen()) return;
+  const std::string bytes = text.toStdString();
+  lib_.Find<KwAddSearchHistoryFn>("KwAddSearchHistory")(session_.path.c_str(), session_.userKey.c_str(),
+                                                        session_.userId, bytes.c_str());
+  LoadSearchHistory();
+}
+
+void MainWindow::LoadSearchHistory() {
+  QStringList texts;
+  OutString lines(lib_);
+  if (lib_.Find<KwListSearchHistoryFn>("KwListSearchHistory")(session_.path.c_str(), session_.userKey.c_str(),
+                                                              session_.userId, lines.get())) {
+    for (const auto& record : SplitRecords(lines.str())) {
+      if (!record.empty()) texts << DecodeField(record[0]);
+    }
+  }
+  search_->SetHistory(texts);
+}
+
+QString MainWindow::CountText() const { return count_->text(); }
+
+void MainWindow::Refresh() {
+  const bool open = session_.IsOpen();
+  for (QAction* action : actions_.needDatabase) action->setEnabled(open);
+  actions_.lock->setEnabled(open || IsLocked());
+  const bool chosen = open && objects_->CurrentObject() != 0;
+  for (QAction* action : actions_.needObject) action->setEnabled(chosen);
+  search_->setEnabled(open);
+  if (!open) {
+    count_->setText(IsLocked() ? tr("Locked") : tr("No database open"));
+  } else {
+    const int count = objects_->ObjectCount();
+    count_->setText(searching_ ? tr("%n object(s) found", "", count) : tr("%n object(s)", "", count));
+  }
+}
+
+void MainWindow::FillRecentMenu() {
+  QMenu* menu = actions_.recentFiles;
+  menu->clear();
+  const QStringList files = recent_.List();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString& file = files[i];
+    QAction* action =
+        menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+    connect(action, &QAction::triggered, this, [this, file] { OpenDatabase(file); });
+  }
+  menu->setEnabled(!files.isEmpty());
+}
+
+// ---- files -----------------------------------------------------------
+
+void MainWindow::NewDatabase() {
+  const QString path = QFileDialog::getSaveFileName(this, tr("New Database"), QString(),
+                                                    tr("Password databases (*.zorvik);;All files (*)"));
+  if (path.isEmpty()) return;
+  std::string written;
+  try {
+    // The file dialog asked before replacing a file.
+    written = WriteNewDatabase(LocalPath(path), true);
+  } catch (const std::exception& e) {
+    ShowWindowMessage(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+                      platform::MB_ICONWARNING);
+    return;
+  }
+  OpenDatabase(QFile::decodeName(written.c_str()));
+}
+
+void MainWindow::ChooseDatabase() {
+  const QString path = QFileDialog::getOpenFileName(this, tr("Open Database"), QString(),
+                                                    tr("Password databases (*.zorvik);;All files (*)"));
+  if (!path.isEmpty()) OpenDatabase(path);
+}
+
+// ---- objects -----------------------------------------------------------
+
+void MainWindow::NewObject() {
+  if (!EnsureOpen()) return;
+  TemplateChooser chooser(lib_, session_.path, this);
+  if (chooser.exec() != QDialog::Accepted || chooser.ChosenTemplate() == 0) return;
+  NewObjectOfTemplate(chooser.ChosenTemplate());
+}
+
+bool MainWindow::NewObjectOfTemplate(int templateId) {
+  if (!EnsureOpen()) return false;
+  const int folder = std::max(folders_->CurrentFolder(), 1);
+  int logSettings[KW_LOG_SETTINGS_COUNT] = {};
+  lib_.Find<KwGetLogSettingsFn>("KwGetLogSettings")(session_.path.c_str(), logSettings);
+  const std::string settingsPath = SettingsFilePath(lib_);
+  if (settingsPath.empty()) return false;
+  int result = 0, changed = 0, id = -1;
+  lib_.Find<KwRunObjectWebFormFn>("RunObjectWebForm")(&result, session_.path.c_str(), settingsPath.c_str(),
+                                                      session_.userKey.c_str(), session_.userId, folder, &id,
+                                                      session_.rights, 1, templateId, &changed, logSettings);
+  lib_.ReportedAnError();
+  objects_->Reload();
+  Refresh();
+  return result == 1;
+}
+
+void MainWindow::OpenObject(int objectId) {
+  if (objectId <= 0 || !EnsureOpen()) return;
+  const int templateId =
+      lib_.Find<KwGetObjectTemplateFn>("KwGetObjectTemplate")(session_.path.c_str(), objectId);
+  if (lib_.ReportedAnError() || templateId < 0) return;
+  int logSettings[KW_LOG_SETTINGS_COUNT] = {};
+  lib_.Find<KwGetLogSettingsFn>("KwGetLogSettings")(session_.path.c_str(), logSettings);
+  const std::string settingsPath = SettingsFilePath(lib_);
+  if (settingsPath.empty()) return;
+  int result = 0, changed = 0, id = objectId;
+  lib_.Find<KwRunObjectWebFormFn>("RunObjectWebForm")(
+      &result, session_.path.c_str(), settingsPath.c_str(), session_.userKey.c_str(), session_.userId,
+      std::max(folders_->CurrentFolder(), 1), &id, session_.rights, 0, templateId, &changed, logSettings);
+  lib_.ReportedAnError();
+  if (changed || result == 1) {
+    objects_->Reload();
+    Refresh();
+  }
+}
+
+void MainWindow::OpenCurrentObject() { OpenObject(objects_->CurrentObject()); }
+
+void MainWindow::DeleteSelectedObjects() {
+  if (!EnsureOpen()) return;
+  const QList<int> ids = objects_->SelectedObjects();
+  if (ids.isEmpty()) return;
+  if (session_.rights[kRightDelete] == 0) {
+    ShowNoPrivileges(lib_);
+    return;
+  }
+  QString question;
+  const QTreeWidgetItem* current = objects_->currentItem();
+  if (ids.size() == 1 && current != nullptr && !current->text(0).isEmpty()) {
+    question = tr("Delete \"%1\"?").arg(current->text(0));
+  } else {
+    question = tr("Delete the %n selected object(s)?", "", static_cast<int>(ids.size()));
+  }
+  if (ShowWindowMessage(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+      platform::IDYES)
+    return;
+  const std::vector<int> list(ids.begin(), ids.end());
+  const int result = lib_.Find<KwDeleteObjectsFn>("KwDeleteObjects")(
+      session_.path.c_str(), session_.userKey.c_str(), session_.userId, session_.rights, list.data(),
+      static_cast<int>(list.size()));
+  if (result == kRefusedRight) ShowNoPrivileges(lib_);
+  lib_.ReportedAnError();
+  objects_->Reload();
+  Refresh();
+}
+
+// ---- clipboard and addresses ------------------------------------------
+
+int MainWindow::ClipboardClearMs() const {
+  if (clipboardClearMs_ >= 0) return clipboardClearMs_;
+  const int seconds = ReadIntSetting(lib_, kOptionsSection, "clearcbseconds", kClearClipboardDefaultSeconds);
+  return seconds > 0 ? seconds * 1000 : 0;
+}
+
+void MainWindow::Copy(CopyKind kind) {
+  const int id = objects_->CurrentObject();
+  if (id == 0 || !EnsureOpen()) return;
+  OutString value(lib_);
+  const int found = lib_.Find<KwGetObjectCopyValueFn>("KwGetObjectCopyValue")(
+      session_.path.c_str(), session_.userKey.c_str(), id, static_cast<int>(kind), value.get());
+  if (found == 0 || lib_.ReportedAnError()) return;
+  const QString what = kind == CopyKind::UserName   ? tr("user name")
+                       : kind == CopyKind::Password ? tr("password")
+                                                    : tr("address");
+  if (found != 1) {
+    statusBar()->showMessage(tr("This object has no %1.").arg(what), 5000);
+    return;
+  }
+  std::string text = value.str();
+  const int clearMs = ClipboardClearMs();
+  clipboard_.Copy(text, clearMs);
+  statusBar()->showMessage(
+      clearMs > 0 ? tr("The %1 is on the clipboard for %n second(s).", "", (clearMs + 999) / 1000).arg(what)
+                  : tr("The %1 is on the clipboard.").arg(what),
+      clearMs > 0 ? clearMs : 5000);
+}
+
+void MainWindow::OpenAddress() {
+  const int id = objects_->CurrentObject();
+  if (id == 0 || !EnsureOpen()) return;
+  OutString value(lib_);
+  const int found = lib_.Find<KwGetObjectCopyValueFn>("KwGetObjectCopyValue")(
+      session_.path.c_str(), session_.userKey.c_str(), id, static_cast<int>(CopyKind::Address), value.get());
+  if (found == 0 || lib_.ReportedAnError()) return;
+  if (found != 1) {
+    statusBar()->showMessage(tr("This object has no address."), 5000);
+    return;
+  }
+  if (!lib_.Find<KwOpenAddressFn>("KwOpenAddress")(value.str().c_str()))
+    statusBar()->showMessage(tr("The browser could not be started."), 5000);
+}
+
+// ---- the library's dialogs --------------------------------------------
+
+void MainWindow::ShowOptions() {
+  lib_.Find<KwRunOptionsFn>("RunOptions")(session_.path.c_str(), session_.userKey.c_str(), session_.userId);
+  lib_.ReportedAnError();
+  // Grid lines and the like take effect on the next showing.
+  if (session_.IsOpen()) objects_->Reload();
+  Refresh();
+}
+
+void MainWindow::ShowBackup() {
+  lib_.Find<KwRunOptionsBackUpFn>("RunOptionsBackUp")();
+  lib_.ReportedAnError();
+}
+
+void MainWindow::ShowProperties() {
+  if (!EnsureOpen()) return;
+  int result = 2;
+  lib_.Find<KwRunDBPropertiesDlgFn>("RunDBPropertiesDlg")(&result, 0, session_.path.c_str(),
+                                                          session_.userKey.c_str());
+  lib_.ReportedAnError();
+}
+
+void MainWindow::ShowGenerator() {
+  const std::string settingsPath = SettingsFilePath(lib_);
+  if (settingsPath.empty()) return;
+  OutString password(lib_);
+  int result = 0;
+  lib_.Find<KwRunPasswordGeneratorFn>("RunPasswordGenerator")(settingsPath.c_str(), password.get(), &result,
+                                                              0);
+  if (lib_.ReportedAnError() || result != 1 || password.str().empty()) return;
+  if (ShowWindowMessage(tr("Copy the new password to the clipboard?"),
+                        platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    return;
+  std::string text = password.str();
+  clipboard_.Copy(text, ClipboardClearMs());
+  statusBar()->showMessage(tr("The new password is on the clipboard."), 5000);
+}
+
+void MainWindow::ShowWebForms() {
+  if (!EnsureOpen()) return;
+  const std::string settingsPath = SettingsFilePath(lib_);
+  if (settingsPath.empty()) return;
+  int code = -1, id = -1;
+  OutString address(lib_);
+  lib_.Find<KwRunWebFormsDlgFn>("RunWebFormsDlg")(&code, &id, session_.path.c_str(), settingsPath.c_str(),
+                                                  session_.userKey.c_str(), session_.userId, session_.rights,
+                                                  address.get());
+  if (lib_.ReportedAnError()) return;
+  objects_->Reload();
+  Refresh();
+  if (code < 1 || id < 1) return;
+  if (FillsCurrentForm(code)) {
+    OpenObject(id);
+    return;
+  }
+  OutString stored(lib_);
+  lib_.Find<KwGetWebFormURLFn>("GetWebFormURL")(id, stored.get(), session_.path.c_str());
+  const std::string target = stored.str().empty() ? address.str() : stored.str();
+  if (target.empty() || !lib_.Find<KwOpenAddressFn>("KwOpenAddress")(target.c_str()))
+    statusBar()->showMessage(tr("The web form's address could not be opened."), 5000);
+}
+
+void MainWindow::WipeFile() {
+  lib_.Find<KwWipeFileFn>("WipeFile")();
+  lib_.ReportedAnError();
+}
+
+void MainWindow::ShowSecureKeyboard() {
+  OutString text(lib_);
+  lib_.Find<KwGetSecureKeyboardFn>("GetSecureKeyboard")(text.get());
+  if (lib_.ReportedAnError() || text.str().empty()) return;
+  std::string typed = text.str();
+  clipboard_.Copy(typed, ClipboardClearMs());
+  statusBar()->showMessage(tr("The text typed is on the clipboard."), 5000);
+}
+
+void MainWindow::AddUser() {
+  if (!EnsureOpen()) return;
+  AddUserDialog dialog(lib_, session_, this);
+  if (dialog.exec() == QDialog::Accepted)
+    statusBar()->showMessage(tr("User %1 was added.").arg(dialog.AddedUserId()), 5000);
+}
+
+void MainWindow::ChangePassword() {
+  if (!EnsureOpen()) return;
+  ChangePasswordDialog dialog(lib_, session_, this);
+  if (dialog.exec() == QDialog::Accepted) statusBar()->showMessage(tr("Your password was changed."), 5000);
+}
+
+void MainWindow::ShowHelp() { lib_.Find<KwOpenHelpFileFn>("OpenHelpFile")(kHelpContextMainWindow); }
+
+void MainWindow::ShowAbout() {
+  lib_.Find<KwRunAboutDlgFn>("RunAboutDlg")("");
+  lib_.ReportedAnError();
+}
+
+// ---- wiring, placement, window events ----------------------------------
+
+void MainWindow::ConnectActions() {
+  const WindowActions& a = actions_;
+  connect(a.newDatabase, &QAction::triggered, this, &MainWindow::NewDatabase);
+  connect(a.openDatabase, &QAction::triggered, this, &MainWindow::ChooseDatabase);
+  connect(a.closeDatabase, &QAction::triggered, this, &MainWindow::CloseDatabase);
+  connect(a.lock, &QAction::triggered, this, [this] { IsLocked() ? (void)Unlock() : Lock(); });
+  connect(a.exit, &QAction::triggered, this, &QWidget::close);
+  connect(a.newObject, &QAction::triggered, this, &MainWindow::NewObject);
+  connect(a.openObject, &QAction::triggered, this, &MainWindow::OpenCurrentObject);
+  connect(a.deleteObjects, &QAction::triggered, this, &MainWindow::DeleteSelectedObjects);
+  connect(a.copyUserName, &QAction::triggered, this, [this] { Copy(CopyKind::UserName); });
+  connect(a.copyPassword, &QAction::triggered, this, [this] { Copy(CopyKind::Password); });
+  connect(a.copyAddress, &QAction::triggered, this, [this] { Copy(CopyKind::Address); });
+  connect(a.openAddress, &QAction::triggered, this, &MainWindow::OpenAddress);
+  connect(a.find, &QAction::triggered, this, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+  connect(a.newFolder, &QAction::triggered, folders_, &FolderTree::NewFolder);
+  connect(a.renameFolder, &QAction::triggered, folders_, &FolderTree::RenameFolder);
+  connect(a.deleteFolder, &QAction::triggered, folders_, &FolderTree::DeleteFolder);
+  connect(a.options, &QAction::triggered, this, &MainWindow::ShowOptions);
+  connect(a.backup, &QAction::triggered, this, &MainWindow::ShowBackup);
+  connect(a.properties, &QAction::triggered, this, &MainWindow::ShowProperties);
+  connect(a.generator, &QAction::triggered, this, &MainWindow::ShowGenerator);
+  connect(a.webForms, &QAction::triggered, this, &MainWindow::ShowWebForms);
+  connect(a.wipeFile, &QAction::triggered, this, &MainWindow::WipeFile);
+  connect(a.secureKeyboard, &QAction::triggered, this, &MainWindow::ShowSecureKeyboard);
+  connect(a.addUser, &QAction::triggered, this, &MainWindow::AddUser);
+  connect(a.changePassword, &QAction::triggered, this, &MainWindow::ChangePassword);
+  connect(a.help, &QAction::triggered, this, &MainWindow::ShowHelp);
+  connect(a.about, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::SavePlacement() const {
+  QSettings settings(kPlacementCompany, kPlacementProduct);
+  settings.beginGroup(kPlacementGroup);
+  settings.setValue(QStringLiteral("WindowPlacement"), saveGeometry());
+  settings.setValue(QStringLiteral("Splitter"), splitter_->saveState());
+}
+
+void MainWindow::RestorePlacement() {
+  QSettings settings(kPlacementCompany, kPlacementProduct);
+  settings.beginGroup(kPlacementGroup);
+  restoreGeometry(settings.value(QStringLiteral("WindowPlacement")).toByteArray());
+  splitter_->restoreState(settings.value(QStringLiteral("Splitter")).toByteArray());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  SavePlacement();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0) clipboard_.ClearIfOurs();
+    if (ReadIntSetting(lib_, kOptionsSection, "lockwhenminimize", 0) != 0) Lock();
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous() && ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0)
+    clipboard_.ClearIfOurs();
+  QMainWindow::hideEvent(event);
+}
+
+}  // namespace host

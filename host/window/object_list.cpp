@@ -1,0 +1,347 @@
+#include "host/window/object_list.h"
+
+#include <QCollator>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "host/window/browse_exports.h"
+#include "host/window/view_support.h"
+#include "platform/gui/report_list.h"
+#include "platform/text.h"
+
+namespace host {
+namespace {
+
+constexpr int kObjectIdRole = Qt::UserRole;
+constexpr int kFolderIdRole = Qt::UserRole + 1;
+constexpr int kBookmarkStarPicture = 27;  // of the object icon strip
+constexpr int kDefaultRowColor = 0xFFFFFF;
+constexpr int kDefaultFontColor = 0;
+constexpr int kWidthSaveDelayMs = 500;
+
+// Field positions of the lines.
+enum ColumnField { kColField, kColCaption, kColWidth, kColAlign, kColSorted, kColAsc };
+enum ObjectField {
+  kObjId,
+  kObjTemplate,
+  kObjIcon,
+  kObjRowColor,
+  kObjFontColor,
+  kObjBookmark,
+  kObjFirstValue
+};
+enum FoundField {
+  kFoundId,
+  kFoundFolder,
+  kFoundTemplate,
+  kFoundIcon,
+  kFoundName,
+  kFoundFolderName,
+  kFoundField,
+  kFoundValue
+};
+
+// A colour stored as 0x00BBGGRR.
+QColor StoredColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+Qt::Alignment ColumnAlignment(int align) {
+  switch (align) {
+    case 1:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+// Rows sort as people read them: case aside, numbers by value.
+class ObjectItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    static const QCollator collator = [] {
+      QCollator c;
+      c.setCaseSensitivity(Qt::CaseInsensitive);
+      c.setNumericMode(true);
+      return c;
+    }();
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const int order = collator.compare(text(column), other.text(column));
+    if (order != 0) return order < 0;
+    return data(0, kObjectIdRole).toInt() < other.data(0, kObjectIdRole).toInt();
+  }
+};
+
+}  // namespace
+
+ObjectList::ObjectList(const Library& lib, QWidget* parent) : QTreeWidget(parent), lib_(lib) {
+  ApplyGridLines();
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setIconSize(QSize(16, 16));
+  header()->setSectionsMovable(false);
+  setSortingEnabled(true);
+  icons_ = LoadLibraryStrip(lib_, "BitmapAccountsIco");
+
+  widthTimer_.setSingleShot(true);
+  widthTimer_.setInterval(kWidthSaveDelayMs);
+  connect(&widthTimer_, &QTimer::timeout, this, &ObjectList::SaveColumnWidths);
+  connect(header(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int newWidth) { OnSectionResized(column, newWidth); });
+  connect(header(), &QHeaderView::sortIndicatorChanged, this, &ObjectList::OnSortChanged);
+  connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (!loading_) emit selectionChanged();
+  });
+  connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (const int id = item->data(0, kObjectIdRole).toInt()) emit objectActivated(id);
+  });
+}
+
+ObjectList::~ObjectList() { SaveColumnWidths(); }
+
+void ObjectList::SetSession(const DatabaseSession* session) {
+  SaveColumnWidths();
+  session_ = session;
+  mode_ = Mode::None;
+  folderId_ = 0;
+  searchText_.clear();
+  bookmarkedIcons_.clear();
+  Reload();
+}
+
+void ObjectList::ShowFolder(int folderId) {
+  SaveColumnWidths();
+  mode_ = folderId > 0 ? Mode::Folder : Mode::None;
+  folderId_ = folderId;
+  searchText_.clear();
+  Reload();
+}
+
+void ObjectList::ShowSearch(const QString& text) {
+  SaveColumnWidths();
+  mode_ = Mode::Search;
+  searchText_ = text;
+  Reload();
+}
+
+void ObjectList::Reload() {
+  SaveColumnWidths();
+  loading_ = true;
+  // The selection comes back when its rows are still there.
+  const QList<int> selected = SelectedObjects();
+  const int current = CurrentObject();
+  clear();
+  columns_.clear();
+  ApplyGridLines();
+  if (session_ == nullptr || !session_->IsOpen()) mode_ = Mode::None;
+  if (mode_ == Mode::Folder) LoadFolder();
+  if (mode_ == Mode::Search) LoadSearch();
+  if (mode_ == Mode::None) {
+    setColumnCount(1);
+    setHeaderLabels({QString()});
+  }
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = topLevelItem(i);
+    const int id = item->data(0, kObjectIdRole).toInt();
+    if (selected.contains(id)) item->setSelected(true);
+    if (id == current) setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  }
+  loading_ = false;
+  emit selectionChanged();
+}
+
+void ObjectList::ApplyGridLines() {
+  // Lines unless the options turn them off.
+  const int gridLines = session_ == nullptr || ReadIntSetting(lib_, "Options", "gridline", 1) != 0 ? 1 : 0;
+  if (gridLines == gridLines_) return;
+  gridLines_ = gridLines;
+  if (gridLines) {
+    platform::SetReportListLook(*this);
+  } else {
+    setStyleSheet(QString());
+  }
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void ObjectList::LoadFolder() {
+  const char* path = session_->path.c_str();
+  OutString columnLines(lib_);
+  lib_.Find<KwListFolderColumnsFn>("KwListFolderColumns")(path, session_->userId, folderId_,
+                                                          columnLines.get());
+  QStringList captions;
+  std::vector<int> widths;
+  int sortColumn = -1;
+  Qt::SortOrder sortOrder = Qt::AscendingOrder;
+  for (const auto& record : SplitRecords(columnLines.str())) {
+    if (record.size() <= kColAsc) continue;
+    if (FieldInt(record, kColSorted) != 0) {
+      sortColumn = static_cast<int>(columns_.size());
+      sortOrder = FieldInt(record, kColAsc, 1) != 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
+    columns_.push_back({FieldInt(record, kColField), FieldInt(record, kColAlign)});
+    captions.push_back(DecodeField(record[kColCaption]));
+    widths.push_back(FieldInt(record, kColWidth, 100));
+  }
+  setColumnCount(static_cast<int>(columns_.size()));
+  setHeaderLabels(captions);
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const int column = static_cast<int>(i);
+    header()->resizeSection(column, widths[i] > 0 ? widths[i] : 100);
+    headerItem()->setTextAlignment(column, ColumnAlignment(columns_[i].align));
+  }
+
+  OutString objectLines(lib_);
+  lib_.Find<KwListFolderObjectsFn>("KwListFolderObjects")(path, session_->userKey.c_str(), session_->userId,
+                                                          folderId_, objectLines.get());
+  setSortingEnabled(false);
+  QList<QTreeWidgetItem*> items;
+  for (const auto& record : SplitRecords(objectLines.str())) {
+    if (record.size() < kObjFirstValue) continue;
+    auto* item = new ObjectItem;
+    item->setData(0, kObjectIdRole, FieldInt(record, kObjId));
+    item->setData(0, kFolderIdRole, folderId_);
+    const bool bookmarked = FieldInt(record, kObjBookmark, -1) != -1;
+    item->setIcon(0, ObjectIcon(FieldInt(record, kObjIcon, -1), bookmarked));
+    const int rowColor = FieldInt(record, kObjRowColor, kDefaultRowColor);
+    const int fontColor = FieldInt(record, kObjFontColor, kDefaultFontColor);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const int column = static_cast<int>(i);
+      const size_t field = kObjFirstValue + i;
+      if (field < record.size()) item->setText(column, DecodeField(record[field]));
+      item->setTextAlignment(column, ColumnAlignment(columns_[i].align));
+      // The defaults stand for the list's own colours (a dark desktop keeps its look).
+      if (rowColor >= 0 && rowColor != kDefaultRowColor) item->setBackground(column, StoredColor(rowColor));
+      if (fontColor > 0) item->setForeground(column, StoredColor(fontColor));
+    }
+    if (bookmarked) item->setToolTip(0, tr("Bookmarked"));
+    items.push_back(item);
+  }
+  addTopLevelItems(items);
+  header()->setSortIndicator(sortColumn, sortOrder);
+  setSortingEnabled(true);  // sorts by the indicator
+}
+
+void ObjectList::LoadSearch() {
+  setColumnCount(4);
+  setHeaderLabels({tr("Name"), tr("Folder"), tr("Found in"), tr("Value")});
+  const int widths[] = {220, 140, 120, 260};
+  for (int column = 0; column < 4; ++column) header()->resizeSection(column, widths[column]);
+  const std::string text = platform::EncodeText(searchText_);
+  OutString lines(lib_);
+  if (!text.empty()) {
+    lib_.Find<KwSearchObjectsFn>("KwSearchObjects")(session_->path.c_str(), session_->userKey.c_str(),
+                                                    session_->userId, text.c_str(), kMaxSearchRows,
+                                                    lines.get());
+  }
+  setSortingEnabled(false);
+  QList<QTreeWidgetItem*> items;
+  for (const auto& record : SplitRecords(lines.str())) {
+    if (record.size() <= kFoundValue) continue;
+    auto* item = new ObjectItem;
+    item->setData(0, kObjectIdRole, FieldInt(record, kFoundId));
+    item->setData(0, kFolderIdRole, FieldInt(record, kFoundFolder));
+    item->setIcon(0, ObjectIcon(FieldInt(record, kFoundIcon, -1), false));
+    item->setText(0, DecodeField(record[kFoundName]));
+    item->setText(1, DecodeField(record[kFoundFolderName]));
+    item->setText(2, DecodeField(record[kFoundField]));
+    // One line of a long value is enough to recognise it.
+    item->setText(3, DecodeField(record[kFoundValue]).section(QLatin1Char('\n'), 0, 0));
+    items.push_back(item);
+  }
+  addTopLevelItems(items);
+  header()->setSortIndicator(-1, Qt::AscendingOrder);  // in the order found: by name
+  setSortingEnabled(true);
+}
+
+QIcon ObjectList::ObjectIcon(int icon, bool bookmarked) {
+  if (!bookmarked) return icons_.Icon(icon);
+  const auto cached = bookmarkedIcons_.constFind(icon);
+  if (cached != bookmarkedIcons_.constEnd()) return *cached;
+  // The bookmark: a small star over the lower right corner.
+  QImage picture = icons_.Image(icon);
+  if (picture.isNull()) picture = QImage(icons_.ImageSize(), QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return QIcon();
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  if (icons_.Image(icon).isNull()) picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize size = picture.size() * 5 / 8;
+    painter.drawImage(QRect(QPoint(picture.width() - size.width(), picture.height() - size.height()), size),
+                      icons_.Image(kBookmarkStarPicture));
+  }
+  const QIcon marked(QPixmap::fromImage(picture));
+  bookmarkedIcons_.insert(icon, marked);
+  return marked;
+}
+
+void ObjectList::OnSectionResized(int column, int newWidth) {
+  if (loading_ || mode_ != Mode::Folder || column < 0 || column >= static_cast<int>(columns_.size())) return;
+  if (widthPath_ != session_->path || widthUser_ != session_->userId) {
+    SaveColumnWidths();
+    widthPath_ = session_->path;
+    widthUser_ = session_->userId;
+  }
+  pendingWidths_[{folderId_, columns_[static_cast<size_t>(column)].fieldId}] = newWidth;
+  widthTimer_.start();
+}
+
+void ObjectList::SaveColumnWidths() {
+  widthTimer_.stop();
+  if (pendingWidths_.empty()) return;
+  const auto setWidth = lib_.Find<KwSetColumnWidthFn>("KwSetColumnWidth");
+  for (const auto& [key, width] : pendingWidths_) {
+    setWidth(widthPath_.c_str(), widthUser_, key.first, key.second, width);
+  }
+  pendingWidths_.clear();
+}
+
+void ObjectList::OnSortChanged(int column, Qt::SortOrder order) {
+  if (loading_ || mode_ != Mode::Folder || column < 0 || column >= static_cast<int>(columns_.size())) return;
+  lib_.Find<KwSetFolderSortFn>("KwSetFolderSort")(session_->path.c_str(), session_->userId, folderId_,
+                                                  columns_[static_cast<size_t>(column)].fieldId,
+                                                  order == Qt::AscendingOrder ? 1 : 0);
+}
+
+QList<int> ObjectList::SelectedObjects() const {
+  QList<int> ids;
+  // In the order shown, not the order picked.
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = topLevelItem(i);
+    if (item->isSelected()) ids.push_back(item->data(0, kObjectIdRole).toInt());
+  }
+  return ids;
+}
+
+int ObjectList::CurrentObject() const {
+  const QTreeWidgetItem* item = currentItem();
+  return item ? item->data(0, kObjectIdRole).toInt() : 0;
+}
+
+int ObjectList::ObjectCount() const { return topLevelItemCount(); }
+
+void ObjectList::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && CurrentObject() != 0) {
+    emit objectActivated(CurrentObject());
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+void ObjectList::startDrag(Qt::DropActions) {
+  const QList<int> ids = SelectedObjects();
+  if (ids.isEmpty()) return;
+  QDrag drag(this);
+  drag.setMimeData(MakeObjectDrag(ids));
+  if (const QTreeWidgetItem* item = currentItem()) drag.setPixmap(item->icon(0).pixmap(16, 16));
+  // The folder tree moves them; the list then shows its folder without them.
+  if (drag.exec(Qt::MoveAction | Qt::CopyAction) != Qt::IgnoreAction) Reload();
+}
+
+}  // namespace host

@@ -1,0 +1,597 @@
+// The desktop program's main window, driven through its own actions on the
+// library loaded from the build folder. The library's dialogs and boxes run
+// inside libkeyward.so, out of reach of the test hooks: they are answered as
+// a user would, by finding the modal window and its controls.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/crypto/encryption.h"
+#include "core/db/field_ids.h"
+#include "core/db/objects.h"
+#include "core/db/params.h"
+#include "core/db/sqlite.h"
+#include "core/db/template_ids.h"
+#include "core/logon/users.h"
+#include "core/resources/ids.h"
+#include "host/library.h"
+#include "host/window/folder_tree.h"
+#include "host/window/main_window.h"
+#include "host/window/object_list.h"
+#include "host/window/recent_files.h"
+#include "host/window/search_box.h"
+#include "host/window/settings.h"
+#include "host/window/template_chooser.h"
+#include "host/window/users_dialogs.h"
+#include "tests/support/database.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/objects.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/widgets.h"
+
+namespace {
+
+using host::MainWindow;
+using keyward::db::Database;
+
+const host::Library& Lib() {
+  static const host::Library library;
+  return library;
+}
+
+// Answers every modal window that comes up while it lives: answer gets each
+// once. A watchdog rejects whatever is still up after a while, so a test
+// that waits for the wrong window fails instead of hanging.
+class ModalAnswers {
+ public:
+  explicit ModalAnswers(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
+    poll_.setInterval(20);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || answered_.contains(modal)) return;
+      answered_.append(modal);
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text());
+      titles.push_back(modal->windowTitle());
+      answer_(*modal);
+    });
+    poll_.start();
+    watchdog_.setSingleShot(true);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+      timedOut = true;
+      while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+          dialog->reject();
+        } else {
+          modal->close();
+        }
+        QApplication::processEvents();
+      }
+    });
+    watchdog_.start(20000);
+  }
+  ~ModalAnswers() { EXPECT_FALSE(timedOut) << "a modal window was still open at the watchdog"; }
+
+  std::vector<QString> texts;   // message boxes' texts, in order
+  std::vector<QString> titles;  // every modal window's title
+  bool timedOut = false;
+
+ private:
+  std::function<void(QWidget&)> answer_;
+  QList<QPointer<QWidget>> answered_;
+  QTimer poll_;
+  QTimer watchdog_;
+};
+
+void Reject(QWidget& modal) {
+  if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();
+}
+
+// A message box answered with the given button (its only one when it has
+// no such button).
+std::function<void(QWidget&)> Press(QMessageBox::StandardButton button) {
+  return [button](QWidget& modal) {
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    if (box == nullptr) {
+      Reject(modal);
+      return;
+    }
+    QAbstractButton* chosen = box->button(button);
+    if (chosen == nullptr && !box->buttons().isEmpty()) chosen = box->buttons().first();
+    if (chosen != nullptr) chosen->click();
+  };
+}
+
+struct FixtureObject {
+  int folder;
+  int templateId;
+  std::string name, userName, password, address, comments;
+};
+
+// A database as a person keeps one: the image's folders, and a few dozen
+// objects of several templates with the values the list and search show.
+struct RealisticDatabase {
+  std::string path;
+  std::map<int, int> objectsPerFolder;
+  std::map<std::string, int> idsByName;
+
+  explicit RealisticDatabase(const kwtest::TempDir& dir, const std::string& name = "Passwords.zorvik")
+      : path(kwtest::CopyOfImage(dir, name)) {
+    std::vector<FixtureObject> objects;
+    const char* sites[] = {"Mailbox", "Photo Album", "News Reader", "Code Host", "Video Club", "Forum",
+                           "Shop",    "Travel",      "Music",       "Maps",      "Weather",    "Books"};
+    int n = 0;
+    for (const char* site : sites) {
+      const std::string lower = QString::fromLatin1(site).toLower().remove(' ').toStdString();
+      objects.push_back({2, keyward::kTemplateLogin, site, "ann." + lower,
+                         "Pw-" + lower + "-" + std::to_string(++n), "https://" + lower + ".example/login",
+                         n % 3 == 0 ? "Two-factor on the phone" : ""});
+    }
+    for (const char* account : {"Work mail", "Home mail", "Old mail"})
+      objects.push_back({3, keyward::kTemplateEmailAccount, account, "ann@mail.example", "mail-secret-1",
+                         "https://mail.example/", ""});
+    for (const char* card : {"Visa card", "Travel card", "Debit card"})
+      objects.push_back({4, keyward::kTemplateCreditCard, card, "", "card-pin-9", "", "Expires next spring"});
+    for (const char* bank : {"Current account", "Savings account"})
+      objects.push_back(
+          {4, keyward::kTemplateBankAccount, bank, "ann-bank", "bank-secret-7", "https://bank.example/", ""});
+    for (const char* person : {"Bob Builder", "Carol Singer", "Dave Diver", "Eve Evans", "Frank Forest"})
+      objects.push_back({5, keyward::kTemplateContact, person, "", "", "", "Met at the conference"});
+    for (const char* note : {"Wi-Fi at the office", "Alarm code", "Server room", "Licence keys"})
+      objects.push_back({6, keyward::kTemplateNote, note, "", "", "", "Ask the caretaker for the key"});
+    objects.push_back({6, keyward::kTemplateLogin, "Time sheets", "ann", "Timesheet-Secret",
+                       "https://hr.example/", "Kept by the blue team"});
+    for (const char* form : {"Library login", "Gym bookings"})
+      objects.push_back({7, keyward::kTemplateWebForm, form, "", "", "https://forms.example/", ""});
+
+    Database db(path);
+    keyward::db::Transaction transaction(db);
+    for (const auto& object : objects) {
+      const int id = keyward::db::InsertObject(db, object.templateId, object.folder, 1, "");
+      const std::pair<int, const std::string*> values[] = {{keyward::kFieldSubject, &object.name},
+                                                           {keyward::kFieldUserName, &object.userName},
+                                                           {keyward::kFieldPassword, &object.password},
+                                                           {keyward::kFieldUrl, &object.address},
+                                                           {keyward::kFieldComments, &object.comments}};
+      for (const auto& [field, value] : values) {
+        if (value->empty()) continue;
+        db.Execute("INSERT OR IGNORE INTO object_data (field_id, object_id) VALUES (?, ?)", {field, id});
+        keyward::db::WriteFieldValue(db, *value, id, field, "");
+      }
+      ++objectsPerFolder[object.folder];
+      idsByName[object.name] = id;
+    }
+    transaction.Commit();
+    // The logins show who and where.
+    kwtest::AddListColumn(path, 2, 1, keyward::kFieldUserName, 140);
+    kwtest::AddListColumn(path, 2, 1, keyward::kFieldUrl, 220);
+  }
+
+  int ObjectCount() const { return kwtest::QueryInt(path, "SELECT count(*) FROM object"); }
+};
+
+// The administrator's rights record with one index changed.
+void SetAdministratorRight(const std::string& path, int index, int value) {
+  std::vector<std::string> rights = {"1", "1", "1", "1", "0", "1", "0", "0", "0", "0", "0"};
+  rights[index] = std::to_string(value);
+  std::string text;
+  for (const auto& right : rights) text += (text.empty() ? "" : "/") + right;
+  Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 1",
+                         {keyward::DataKeyEncryption().Encrypt(text)});
+}
+
+void GivePassword(const std::string& path, const std::string& password) {
+  Database db(path);
+  keyward::ChangePassword(db, 1, "", password);
+}
+
+// The window on a database opened with the administrator's (empty) key.
+struct OpenWindow {
+  MainWindow window{Lib()};
+
+  explicit OpenWindow(const std::string& path, const std::string& key = "") {
+    window.resize(1100, 700);
+    window.show();
+    EXPECT_TRUE(window.OpenDatabaseAs(QString::fromStdString(path), key, 1));
+  }
+
+  // Selects the object of that id in the list.
+  bool Select(int objectId) {
+    auto& list = window.Objects();
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list.topLevelItem(i);
+      list.setCurrentItem(item);
+      if (list.CurrentObject() == objectId) return true;
+    }
+    return false;
+  }
+};
+
+TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  EXPECT_TRUE(window.Session().IsOpen());
+  EXPECT_TRUE(window.windowTitle().startsWith("Passwords.zorvik - ")) << window.windowTitle().toStdString();
+
+  for (const auto& [folder, count] : fixture.objectsPerFolder) {
+    window.Folders().SelectFolder(folder);
+    EXPECT_EQ(window.Folders().CurrentFolder(), folder);
+    EXPECT_EQ(window.Objects().ObjectCount(), count) << "folder " << folder;
+    EXPECT_EQ(window.CountText(), QString("%1 object%2").arg(count).arg(count == 1 ? "" : "s"));
+  }
+  // The list shows the objects' names.
+  window.Folders().SelectFolder(5);
+  QStringList names;
+  for (int i = 0; i < window.Objects().topLevelItemCount(); ++i)
+    names << window.Objects().topLevelItem(i)->text(0);
+  EXPECT_TRUE(names.contains("Carol Singer")) << names.join(", ").toStdString();
+}
+
+TEST(MainWindow, RendersWithARealisticDatabase) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  open.window.Folders().SelectFolder(2);
+  open.Select(fixture.idsByName["Code Host"]);
+  QTest::qWait(50);
+  kwtest::RenderIfAsked(open.window, "main_window");
+  open.window.Folders().SelectFolder(4);
+  kwtest::RenderIfAsked(open.window, "main_window_banking");
+  SUCCEED();
+}
+
+TEST(MainWindow, CopyPutsTheValueMarkedSecretAndClearsItLater) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.SetClipboardClearDelay(150);
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Code Host"]));
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  window.Actions().copyPassword->trigger();
+  EXPECT_EQ(clipboard->text(), "Pw-codehost-4");
+  ASSERT_NE(clipboard->mimeData(), nullptr);
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+
+  window.Actions().copyUserName->trigger();
+  EXPECT_EQ(clipboard->text(), "ann.codehost");
+  window.Actions().copyAddress->trigger();
+  EXPECT_EQ(clipboard->text(), "https://codehost.example/login");
+  QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+}
+
+TEST(MainWindow, ACopiedValueTheUserReplacedIsNotCleared) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.SetClipboardClearDelay(100);
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Forum"]));
+  window.Copy(MainWindow::CopyKind::Password);
+  EXPECT_TRUE(window.Clipboard().ClearPending());
+  QGuiApplication::clipboard()->setText("the user's own text");
+  QTRY_VERIFY_WITH_TIMEOUT(!window.Clipboard().ClearPending(), 3000);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
+}
+
+TEST(MainWindow, TheClearDelayComesFromTheOptionsAndZeroKeepsTheValue) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Shop"]));
+  ASSERT_TRUE(host::WriteSetting(Lib(), "Options", "clearcbseconds", "0"));
+  window.Copy(MainWindow::CopyKind::Password);
+  EXPECT_FALSE(window.Clipboard().ClearPending());
+  ASSERT_TRUE(host::WriteSetting(Lib(), "Options", "clearcbseconds", "5"));
+  window.Copy(MainWindow::CopyKind::Password);
+  EXPECT_TRUE(window.Clipboard().ClearPending());
+  window.Clipboard().ClearIfOurs();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+TEST(MainWindow, DeleteAsksWithTheNameAndDeletesOnYes) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(6);
+  const int id = fixture.idsByName["Alarm code"];
+  ASSERT_TRUE(open.Select(id));
+  const int before = fixture.ObjectCount();
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDNO);
+  window.Actions().deleteObjects->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Delete \"Alarm code\"?");
+  EXPECT_EQ(boxes.shown[0].style & 0xF, platform::MB_YESNO);
+  EXPECT_EQ(fixture.ObjectCount(), before);
+
+  boxes.Answer(platform::IDYES);
+  window.Actions().deleteObjects->trigger();
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(fixture.ObjectCount(), before - 1);
+  EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT count(*) FROM object WHERE object_id = ?", {id}), 0);
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[6] - 1);
+}
+
+TEST(MainWindow, DeleteOfSeveralObjectsCountsThem) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(2);
+  window.Objects().selectAll();
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDNO);
+  window.Actions().deleteObjects->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text,
+            "Delete the " + std::to_string(fixture.objectsPerFolder[2]) + " selected objects?");
+}
+
+TEST(MainWindow, DeleteWithoutTheDeleteRightSaysSoAndDeletesNothing) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  SetAdministratorRight(fixture.path, 3, 0);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(6);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Server room"]));
+  const std::string before = kwtest::Dump(fixture.path);
+  kwtest::MessageBoxRecorder boxes;
+  boxes.Answer(platform::IDYES);
+  window.Actions().deleteObjects->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "You do not have sufficient privileges. Please contact your administrator.");
+  EXPECT_EQ(kwtest::Dump(fixture.path), before);
+}
+
+TEST(MainWindow, RecentFilesKeepTheLastOpenedFirstAndLoadfileTwoReopensIt) {
+  kwtest::TempDir dir;
+  const std::string a = kwtest::CopyOfImage(dir, "a.zorvik");
+  const std::string b = kwtest::CopyOfImage(dir, "b.zorvik");
+  MainWindow window(Lib());
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(a), "", 1));
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(b), "", 1));
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(a), "", 1));
+  const QStringList recent = host::RecentFiles(Lib()).List();
+  ASSERT_GE(recent.size(), 2);
+  EXPECT_EQ(recent[0], QString::fromStdString(a));
+  EXPECT_EQ(recent[1], QString::fromStdString(b));
+  EXPECT_EQ(host::ReadSetting(Lib(), "Recent File List", "File1", ""), a);
+
+  const struct {
+    const char* loadfile;
+    std::string expected;
+  } kChoices[] = {{"1", ""}, {"2", a}, {"3", b}};
+  host::WriteSetting(Lib(), "Options", "dbpath", b);
+  for (const auto& choice : kChoices) {
+    host::WriteSetting(Lib(), "Options", "loadfile", choice.loadfile);
+    EXPECT_EQ(host::StartupDatabase(Lib()), choice.expected) << "loadfile " << choice.loadfile;
+  }
+  host::WriteSetting(Lib(), "Options", "loadfile", "2");
+}
+
+TEST(MainWindow, RecentFilesKeepEight) {
+  kwtest::TempDir dir;
+  host::RecentFiles recent(Lib());
+  for (int i = 1; i <= 10; ++i) recent.Add(QString::fromStdString(dir.File("f" + std::to_string(i))));
+  const QStringList files = recent.List();
+  ASSERT_EQ(files.size(), host::RecentFiles::kKept);
+  EXPECT_EQ(files.front(), QString::fromStdString(dir.File("f10")));
+  EXPECT_EQ(files.back(), QString::fromStdString(dir.File("f3")));
+}
+
+TEST(MainWindow, ACancelledLogOnLeavesTheWindowUsable) {
+  kwtest::TempDir dir;
+  const std::string locked = kwtest::CopyOfImage(dir, "locked.zorvik");
+  GivePassword(locked, "right password");
+  RealisticDatabase other(dir, "other.zorvik");
+  MainWindow window(Lib());
+  window.show();
+  {
+    ModalAnswers answers(Reject);
+    EXPECT_FALSE(window.OpenDatabase(QString::fromStdString(locked)));
+    EXPECT_EQ(answers.titles.size(), 1u);  // the log-on dialog, and no message after it
+  }
+  EXPECT_FALSE(window.Session().IsOpen());
+  EXPECT_FALSE(window.Actions().closeDatabase->isEnabled());
+  EXPECT_TRUE(window.Actions().openDatabase->isEnabled());
+
+  // A file open stays open when the log-on to another is cancelled.
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(other.path), "", 1));
+  {
+    ModalAnswers answers(Reject);
+    EXPECT_FALSE(window.OpenDatabase(QString::fromStdString(locked)));
+  }
+  EXPECT_EQ(window.Session().path, other.path);
+  window.Folders().SelectFolder(2);
+  EXPECT_EQ(window.Objects().ObjectCount(), other.objectsPerFolder[2]);
+}
+
+// Files the window cannot open: one message each (the library's, or ours
+// for a missing file), nothing written, the window still usable.
+TEST(MainWindow, BadFilesAreReportedOnceAndLeftAsTheyWere) {
+  kwtest::TempDir dir;
+  const std::string damaged = dir.File("damaged.zorvik");
+  kwtest::WriteFileBytes(damaged, std::string(4096, 'x'));
+  const std::string newer = kwtest::CopyOfImage(dir, "newer.zorvik");
+  {
+    Database db(newer);
+    keyward::db::WriteParam(db, "dbversion", "99", "");
+  }
+  std::filesystem::create_directory(dir.File("readonly"));
+  const std::string readOnly = kwtest::CopyOfImage(dir, "readonly/ro.zorvik");
+  chmod(dir.File("readonly").c_str(), 0500);
+  const std::string missing = dir.File("missing.zorvik");
+
+  const struct {
+    std::string path;
+    const char* says;
+  } kFiles[] = {
+      {missing, "does not exist"},
+      {damaged, ""},
+      {newer, "newer version"},
+      {readOnly, "cannot be written"},
+  };
+  MainWindow window(Lib());
+  window.show();
+  for (const auto& file : kFiles) {
+    const bool existed = std::filesystem::exists(file.path);
+    const std::string before = existed ? kwtest::ReadFileBytes(file.path) : "";
+    {
+      // Ours go through the window's boxes, the library's come up in it.
+      kwtest::MessageBoxRecorder ours;
+      ModalAnswers library(Press(QMessageBox::Ok));
+      EXPECT_FALSE(window.OpenDatabase(QString::fromStdString(file.path))) << file.path;
+      std::vector<std::string> said;
+      for (const auto& box : ours.shown) said.push_back(box.text);
+      for (const auto& text : library.texts) said.push_back(text.toStdString());
+      ASSERT_EQ(said.size(), 1u) << file.path;
+      EXPECT_NE(said[0].find(file.says), std::string::npos) << said[0];
+    }
+    EXPECT_EQ(std::filesystem::exists(file.path), existed) << file.path;
+    if (existed) {
+      EXPECT_EQ(kwtest::ReadFileBytes(file.path), before) << file.path;
+    }
+    EXPECT_FALSE(window.Session().IsOpen());
+  }
+  chmod(dir.File("readonly").c_str(), 0700);
+  // Still usable.
+  RealisticDatabase good(dir);
+  EXPECT_TRUE(window.OpenDatabaseAs(QString::fromStdString(good.path), "", 1));
+}
+
+TEST(MainWindow, LockForgetsTheKeyAndTheNextUseLogsOnAgain) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  GivePassword(fixture.path, "pw");
+  OpenWindow open(fixture.path, "pw");
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(2);
+  ASSERT_GT(window.Objects().ObjectCount(), 0);
+
+  window.Actions().lock->trigger();
+  EXPECT_TRUE(window.IsLocked());
+  EXPECT_FALSE(window.Session().IsOpen());
+  EXPECT_TRUE(window.Session().userKey.empty());
+  EXPECT_EQ(window.Objects().ObjectCount(), 0);
+  EXPECT_EQ(window.Folders().topLevelItemCount(), 0);
+  EXPECT_TRUE(window.windowTitle().contains("locked"));
+
+  {
+    // The log-on dialog comes again; cancelled, the window stays locked.
+    ModalAnswers answers(Reject);
+    window.Actions().lock->trigger();
+    EXPECT_EQ(answers.titles.size(), 1u);
+  }
+  EXPECT_TRUE(window.IsLocked());
+  {
+    ModalAnswers answers([](QWidget& modal) {
+      kwtest::Control<QLineEdit>(modal, keyward::ids::kLogOnPassword)->setText("pw");
+      kwtest::Control<QPushButton>(modal, keyward::ids::kOk)->click();
+    });
+    EXPECT_TRUE(window.Unlock());
+  }
+  EXPECT_FALSE(window.IsLocked());
+  EXPECT_EQ(window.Session().userKey, "pw");
+}
+
+TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(5);
+  const int before = fixture.ObjectCount();
+  int templates = 0;
+  ModalAnswers answers([&](QWidget& modal) {
+    if (auto* chooser = qobject_cast<host::TemplateChooser*>(&modal)) {
+      templates = chooser->TemplateCount();
+      chooser->SelectTemplate(keyward::kTemplateContact);
+      chooser->accept();
+    } else {
+      Reject(modal);  // the editor: Cancel takes the new object away again
+    }
+  });
+  window.Actions().newObject->trigger();
+  EXPECT_GE(templates, 7);
+  ASSERT_EQ(answers.titles.size(), 2u);
+  EXPECT_EQ(fixture.ObjectCount(), before);
+}
+
+TEST(MainWindow, UsersMenuAddsAUserAndChangesThePassword) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  {
+    ModalAnswers answers([](QWidget& modal) {
+      modal.findChild<QLineEdit*>("name")->setText("Bob");
+      modal.findChild<QLineEdit*>("password")->setText("bob pw");
+      modal.findChild<QLineEdit*>("again")->setText("bob pw");
+      modal.findChild<QPushButton*>("ok")->click();
+    });
+    window.Actions().addUser->trigger();
+  }
+  EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT count(*) FROM user"), 2);
+  {
+    ModalAnswers answers([](QWidget& modal) {
+      modal.findChild<QLineEdit*>("password")->setText("new pw");
+      modal.findChild<QLineEdit*>("again")->setText("other");
+      EXPECT_FALSE(modal.findChild<QPushButton*>("ok")->isEnabled());
+      modal.findChild<QLineEdit*>("again")->setText("new pw");
+      modal.findChild<QPushButton*>("ok")->click();
+    });
+    window.Actions().changePassword->trigger();
+  }
+  EXPECT_EQ(window.Session().userKey, "new pw");
+  // The objects still read under the new key.
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Maps"]));
+  window.Copy(MainWindow::CopyKind::Password);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Pw-maps-10");
+  window.Clipboard().ClearIfOurs();
+}
+
+TEST(MainWindow, PlacementAndSplitterAreRemembered) {
+  QList<int> sizes;
+  {
+    MainWindow window(Lib());
+    window.resize(900, 500);
+    window.show();
+    auto* splitter = window.findChild<QSplitter*>("splitter");
+    splitter->setSizes({300, 600});
+    sizes = splitter->sizes();
+    window.close();
+  }
+  MainWindow again(Lib());
+  again.show();
+  EXPECT_EQ(again.size(), QSize(900, 500));
+  EXPECT_EQ(again.findChild<QSplitter*>("splitter")->sizes(), sizes);
+}
+
+}  // namespace
