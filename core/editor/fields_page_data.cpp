@@ -100,7 +100,12 @@ bool WriteFieldsPage(Database& db, int objectId, bool isNew, const FieldsPageVal
       db.Execute("INSERT INTO object_data (field_id, object_id) VALUES ( ?,? );", {field.fieldId, objectId});
     }
     db.Execute(kUpdateValue, {keys.For(field.isEncrypted).Encrypt(text), field.fieldId, objectId});
-    if (!isNew) WriteLogEvent(db, kLogDataChanged, userId, subject, objectId, before, text, field.fieldId);
+    if (!isNew) {
+      // The record says that a secret changed, never what it was or became.
+      const bool secret = field.control == FieldControl::Secret;
+      WriteLogEvent(db, kLogDataChanged, userId, subject, objectId, secret ? kMaskedValue : before,
+                    secret ? kMaskedValue : text, field.fieldId);
+    }
     changed = true;
   }
   if (changed) StampModified(db, objectId, userId, userKey);

@@ -54,7 +54,8 @@ bool LoadFieldsPage(int objectId, FieldsPageValues& values);
 
 // Writes each value in edited (texts by field id; a field missing from it
 // counts as unchanged) that differs from the loaded one, in page order,
-// with one "Data changed" record each for an existing object, then the
+// with one "Data changed" record each for an existing object (a secret's
+// values recorded as the mask), then the
 // modified stamp, all in one transaction. A value row the object lacks is
 // made first. Nothing without the current user's edit right. True when it
 // wrote; false when nothing differed, without the right or on a database

@@ -152,8 +152,9 @@ TEST_F(FieldsPageData, AChangedUserNameAndPasswordWriteOneEventEachThenTheStamp)
   EXPECT_EQ(Field(login, 10), "new secret");
   EXPECT_EQ(Field(login, keyward::kFieldComments), "line one\r\nline two");
   EXPECT_EQ(Field(login, keyward::kFieldModifiedBy), "1");
+  // The password itself stays out of the event log.
   EXPECT_EQ(Events(), (std::vector<std::string>{"Data changed: Mail ann -> ann.smith (9)",
-                                                "Data changed: Mail old secret -> new secret (10)"}));
+                                                "Data changed: Mail ******** -> ******** (10)"}));
 }
 
 TEST_F(FieldsPageData, ARenamedObjectIsNamedByItsNewSubjectInTheRecords) {

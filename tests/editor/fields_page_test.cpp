@@ -196,7 +196,7 @@ TEST_F(FieldsPage, AnExistingCreditCardEditedThroughTheExport) {
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(Field(card, 73), "9876");
   EXPECT_EQ(kwtest::LogEvents(path, "user key"),
-            std::vector<std::string>{"Data changed: Visa 1234 -> 9876 (73)"});
+            std::vector<std::string>{"Data changed: Visa ******** -> ******** (73)"});
 }
 
 TEST_F(FieldsPage, ACancelledGeneratorLeavesThePasswordAsItWas) {
@@ -229,7 +229,7 @@ TEST_F(FieldsPage, AChangedPasswordOfALoginIsSavedWithOneEvent) {
   EXPECT_EQ(Field(login, keyward::kFieldPassword), "new");
   EXPECT_EQ(Field(login, keyward::kFieldComments), "one\r\ntwo");  // shown, not rewritten
   EXPECT_EQ(kwtest::LogEvents(path, "user key"),
-            std::vector<std::string>{"Data changed: Mail old -> new (10)"});
+            std::vector<std::string>{"Data changed: Mail ******** -> ******** (10)"});
 }
 
 TEST_F(FieldsPage, TheMaskedBoxShowsDotsUntilShow) {
@@ -285,8 +285,18 @@ TEST_F(FieldsPage, TabGoesRowByRowAndTheLinkFollowsTheBox) {
   keyward::SetObjectFieldValue("https://mail.example", login, keyward::kFieldUrl);
   Run(keyward::kTemplateLogin, login, false, [](CTemplateDlg& dialog, CTemplatePgFields& page) {
     dialog.show();
-    EXPECT_EQ(TabOrder(page).toStdString(),
-              "200001 200009 200010 300010 400010 200011 500011 200012 500012 200007");
+    auto name = [](int base, int fieldId) { return QString::number(base + fieldId); };
+    const QStringList expected = {name(ids::kFieldsBoxBase, keyward::kFieldSubject),
+                                  name(ids::kFieldsBoxBase, keyward::kFieldUserName),
+                                  name(ids::kFieldsBoxBase, keyward::kFieldPassword),
+                                  name(ids::kFieldsShowBase, keyward::kFieldPassword),
+                                  name(ids::kFieldsGenerateBase, keyward::kFieldPassword),
+                                  name(ids::kFieldsBoxBase, keyward::kFieldUrl),
+                                  name(ids::kFieldsLinkBase, keyward::kFieldUrl),
+                                  name(ids::kFieldsBoxBase, keyward::kFieldUrl2),
+                                  name(ids::kFieldsLinkBase, keyward::kFieldUrl2),
+                                  name(ids::kFieldsBoxBase, keyward::kFieldComments)};
+    EXPECT_EQ(TabOrder(page).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
     auto* link = kwtest::Control<CXTHyperLinkEx>(page, ids::kFieldsLinkBase + keyward::kFieldUrl);
     EXPECT_EQ(link->GetURL(), "https://mail.example");
     Box(page, keyward::kFieldUrl)->setText("https://post.example");
