@@ -1,8 +1,11 @@
 #include "platform/ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -88,21 +91,32 @@ Location Find(const std::vector<std::string>& lines, const std::string& section,
   return at;
 }
 
+// Writes the whole text to a new file that only its owner may read (the
+// settings name the user's databases and folders).
+bool WriteOwnerOnlyFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0600) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
 // Replaces the file whole, so a reader never sees it half written.
 bool WriteLines(const std::vector<std::string>& lines, const std::string& file) {
   std::error_code ec;
   const auto parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   const std::string temp = file + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : lines) out << line << "\n";
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  if (!WriteOwnerOnlyFile(temp, text)) {
+    std::remove(temp.c_str());
+    return false;
   }
   std::filesystem::rename(temp, file, ec);
   if (ec) std::remove(temp.c_str());

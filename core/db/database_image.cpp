@@ -110,15 +110,12 @@ void WriteFolders(db::Database& db, const CEncryption& data) {
         "INSERT INTO folder_param (folder_id, user_id, icon_open, icon_close, expand, custom_1) "
         "VALUES (?, 1, ?, ?, 1, 1)",
         {folder.id, folder.iconOpen, folder.iconClosed});
-    // The object list's columns: subject, template, created, creator shown;
-    // the other four common fields present but hidden.
-    for (int fieldId = 1; fieldId <= 8; ++fieldId) {
-      const bool shown = fieldId <= 4;
+    for (const DefaultListColumn& column : DefaultListColumns()) {
       db.Execute(
           "INSERT INTO list_field (folder_id, user_id, field_id, forder, sorte, asc, custom_1, custom_2, "
           "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) "
           "VALUES (?, 1, ?, ?, 0, 1, '', '', '', '', '', ?, ?, 0, 0, 1)",
-          {folder.id, fieldId, fieldId, shown ? (fieldId == 1 ? 200 : 120) : 100, shown ? 1 : 0});
+          {folder.id, column.fieldId, column.fieldId, column.width, column.visible});
     }
   }
 }
@@ -132,6 +129,13 @@ const std::vector<DefaultFolder>& DefaultFolders() {
       {7, 1, "Web Forms", 12, 13},
   };
   return folders;
+}
+
+const std::vector<DefaultListColumn>& DefaultListColumns() {
+  static const std::vector<DefaultListColumn> columns = {
+      {1, 200, 1}, {2, 120, 1}, {3, 120, 1}, {4, 120, 1}, {5, 100, 0}, {6, 100, 0}, {7, 100, 0}, {8, 100, 0},
+  };
+  return columns;
 }
 
 void WriteDatabaseImage(const std::string& path, std::time_t created) {

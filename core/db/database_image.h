@@ -17,6 +17,17 @@ struct DefaultFolder {
 // The folder tree of a new database.
 const std::vector<DefaultFolder>& DefaultFolders();
 
+// A column of a folder's object list (list_field) as a new database has it.
+struct DefaultListColumn {
+  int fieldId;  // also its place (forder)
+  int width;
+  int visible;
+};
+
+// Subject, template, created and creator shown; the other four common
+// fields present but hidden.
+const std::vector<DefaultListColumn>& DefaultListColumns();
+
 // Writes a new database at the current schema to path (which must not
 // exist): the schema, the built-in templates and fields, user 1
 // "Administrator" with the empty password, the default folders with their

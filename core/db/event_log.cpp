@@ -41,13 +41,18 @@ namespace db {
 
 void WriteLogEvent(Database& db, int eventCode, int userId, const std::string& information, int objectId,
                    const std::string& oldValue, const std::string& newValue, int fieldId) {
+  const std::string eventName =
+      eventCode >= 1 && eventCode <= 7 ? LoadString(kStrFirstLogEventName + eventCode) : "Unknown";
+  WriteNamedLogEvent(db, eventCode, eventName, userId, information, objectId, oldValue, newValue, fieldId);
+}
+
+void WriteNamedLogEvent(Database& db, int switchingEvent, const std::string& eventName, int userId,
+                        const std::string& information, int objectId, const std::string& oldValue,
+                        const std::string& newValue, int fieldId) {
   const Session& session = CurrentSession();
   if (session.logSettings[0] == 0) return;
-  std::string eventName = "Unknown";
-  if (eventCode >= 1 && eventCode <= 7) {
-    if (session.logSettings[kSwitchOfEvent[eventCode]] == 0) return;
-    eventName = LoadString(kStrFirstLogEventName + eventCode);
-  }
+  if (switchingEvent >= 1 && switchingEvent <= 7 && session.logSettings[kSwitchOfEvent[switchingEvent]] == 0)
+    return;
   const ValueKeys keys(session.userKey);
   const CEncryption& data = keys.data();
   db.Execute(

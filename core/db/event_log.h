@@ -31,6 +31,11 @@ class Database;
 // transaction with the change they describe.
 void WriteLogEvent(Database& db, int eventCode, int userId, const std::string& information, int objectId,
                    const std::string& oldValue, const std::string& newValue, int fieldId);
+// An event of our own under its own name, recorded when the switch of the
+// given system event is on (and the log is).
+void WriteNamedLogEvent(Database& db, int switchingEvent, const std::string& eventName, int userId,
+                        const std::string& information, int objectId, const std::string& oldValue,
+                        const std::string& newValue, int fieldId);
 }  // namespace db
 
 // The computer name written into the log (at most 15 characters).

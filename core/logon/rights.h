@@ -1,6 +1,7 @@
 #pragma once
 // A user's rights: the "/"-separated string in user.custom_2 (under the data
-// key) read into an 11-int record. Index 1 allows editing, 3 deleting.
+// key) read into an 11-int record. Index 1 allows editing, 2 creating, 3
+// deleting.
 #include <string>
 
 #include "core/frame/session.h"
@@ -8,6 +9,7 @@
 namespace keyward {
 
 inline constexpr int kRightEdit = 1;
+inline constexpr int kRightCreate = 2;
 inline constexpr int kRightDelete = 3;
 
 // Message ids: the library shows the second.

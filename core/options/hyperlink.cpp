@@ -35,13 +35,13 @@ std::string FindToolbarBrowser() {
   return QFileInfo(QString::fromLatin1(kToolbarBrowserProgram)).isExecutable() ? kToolbarBrowserProgram : "";
 }
 
-void OpenLinkTarget(const std::string& target) {
+bool OpenLinkTarget(const std::string& target) {
   SetSettingsFile(GetIniFilePath());
   const int mode = ReadSettingInt(kSectionOptions, "brwmode", kBrowserDefault);
   const std::string path = ReadSettingString(kSectionOptions, "brwpath", "");
   const platform::ShellRequest request = PlanLinkOpening(target, mode, path, FindToolbarBrowser());
-  if (request.program.isEmpty() && request.url.isEmpty()) return;
-  platform::Execute(request);
+  if (request.program.isEmpty() && request.url.isEmpty()) return false;
+  return platform::Execute(request);
 }
 
 }  // namespace keyward

@@ -32,8 +32,8 @@ std::string FindToolbarBrowser();
 
 // Reads the settings from the program's settings file and opens target.
 // Nothing is reported: a browser that cannot start leaves the click without
-// effect.
-void OpenLinkTarget(const std::string& target);
+// effect. True when something was started.
+bool OpenLinkTarget(const std::string& target);
 
 }  // namespace keyward
 

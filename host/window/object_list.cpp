@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "host/window/browse_exports.h"
 #include "host/window/view_support.h"
+#include "keyward/keyward.h"
 #include "platform/gui/report_list.h"
 #include "platform/text.h"
 

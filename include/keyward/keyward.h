@@ -415,6 +415,110 @@ typedef int (*KwAddSearchHistoryFn)(const char*, const char*, int, const char*);
 KW_API int KwListSearchHistory(const char* database_path, const char* user_key, int user_id, KwString* lines);
 typedef int (*KwListSearchHistoryFn)(const char*, const char*, int, KwString*);
 
+/* ---- The desktop program's browsing (no ordinal) ------------------------ */
+/* Lines: one record per line ending "\n", fields separated by TAB, text
+ * fields escaped (\\, \t, \n), numbers in decimal. Rights: index 1 edit
+ * (rename and move folders, move objects), 2 create (new folders), 3 delete;
+ * a refused right returns 3 (-3 for KwAddFolder) with nothing written and
+ * nothing reported. Other failures are reported. */
+
+/* The user's folder tree in display order (a parent before its children,
+ * siblings by sorte then id), one line each:
+ * "folder_id<TAB>parent_id<TAB>depth<TAB>name<TAB>icon_open<TAB>icon_close<TAB>expand<TAB>no_move<TAB>type".
+ * Visible folders with a view row for the user; one whose parent is missing
+ * or hidden, or that stands in a parent loop, is shown at the top (parent
+ * 0, depth 0) and counted in *detached. 1, or 0 on error. */
+KW_API int KwListFolders(const char* database_path, int user_id, KwString* lines, int* detached);
+typedef int (*KwListFoldersFn)(const char*, int, KwString*, int*);
+
+/* A new folder last under parent_id, seen by the author alone when
+ * "folderper" is 1, else by every user. Its id, -1 on error, -3 without
+ * the create right. */
+KW_API int KwAddFolder(const char* database_path, const char* user_key, int user_id, const int* rights,
+                       int parent_id, const char* name);
+typedef int (*KwAddFolderFn)(const char*, const char*, int, const int*, int, const char*);
+
+/* 1, 0 on error, 3 without the edit right. */
+KW_API int KwRenameFolder(const char* database_path, int user_id, const int* rights, int folder_id,
+                          const char* name);
+typedef int (*KwRenameFolderFn)(const char*, int, const int*, int, const char*);
+
+/* Deletes the folder, its subfolders and their objects (one event each);
+ * with "recyclebin" 1 the objects go to the recycle bin (made on first use)
+ * unless the folder is in it. 1, 0 on error, 2 refused (the root, the
+ * recycle bin; reported), 3 without the delete right. */
+KW_API int KwDeleteFolder(const char* database_path, const char* user_key, int user_id, const int* rights,
+                          int folder_id);
+typedef int (*KwDeleteFolderFn)(const char*, const char*, int, const int*, int);
+
+/* Moves the folder last under new_parent_id. 1, 0 on error, 2 refused (the
+ * root, no_move, a parent at or below the folder; reported), 3 without the
+ * edit right. */
+KW_API int KwMoveFolder(const char* database_path, int user_id, const int* rights, int folder_id,
+                        int new_parent_id);
+typedef int (*KwMoveFolderFn)(const char*, int, const int*, int, int);
+
+/* Remembers whether the folder shows open. 1, or 0 on error. */
+KW_API int KwSetFolderExpanded(const char* database_path, int user_id, int folder_id, int expanded);
+typedef int (*KwSetFolderExpandedFn)(const char*, int, int, int);
+
+/* The folder's visible list columns in order, one line each:
+ * "field_id<TAB>caption<TAB>width<TAB>align<TAB>sorted<TAB>asc"; field 1
+ * alone (width 200) when it has none. 1, or 0 on error. */
+KW_API int KwListFolderColumns(const char* database_path, int user_id, int folder_id, KwString* lines);
+typedef int (*KwListFolderColumnsFn)(const char*, int, int, KwString*);
+
+/* Remember a column's width, and the folder's sort column and direction.
+ * 1, or 0 on error. */
+KW_API int KwSetColumnWidth(const char* database_path, int user_id, int folder_id, int field_id, int width);
+typedef int (*KwSetColumnWidthFn)(const char*, int, int, int, int);
+KW_API int KwSetFolderSort(const char* database_path, int user_id, int folder_id, int field_id, int ascending);
+typedef int (*KwSetFolderSortFn)(const char*, int, int, int, int);
+
+/* The folder's objects in id order, one line each:
+ * "object_id<TAB>template_id<TAB>icon<TAB>row_color<TAB>font_color<TAB>bookmark<TAB>v1<TAB>v2..."
+ * with the values of KwListFolderColumns's columns (secrets "********",
+ * dates local "yyyy-MM-dd HH:mm"); bookmark -1 for none. 1, or 0. */
+KW_API int KwListFolderObjects(const char* database_path, const char* user_key, int user_id, int folder_id,
+                               KwString* lines);
+typedef int (*KwListFolderObjectsFn)(const char*, const char*, int, int, KwString*);
+
+/* Moves count objects into the folder (modified stamp, one "Object moved"
+ * event each). 1, 0 on error, 3 without the edit right. */
+KW_API int KwMoveObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
+                         const int* object_ids, int count, int folder_id);
+typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const int*, int, int);
+
+/* Deletes count objects (one event each), or with "recyclebin" 1 moves
+ * those outside the recycle bin into it. 1, 0 on error, 3 without the
+ * delete right. */
+KW_API int KwDeleteObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
+                           const int* object_ids, int count);
+typedef int (*KwDeleteObjectsFn)(const char*, const char*, int, const int*, const int*, int);
+
+/* The enabled templates, "template_id<TAB>name<TAB>icon" in id order. 1, or 0. */
+KW_API int KwListTemplates(const char* database_path, KwString* lines);
+typedef int (*KwListTemplatesFn)(const char*, KwString*);
+
+/* A value to copy: kind 1 user name, 2 password, 3 address. 1 found, 2 the
+ * object has none (value ""), 0 on error. */
+KW_API int KwGetObjectCopyValue(const char* database_path, const char* user_key, int object_id, int kind,
+                                KwString* value);
+typedef int (*KwGetObjectCopyValueFn)(const char*, const char*, int, int, KwString*);
+
+/* A value of the library's settings file: 1 when the key exists, 2 when it
+ * is missing (value ""), 0 on error. */
+KW_API int KwReadSetting(const char* section, const char* key, KwString* value);
+typedef int (*KwReadSettingFn)(const char*, const char*, KwString*);
+/* Writes it (the file made on first write, mode 0600). 1, or 0. */
+KW_API int KwWriteSetting(const char* section, const char* key, const char* value);
+typedef int (*KwWriteSettingFn)(const char*, const char*, const char*);
+
+/* Opens a web address as the options choose ("brwmode", "brwpath"). 1
+ * started, 0 not. */
+KW_API int KwOpenAddress(const char* address);
+typedef int (*KwOpenAddressFn)(const char*);
+
 #ifdef __cplusplus
 }
 #endif

@@ -126,6 +126,30 @@ TEST_P(ExportGuard, VersionIsNotReadAndItsOutputsStay) {
   ExpectReported("GetAppVersion");
 }
 
+TEST_P(ExportGuard, BrowsingExportsReadFailure) {
+  const int rights[KW_RIGHTS_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const int ids[] = {1};
+  EXPECT_EQ(KwListFolders("/nowhere.zorvik", 1, nullptr, nullptr), 0);
+  ExpectReported("KwListFolders");
+  EXPECT_EQ(KwAddFolder("/nowhere.zorvik", "", 1, rights, 1, "x"), -1);
+  ExpectReported("KwAddFolder");
+  EXPECT_EQ(KwDeleteFolder("/nowhere.zorvik", "", 1, rights, 2), 0);
+  ExpectReported("KwDeleteFolder");
+  EXPECT_EQ(KwMoveObjects("/nowhere.zorvik", "", 1, rights, ids, 1, 2), 0);
+  ExpectReported("KwMoveObjects");
+  EXPECT_EQ(KwOpenAddress("https://example.com/"), 0);
+  ExpectReported("KwOpenAddress");
+  keyward::SetExportFaultForTesting(nullptr);
+  KwString* value = KwStringNew("old");
+  keyward::SetExportFaultForTesting([this](const char*) { GetParam().raise(); });
+  EXPECT_EQ(KwGetObjectCopyValue("/nowhere.zorvik", "", 1, 2, value), 0);
+  EXPECT_STREQ(KwStringGet(value), "");
+  ExpectReported("KwGetObjectCopyValue");
+  EXPECT_EQ(KwReadSetting("Options", "brwmode", value), 0);
+  ExpectReported("KwReadSetting");
+  KwStringFree(value);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dependencies, ExportGuard, testing::ValuesIn(kDependencies),
                          [](const testing::TestParamInfo<ThrowingDependency>& info) {
                            std::string name = info.param.name;

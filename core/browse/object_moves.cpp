@@ -1,0 +1,97 @@
+#include "core/browse/object_moves.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/browse/browse_rules.h"
+#include "core/browse/folder_tree.h"
+#include "core/crypto/encryption.h"
+#include "core/db/event_log.h"
+#include "core/db/field_ids.h"
+#include "core/db/objects.h"
+#include "core/db/params.h"
+#include "core/db/sqlite.h"
+#include "core/logon/rights.h"
+
+namespace keyward {
+
+bool RecycleBinIsOn(db::Database& db, const std::string& userKey) {
+  return ParseLeadingInt(db::ReadParam(db, "recyclebin", userKey)) == 1;
+}
+
+namespace db {
+namespace {
+
+std::string FolderName(Database& db, int folderId) {
+  Query q = db.ExecQuery("SELECT name FROM folder WHERE folder_id = ?;", {folderId});
+  return q.Eof() ? std::string() : DataKeyEncryption().Decrypt(q.GetString(0));
+}
+
+// The folder of each object, in the order given, each object once; throws
+// BrowseError for one that is missing.
+std::vector<std::pair<int, int>> ObjectFolders(Database& db, const std::vector<int>& objectIds) {
+  std::vector<std::pair<int, int>> found;
+  std::unordered_set<int> seen;
+  for (int objectId : objectIds) {
+    if (!seen.insert(objectId).second) continue;
+    Query q = db.ExecQuery("SELECT folder_id FROM object WHERE object_id = ?;", {objectId});
+    if (q.Eof()) throw BrowseError("There is no object " + std::to_string(objectId) + ".");
+    found.emplace_back(objectId, q.GetInt(0));
+  }
+  return found;
+}
+
+}  // namespace
+
+void MoveObjectRow(Database& db, int userId, const std::string& userKey, int objectId, int fromFolderId,
+                   int toFolderId) {
+  db.Execute("UPDATE object SET folder_id = ? WHERE object_id = ?;", {toFolderId, objectId});
+  StampModified(db, objectId, userId, userKey);
+  WriteNamedLogEvent(db, kLogDataChanged, kObjectMovedEvent, userId,
+                     ReadFieldValue(db, objectId, kFieldSubject, userKey), objectId,
+                     FolderName(db, fromFolderId), FolderName(db, toFolderId), -1);
+}
+
+void RecordObjectDeleted(Database& db, int userId, const std::string& userKey, int objectId) {
+  WriteLogEvent(db, kLogDeleteObject, userId, ReadFieldValue(db, objectId, kFieldSubject, userKey), objectId,
+                "", "", -1);
+}
+
+int MoveObjects(Database& db, int userId, const std::string& userKey, const int* rights,
+                const std::vector<int>& objectIds, int folderId) {
+  if (!Allows(rights, kRightEdit)) return kRefusedRight;
+  Transaction transaction(db);
+  if (db.ScalarInt("SELECT count(*) FROM folder WHERE folder_id = ?;", {folderId}) == 0)
+    throw BrowseError("There is no folder " + std::to_string(folderId) + ".");
+  for (const auto& [objectId, fromFolderId] : ObjectFolders(db, objectIds)) {
+    if (fromFolderId != folderId) MoveObjectRow(db, userId, userKey, objectId, fromFolderId, folderId);
+  }
+  transaction.Commit();
+  return 1;
+}
+
+int DeleteObjects(Database& db, int userId, const std::string& userKey, const int* rights,
+                  const std::vector<int>& objectIds) {
+  if (!Allows(rights, kRightDelete)) return kRefusedRight;
+  Transaction transaction(db);
+  const bool useBin = RecycleBinIsOn(db, userKey);
+  int bin = FindRecycleBin(db);
+  std::vector<int> inBin = bin != 0 ? FolderSubtree(db, bin) : std::vector<int>();
+  for (const auto& [objectId, folderId] : ObjectFolders(db, objectIds)) {
+    if (useBin && std::find(inBin.begin(), inBin.end(), folderId) == inBin.end()) {
+      if (bin == 0) {
+        bin = RecycleBin(db);
+        inBin = {bin};
+      }
+      MoveObjectRow(db, userId, userKey, objectId, folderId, bin);
+    } else {
+      RecordObjectDeleted(db, userId, userKey, objectId);
+      db.Execute("DELETE FROM object WHERE object_id = ?;", {objectId});
+    }
+  }
+  transaction.Commit();
+  return 1;
+}
+
+}  // namespace db
+}  // namespace keyward

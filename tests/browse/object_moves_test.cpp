@@ -1,0 +1,84 @@
+// Objects moved between folders and deleted, with their events.
+#include "core/browse/object_moves.h"
+
+#include <gtest/gtest.h>
+
+#include "core/browse/browse_rules.h"
+#include "core/browse/folder_tree.h"
+#include "tests/browse/browse_fixture.h"
+
+namespace {
+
+using kwtest::kAllRights;
+using kwtest::kNoRights;
+namespace kwdb = keyward::db;
+
+class ObjectMoves : public kwtest::BrowseTest {
+ protected:
+  int FolderOf(int objectId) {
+    return Count("SELECT COALESCE((SELECT folder_id FROM object WHERE object_id = ?), 0)", {objectId});
+  }
+  void SetUp() override {
+    a = AddObject(2, 2, "Mail login");
+    b = AddObject(1, 2, "Note");
+  }
+  int a = 0, b = 0;
+};
+
+TEST_F(ObjectMoves, MovedObjectsGetTheStampAndOneEventEach) {
+  db.Execute("UPDATE object_data SET value = NULL WHERE field_id IN (5, 6)");
+  ASSERT_EQ(kwdb::MoveObjects(db, 1, kKey, kAllRights, {a, b, a}, 3), 1);
+  EXPECT_EQ(FolderOf(a), 3);
+  EXPECT_EQ(FolderOf(b), 3);
+  EXPECT_EQ(keyward::db::ReadFieldValue(db, a, 6, kKey), "1");
+  EXPECT_NE(keyward::db::ReadFieldValue(db, b, 5, kKey), "");
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Object moved: Mail login Internet -> E-mail (-1)",
+                                                "Object moved: Note Internet -> E-mail (-1)"}));
+  // Already there: nothing to record.
+  ASSERT_EQ(kwdb::MoveObjects(db, 1, kKey, kAllRights, {a}, 3), 1);
+  EXPECT_EQ(Events().size(), 2u);
+}
+
+TEST_F(ObjectMoves, AMoveThatCannotBeDoneWholeChangesNothing) {
+  const std::string before = kwtest::Dump(path);
+  EXPECT_EQ(kwdb::MoveObjects(db, 1, kKey, kNoRights, {a}, 3), keyward::kRefusedRight);
+  EXPECT_THROW(kwdb::MoveObjects(db, 1, kKey, kAllRights, {a, 999}, 3), keyward::BrowseError);
+  EXPECT_THROW(kwdb::MoveObjects(db, 1, kKey, kAllRights, {a}, 99), keyward::BrowseError);
+  EXPECT_EQ(kwtest::Dump(path), before);
+}
+
+TEST_F(ObjectMoves, DeleteRemovesObjectsAndWhatIsTheirsWithAnEventEach) {
+  db.Execute("INSERT INTO bookmarks (user_id, object_id, action) VALUES (1, ?, 1)", {a});
+  ASSERT_EQ(kwdb::DeleteObjects(db, 1, kKey, kAllRights, {a, b, a}), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM object"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM object_data"), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM bookmarks"), 0);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Delete object: Mail login  ->  (-1)",
+                                                "Delete object: Note  ->  (-1)"}));
+}
+
+TEST_F(ObjectMoves, DeleteWithTheRecycleBinOnMovesOutsideObjectsThereAndDeletesThoseInIt) {
+  SetDbParam("recyclebin", "1");
+  ASSERT_EQ(kwdb::DeleteObjects(db, 1, kKey, kAllRights, {a}), 1);
+  const int bin = kwdb::FindRecycleBin(db);
+  ASSERT_NE(bin, 0);
+  EXPECT_EQ(FolderOf(a), bin);
+  ASSERT_EQ(kwdb::DeleteObjects(db, 1, kKey, kAllRights, {a, b}), 1);
+  EXPECT_EQ(FolderOf(a), 0);
+  EXPECT_EQ(FolderOf(b), bin);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Object moved: Mail login Internet -> Recycle Bin (-1)",
+                                                "Delete object: Mail login  ->  (-1)",
+                                                "Object moved: Note Internet -> Recycle Bin (-1)"}));
+  EXPECT_EQ(Count("SELECT count(*) FROM folder WHERE type = 2"), 1);
+}
+
+TEST_F(ObjectMoves, ADeleteThatCannotBeDoneWholeChangesNothing) {
+  const std::string before = kwtest::Dump(path);
+  int editOnly[keyward::kRightsCount] = {};
+  editOnly[1] = 1;
+  EXPECT_EQ(kwdb::DeleteObjects(db, 1, kKey, editOnly, {a}), keyward::kRefusedRight);
+  EXPECT_THROW(kwdb::DeleteObjects(db, 1, kKey, kAllRights, {a, 999}), keyward::BrowseError);
+  EXPECT_EQ(kwtest::Dump(path), before);
+}
+
+}  // namespace
