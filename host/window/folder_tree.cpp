@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <map>
 
-#include "host/window/browse_exports.h"
 #include "host/window/view_support.h"
+#include "keyward/keyward.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 

@@ -15,7 +15,6 @@
 
 #include "host/database_file.h"
 #include "host/password_input.h"
-#include "host/window/browse_exports.h"
 #include "host/window/folder_tree.h"
 #include "host/window/object_list.h"
 #include "host/window/pictures.h"

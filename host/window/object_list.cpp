@@ -5,9 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
-#include "host/window/browse_exports.h"
 #include "host/window/view_support.h"
+#include "keyward/keyward.h"
 #include "platform/gui/report_list.h"
 #include "platform/text.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kObjectIdRole = Qt::UserRole;
 constexpr int kFolderIdRole = Qt::UserRole + 1;
-constexpr int kBookmarkStarPicture = 27;  // of the object icon strip
+constexpr int kFieldTemplateMarker = 2;  // the template id as text
 constexpr int kDefaultRowColor = 0xFFFFFF;
 constexpr int kDefaultFontColor = 0;
 constexpr int kWidthSaveDelayMs = 500;
@@ -75,10 +76,25 @@ class ObjectItem : public QTreeWidgetItem {
   }
 };
 
+// Paints a row's own background under the cell: the list's look draws its
+// items through a style sheet, which leaves item backgrounds out.
+class RowColourDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.isValid() && !(option.state & QStyle::State_Selected)) {
+      painter->fillRect(option.rect, background.value<QBrush>());
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+};
+
 }  // namespace
 
 ObjectList::ObjectList(const Library& lib, QWidget* parent) : QTreeWidget(parent), lib_(lib) {
   ApplyGridLines();
+  setItemDelegate(new RowColourDelegate(this));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
@@ -194,6 +210,18 @@ void ObjectList::LoadFolder() {
     headerItem()->setTextAlignment(column, ColumnAlignment(columns_[i].align));
   }
 
+  // The template column names the template rather than its number.
+  QHash<QString, QString> templateNames;
+  for (const Column& column : columns_) {
+    if (column.fieldId != kFieldTemplateMarker) continue;
+    OutString templates(lib_);
+    lib_.Find<KwListTemplatesFn>("KwListTemplates")(path, templates.get());
+    for (const auto& record : SplitRecords(templates.str())) {
+      if (record.size() >= 2) templateNames.insert(DecodeField(record[0]), DecodeField(record[1]));
+    }
+    break;
+  }
+
   OutString objectLines(lib_);
   lib_.Find<KwListFolderObjectsFn>("KwListFolderObjects")(path, session_->userKey.c_str(), session_->userId,
                                                           folderId_, objectLines.get());
@@ -211,7 +239,11 @@ void ObjectList::LoadFolder() {
     for (size_t i = 0; i < columns_.size(); ++i) {
       const int column = static_cast<int>(i);
       const size_t field = kObjFirstValue + i;
-      if (field < record.size()) item->setText(column, DecodeField(record[field]));
+      if (field < record.size()) {
+        const QString value = DecodeField(record[field]);
+        item->setText(
+            column, columns_[i].fieldId == kFieldTemplateMarker ? templateNames.value(value, value) : value);
+      }
       item->setTextAlignment(column, ColumnAlignment(columns_[i].align));
       // The defaults stand for the list's own colours (a dark desktop keeps its look).
       if (rowColor >= 0 && rowColor != kDefaultRowColor) item->setBackground(column, StoredColor(rowColor));
@@ -261,20 +293,19 @@ QIcon ObjectList::ObjectIcon(int icon, bool bookmarked) {
   if (!bookmarked) return icons_.Icon(icon);
   const auto cached = bookmarkedIcons_.constFind(icon);
   if (cached != bookmarkedIcons_.constEnd()) return *cached;
-  // The bookmark: a small star over the lower right corner.
-  QImage picture = icons_.Image(icon);
-  if (picture.isNull()) picture = QImage(icons_.ImageSize(), QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull()) return QIcon();
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
-    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  if (icons_.Image(icon).isNull()) picture.fill(Qt::transparent);
+  // The bookmark: a red ribbon over the upper right corner.
+  QImage picture(icons_.ImageSize(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
   {
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize size = picture.size() * 5 / 8;
-    painter.drawImage(QRect(QPoint(picture.width() - size.width(), picture.height() - size.height()), size),
-                      icons_.Image(kBookmarkStarPicture));
+    painter.drawImage(0, 0, icons_.Image(icon));
+    const int w = picture.width(), h = picture.height();
+    const QPointF ribbon[] = {
+        {w - 6.5, 0.5}, {w - 0.5, 0.5}, {w - 0.5, h * 0.6}, {w - 3.5, h * 0.6 - 3}, {w - 6.5, h * 0.6}};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xa4, 0x00, 0x00), 1));
+    painter.setBrush(QColor(0xef, 0x29, 0x29));
+    painter.drawPolygon(ribbon, 5);
   }
   const QIcon marked(QPixmap::fromImage(picture));
   bookmarkedIcons_.insert(icon, marked);

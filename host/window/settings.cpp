@@ -1,6 +1,5 @@
 #include "host/window/settings.h"
 
-#include "host/window/browse_exports.h"
 
 namespace host {
 

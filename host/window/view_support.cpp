@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <cstdlib>
 
-#include "host/window/browse_exports.h"
+#include "keyward/keyward.h"
 #include "platform/gui/application.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"

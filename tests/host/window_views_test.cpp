@@ -18,10 +18,10 @@
 #include "core/db/field_ids.h"
 #include "core/db/template_ids.h"
 #include "host/library.h"
-#include "host/window/browse_exports.h"
 #include "host/window/folder_tree.h"
 #include "host/window/object_list.h"
 #include "host/window/view_support.h"
+#include "keyward/keyward.h"
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/objects.h"
@@ -121,6 +121,7 @@ TEST_F(WindowViews, ChoosingAFolderListsItsObjectsWithTheFolderColumns) {
   EXPECT_EQ(captions[5].toStdString(), FieldName(kFieldPassword));
   const QTreeWidgetItem* bank = Row(list, "Bank");
   ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(bank->text(1), "Login");  // the template by name
   EXPECT_EQ(bank->text(4), "alice");
   EXPECT_EQ(bank->text(5), "********");  // a secret column is masked
   EXPECT_FALSE(bank->icon(0).isNull());
@@ -134,11 +135,17 @@ TEST_F(WindowViews, RowsShowTheirColoursAndBookmark) {
   const int marked = kwtest::AddObject(path, "", 1, {kTemplateNote, kInternet, {{kFieldSubject, "Marked"}}});
   kwtest::AddBookmark(path, 1, marked);
   ObjectList list(lib);
+  list.resize(700, 200);
   list.SetSession(&session);
   list.ShowFolder(kInternet);
+  list.show();
   ASSERT_EQ(list.ObjectCount(), 3);
   EXPECT_EQ(Row(list, "Red")->background(1).color(), QColor(255, 0, 0));  // stored as 0x00BBGGRR
   EXPECT_EQ(Row(list, "Red")->foreground(1).color(), QColor(0, 0, 255));
+  // Painted too, under the list's grid lines.
+  const QRect red = list.visualItemRect(Row(list, "Red"));
+  const int pastText = list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1) - 8;
+  EXPECT_EQ(list.viewport()->grab().toImage().pixel(pastText, red.center().y()), qRgb(255, 0, 0));
   // The defaults are the list's own colours.
   EXPECT_EQ(Row(list, "Plain")->background(0).style(), Qt::NoBrush);
   EXPECT_EQ(Row(list, "Plain")->foreground(0).style(), Qt::NoBrush);
@@ -158,9 +165,9 @@ TEST_F(WindowViews, ASortByClickIsRememberedForTheFolder) {
     list.resize(800, 300);
     list.show();
     QHeaderView* header = list.header();
-    // Two clicks on the name: ascending, then descending.
+    // The image sorts by name, ascending: a click on the name turns it.
+    ASSERT_EQ(Names(list), (QStringList{"alpha", "Beta", "gamma"}));
     const QPoint onName(header->sectionViewportPosition(0) + 10, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
     EXPECT_EQ(Names(list), (QStringList{"gamma", "Beta", "alpha"}));
   }
@@ -193,14 +200,31 @@ TEST_F(WindowViews, ColumnWidthsAreRemembered) {
   EXPECT_NE(again.header()->sectionSize(0), 321);
 }
 
+// How far the line under the first row stands out from the row's band.
+int GridLineContrast(ObjectList& list) {
+  const QRect row = list.visualItemRect(list.topLevelItem(0));
+  const int x =
+      list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1) - 8;  // past the text
+  const QImage image = list.viewport()->grab().toImage();
+  return std::abs(qGray(image.pixel(x, row.bottom())) - qGray(image.pixel(x, row.center().y())));
+}
+
 TEST_F(WindowViews, GridLinesFollowTheOption) {
+  AddLogin(kInternet, "Lined", "u", "p");
+  AddLogin(kInternet, "Second", "u", "p");
   ObjectList list(lib);
+  list.resize(700, 200);
   list.SetSession(&session);
-  EXPECT_FALSE(list.styleSheet().isEmpty());  // lines by default
-  ASSERT_EQ(lib.Find<KwWriteSettingFn>("KwWriteSetting")("Options", "gridline", "0"), 1);
+  list.ShowFolder(kInternet);
+  list.show();
+  EXPECT_GE(GridLineContrast(list), 24);  // lines by default, that can be seen
+  const auto writeSetting = lib.Find<KwWriteSettingFn>("KwWriteSetting");
+  ASSERT_EQ(writeSetting("Options", "gridline", "0"), 1);
   list.SetSession(&session);
-  EXPECT_TRUE(list.styleSheet().isEmpty());
+  list.ShowFolder(kInternet);
+  EXPECT_EQ(GridLineContrast(list), 0);
   EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+  writeSetting("Options", "gridline", "1");  // the settings file serves the whole test process
 }
 
 TEST_F(WindowViews, ExpandedStateIsRemembered) {
@@ -258,6 +282,11 @@ TEST_F(WindowViews, DroppingObjectsOnAFolderMovesThem) {
   }
   std::unique_ptr<QMimeData> data(host::MakeObjectDrag(list.SelectedObjects()));
   const QPoint onEmail = tree.visualItemRect(TreeItem(tree, kEmail)).center();
+  QDragEnterEvent enter(onEmail, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree.viewport(), &enter);
+  QDragMoveEvent move(onEmail, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree.viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
   QDropEvent drop(onEmail, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(tree.viewport(), &drop);
 
