@@ -472,7 +472,8 @@ typedef int (*KwListFolderColumnsFn)(const char*, int, int, KwString*);
  * 1, or 0 on error. */
 KW_API int KwSetColumnWidth(const char* database_path, int user_id, int folder_id, int field_id, int width);
 typedef int (*KwSetColumnWidthFn)(const char*, int, int, int, int);
-KW_API int KwSetFolderSort(const char* database_path, int user_id, int folder_id, int field_id, int ascending);
+KW_API int KwSetFolderSort(const char* database_path, int user_id, int folder_id, int field_id,
+                           int ascending);
 typedef int (*KwSetFolderSortFn)(const char*, int, int, int, int);
 
 /* The folder's objects in id order, one line each:
