@@ -1,6 +1,5 @@
 #include "host/window/settings.h"
 
-
 namespace host {
 
 std::string ReadSetting(const Library& lib, const char* section, const char* key,
