@@ -15,7 +15,6 @@
 
 #include "host/database_file.h"
 #include "host/password_input.h"
-#include "host/window/browse_exports.h"
 #include "host/window/folder_tree.h"
 #include "host/window/object_list.h"
 #include "host/window/pictures.h"
@@ -36,6 +35,13 @@ constexpr int kClearClipboardDefaultSeconds = 30;
 constexpr int kIconCopy = 2002;
 constexpr int kIconDatabase = 355;
 constexpr int kIconWebForm = 2009;
+// Pictures of the library's object strip the toolbar borrows.
+constexpr int kPictureKey = 25;
+constexpr int kPictureBrowser = 34;
+constexpr int kPictureEditor = 83;
+constexpr int kPictureUsers = 112;
+constexpr int kPictureLock = 126;
+constexpr int kPictureDelete = 135;
 
 // Operations the web forms manager hands back that fill the form shown in a
 // browser now: without one here, the object opens in the editor instead.
@@ -64,14 +70,25 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   setWindowIcon(LibraryIcon(lib, kIconDatabase));
   auto* toolbar = addToolBar(tr("Main"));
   actions_ = MakeWindowActions(*this, *toolbar);
-  // The library's own pictures where the desktop theme has none.
-  const QIcon copy = LibraryIcon(lib, kIconCopy);
-  if (actions_.copyUserName->icon().isNull()) actions_.copyUserName->setIcon(copy);
-  if (actions_.copyAddress->icon().isNull()) actions_.copyAddress->setIcon(copy);
-  actions_.webForms->setIcon(
-      QIcon::fromTheme(QStringLiteral("network-workgroup"), LibraryIcon(lib, kIconWebForm)));
-  actions_.properties->setIcon(
-      QIcon::fromTheme(QStringLiteral("document-properties"), LibraryIcon(lib, kIconDatabase)));
+  // The desktop theme's pictures, else the library's own.
+  const platform::ImageList objectIcons = LoadLibraryStrip(lib, "BitmapAccountsIco");
+  const struct {
+    QAction* action;
+    const char* themeName;
+    QIcon fallback;
+  } kIcons[] = {
+      {actions_.lock, "system-lock-screen", objectIcons.Icon(kPictureLock)},
+      {actions_.copyUserName, "system-users", objectIcons.Icon(kPictureUsers)},
+      {actions_.copyPassword, "dialog-password", objectIcons.Icon(kPictureKey)},
+      {actions_.copyAddress, "edit-copy", LibraryIcon(lib, kIconCopy)},
+      {actions_.openAddress, "internet-web-browser", objectIcons.Icon(kPictureBrowser)},
+      {actions_.openObject, "document-edit", objectIcons.Icon(kPictureEditor)},
+      {actions_.deleteObjects, "edit-delete", objectIcons.Icon(kPictureDelete)},
+      {actions_.webForms, "network-workgroup", LibraryIcon(lib, kIconWebForm)},
+      {actions_.properties, "document-properties", LibraryIcon(lib, kIconDatabase)},
+  };
+  for (const auto& icon : kIcons)
+    icon.action->setIcon(QIcon::fromTheme(QString::fromLatin1(icon.themeName), icon.fallback));
 
   auto* spacer = new QWidget(toolbar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -151,6 +168,8 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   int result = 0;
   int rights[KW_RIGHTS_COUNT] = {};
   statusBar()->showMessage(tr("Opening %1...").arg(QFileInfo(absolute).fileName()));
+  // A count left from before is not this log-on's.
+  lib_.ReportedAnError();
   lib_.Find<KwOpenDBFn>("OpenDB")(file.c_str(), key.get(), &userId, &result, givenKey != nullptr ? 1 : 0,
                                   rights);
   // A refused file was reported by the library itself (damaged, newer,
@@ -281,12 +300,15 @@ void MainWindow::Refresh() {
   actions_.lock->setEnabled(open || IsLocked());
   const bool chosen = open && objects_->CurrentObject() != 0;
   for (QAction* action : actions_.needObject) action->setEnabled(chosen);
+  // Delete takes the whole selection, with or without a current row.
+  actions_.deleteObjects->setEnabled(open && (chosen || !objects_->SelectedObjects().isEmpty()));
   search_->setEnabled(open);
   if (!open) {
     count_->setText(IsLocked() ? tr("Locked") : tr("No database open"));
   } else {
     const int count = objects_->ObjectCount();
-    count_->setText(searching_ ? tr("%n object(s) found", "", count) : tr("%n object(s)", "", count));
+    const QString objects = count == 1 ? tr("1 object") : tr("%1 objects").arg(count);
+    count_->setText(searching_ ? tr("%1 found").arg(objects) : objects);
   }
 }
 
@@ -388,7 +410,7 @@ void MainWindow::DeleteSelectedObjects() {
   if (ids.size() == 1 && current != nullptr && !current->text(0).isEmpty()) {
     question = tr("Delete \"%1\"?").arg(current->text(0));
   } else {
-    question = tr("Delete the %n selected object(s)?", "", static_cast<int>(ids.size()));
+    question = tr("Delete the %1 selected objects?").arg(ids.size());
   }
   if (ShowWindowMessage(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
       platform::IDYES)
@@ -429,7 +451,7 @@ void MainWindow::Copy(CopyKind kind) {
   const int clearMs = ClipboardClearMs();
   clipboard_.Copy(text, clearMs);
   statusBar()->showMessage(
-      clearMs > 0 ? tr("The %1 is on the clipboard for %n second(s).", "", (clearMs + 999) / 1000).arg(what)
+      clearMs > 0 ? tr("The %1 is on the clipboard for %2 s.").arg(what).arg((clearMs + 999) / 1000)
                   : tr("The %1 is on the clipboard.").arg(what),
       clearMs > 0 ? clearMs : 5000);
 }

@@ -1,7 +1,5 @@
 #include "host/window/settings.h"
 
-#include "host/window/browse_exports.h"
-
 namespace host {
 
 std::string ReadSetting(const Library& lib, const char* section, const char* key,

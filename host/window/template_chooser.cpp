@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "host/library.h"
-#include "host/window/browse_exports.h"
 #include "host/window/view_support.h"
 
 namespace host {

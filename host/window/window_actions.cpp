@@ -41,7 +41,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   a.exit = Make(window, QObject::tr("E&xit"), "exit", QKeySequence::Quit);
 
   a.newObject = Make(window, QObject::tr("&New Object..."), "newObject", QKeySequence::New,
-                     QStyle::SP_FileDialogNewFolder, "list-add");
+                     QStyle::SP_FileIcon, "document-new");
   a.openObject = Make(window, QObject::tr("&Open Object"), "openObject", QKeySequence(Qt::Key_Return),
                       QStyle::SP_FileDialogDetailedView, "document-properties");
   a.deleteObjects = Make(window, QObject::tr("&Delete Object"), "deleteObjects", QKeySequence::Delete,

@@ -4,9 +4,11 @@
 // a user would, by finding the modal window and its controls.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -234,7 +236,8 @@ TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
     window.Folders().SelectFolder(folder);
     EXPECT_EQ(window.Folders().CurrentFolder(), folder);
     EXPECT_EQ(window.Objects().ObjectCount(), count) << "folder " << folder;
-    EXPECT_EQ(window.CountText(), QString("%1 object%2").arg(count).arg(count == 1 ? "" : "s"));
+    EXPECT_EQ(window.CountText(), QString("%1 object%2").arg(count).arg(count == 1 ? "" : "s"))
+        << window.CountText().toStdString();
   }
   // The list shows the objects' names.
   window.Folders().SelectFolder(5);
@@ -242,6 +245,58 @@ TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
   for (int i = 0; i < window.Objects().topLevelItemCount(); ++i)
     names << window.Objects().topLevelItem(i)->text(0);
   EXPECT_TRUE(names.contains("Carol Singer")) << names.join(", ").toStdString();
+}
+
+// The search box as a user types into it: names and values that are not
+// secret match across every folder, a password does not.
+TEST(MainWindow, SearchFindsNamesAndFieldValuesButNoPasswords) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  host::SearchBox& box = window.Search();
+  box.SetDelay(1);
+  window.Folders().SelectFolder(3);
+
+  const struct {
+    const char* typed;
+    int found;
+  } kSearches[] = {
+      {"code host", 1},         // a name
+      {"CODEHOST.example", 1},  // an address, whatever the case
+      {"two-factor", 4},        // comments
+      {"caretaker", 4},         // notes in another folder
+      {"Pw-codehost", 0},       // a password
+      {"Timesheet-Secret", 0},  // another
+  };
+  for (const auto& search : kSearches) {
+    box.setText(search.typed);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Objects().ShowsSearch(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.Objects().ObjectCount(), search.found, 2000);
+    EXPECT_TRUE(window.CountText().contains("found")) << window.CountText().toStdString();
+  }
+  // Clearing the box shows the folder again.
+  box.clear();
+  QTRY_VERIFY_WITH_TIMEOUT(!window.Objects().ShowsSearch(), 2000);
+  EXPECT_EQ(window.Objects().ShownFolder(), 3);
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[3]);
+}
+
+TEST(MainWindow, EnterKeepsTheSearchInTheUsersHistory) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Search().SetDelay(1);
+  window.Search().setText("mail");
+  QTest::keyClick(&window.Search(), Qt::Key_Return);
+  window.Search().setText("forum");
+  QTest::keyClick(&window.Search(), Qt::Key_Return);
+  host::OutString lines(Lib());
+  ASSERT_EQ(
+      Lib().Find<KwListSearchHistoryFn>("KwListSearchHistory")(fixture.path.c_str(), "", 1, lines.get()), 1);
+  EXPECT_EQ(lines.str(), "forum\nmail\n");
+  EXPECT_EQ(window.Search().completer()->model()->rowCount(), 2);
 }
 
 TEST(MainWindow, RendersWithARealisticDatabase) {
@@ -457,9 +512,12 @@ TEST(MainWindow, BadFilesAreReportedOnceAndLeftAsTheyWere) {
       {newer, "newer version"},
       {readOnly, "cannot be written"},
   };
+  // Root writes everywhere: the read-only folder is no obstacle then.
+  const size_t cases = geteuid() == 0 ? 3 : 4;
   MainWindow window(Lib());
   window.show();
-  for (const auto& file : kFiles) {
+  for (size_t i = 0; i < cases; ++i) {
+    const auto& file = kFiles[i];
     const bool existed = std::filesystem::exists(file.path);
     const std::string before = existed ? kwtest::ReadFileBytes(file.path) : "";
     {
@@ -543,21 +601,13 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   EXPECT_EQ(fixture.ObjectCount(), before);
 }
 
-TEST(MainWindow, UsersMenuAddsAUserAndChangesThePassword) {
+// The first log-on scheme's password is the key: changing it re-encrypts
+// the values, and the window goes on with the new key.
+TEST(MainWindow, ChangeMyPasswordKeepsTheWindowWorkingUnderTheNewKey) {
   kwtest::TempDir dir;
   RealisticDatabase fixture(dir);
   OpenWindow open(fixture.path);
   MainWindow& window = open.window;
-  {
-    ModalAnswers answers([](QWidget& modal) {
-      modal.findChild<QLineEdit*>("name")->setText("Bob");
-      modal.findChild<QLineEdit*>("password")->setText("bob pw");
-      modal.findChild<QLineEdit*>("again")->setText("bob pw");
-      modal.findChild<QPushButton*>("ok")->click();
-    });
-    window.Actions().addUser->trigger();
-  }
-  EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT count(*) FROM user"), 2);
   {
     ModalAnswers answers([](QWidget& modal) {
       modal.findChild<QLineEdit*>("password")->setText("new pw");
@@ -567,14 +617,28 @@ TEST(MainWindow, UsersMenuAddsAUserAndChangesThePassword) {
       modal.findChild<QPushButton*>("ok")->click();
     });
     window.Actions().changePassword->trigger();
+    EXPECT_EQ(answers.titles.size(), 1u);
   }
   EXPECT_EQ(window.Session().userKey, "new pw");
-  // The objects still read under the new key.
   window.Folders().SelectFolder(2);
   ASSERT_TRUE(open.Select(fixture.idsByName["Maps"]));
   window.Copy(MainWindow::CopyKind::Password);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Pw-maps-10");
   window.Clipboard().ClearIfOurs();
+}
+
+TEST(MainWindow, AddUserAddsOneWithThePasswordGiven) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  ModalAnswers answers([](QWidget& modal) {
+    modal.findChild<QLineEdit*>("name")->setText("Bob");
+    modal.findChild<QLineEdit*>("password")->setText("bob pw");
+    modal.findChild<QLineEdit*>("again")->setText("bob pw");
+    modal.findChild<QPushButton*>("ok")->click();
+  });
+  open.window.Actions().addUser->trigger();
+  EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT count(*) FROM user"), 2);
 }
 
 TEST(MainWindow, PlacementAndSplitterAreRemembered) {
