@@ -5,14 +5,14 @@ set(CPACK_PACKAGE_NAME keyward)
 set(CPACK_PACKAGE_VENDOR "Zorvik Software")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zorvik Password Manager: passwords in an encrypted database")
+# The long description; CPack puts the summary line before it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Zorvik Password Manager: passwords in an encrypted database
- Keeps passwords, web logins, contacts and other records in an encrypted
- SQLite password database that several users can share, each with their
- own rights. The package holds the core library (libkeyward.so) with its
- dialogs and help pages, and the keyward program: the desktop program and
- a command line for scripts, with backups, restore and a password
- generator.")
+    "Keeps passwords, web logins, contacts and other records in an encrypted
+SQLite password database that several users can share, each with their
+own rights. The package holds the core library (libkeyward.so) with its
+dialogs and help pages, and the keyward program: the desktop program and
+a command line for scripts, with backups, restore and a password
+generator.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zorvik Software <support@zorvik-software.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
