@@ -115,6 +115,8 @@ int RunGenerate(const Library& lib, const Args& args);
 int RunProperties(const Library& lib, const Args& args);
 int RunOptionsCommand(const Library& lib, const Args& args);
 int RunOpen(const Library& lib, const Args& args);
+int RunBackup(const Library& lib, const Args& args);
+int RunRestore(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -143,6 +143,16 @@ const std::vector<Command>& Commands() {
         kPasswordStdin},
        RunOptionsCommand},
       {"open", "Open the main window on the database (needs a display).", {kFile}, {}, RunOpen},
+      {"backup",
+       "Write a backup copy of a database into the backup folder (BackUp settings); prints its path.",
+       {kFile},
+       {},
+       RunBackup},
+      {"restore",
+       "Copy a backup to a new database file (an existing file is never replaced).",
+       {{"BACKUP", "The backup copy (.bzorvik)."}, {"NEWFILE", "The new database file."}},
+       {},
+       RunRestore},
   };
   return commands;
 }

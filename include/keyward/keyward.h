@@ -519,6 +519,20 @@ typedef int (*KwWriteSettingFn)(const char*, const char*, const char*);
  * started, 0 not. */
 KW_API int KwOpenAddress(const char* address);
 typedef int (*KwOpenAddressFn)(const char*);
+/* A backup copy of the database, as the "BackUp" settings ask: a consistent
+ * copy (SQLite's online backup) into the backup folder (made when missing)
+ * named "<name> <yyyy-MM-dd HH-mm-ss>.bzorvik", readable by its owner only,
+ * keeping the newest "backupnumber" copies of that database. backup_path
+ * gets the copy's path. 1 when made; 2 when backups are off ("backup" 0, or
+ * "backupnumber" 0: no copy is made and none removed); 0 on failure
+ * (reported; the database untouched, no partial copy left). */
+KW_API int KwBackUpDatabase(const char* database_path, KwString* backup_path);
+typedef int (*KwBackUpDatabaseFn)(const char*, KwString*);
+
+/* Copies a backup (a whole database, checked) to new_path, a new file:
+ * an existing file is never replaced. 1, or 0 on failure (reported). */
+KW_API int KwRestoreBackup(const char* backup_path, const char* new_path);
+typedef int (*KwRestoreBackupFn)(const char*, const char*);
 
 #ifdef __cplusplus
 }

@@ -93,6 +93,10 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwGetObjectFile");
   EXPECT_EQ(KwListObjectFiles("/nowhere.zorvik", "", 1, nullptr), 0);
   ExpectReported("KwListObjectFiles");
+  EXPECT_EQ(KwBackUpDatabase("/nowhere.zorvik", nullptr), 0);
+  ExpectReported("KwBackUpDatabase");
+  EXPECT_EQ(KwRestoreBackup("/nowhere.bzorvik", "/nowhere.zorvik"), 0);
+  ExpectReported("KwRestoreBackup");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);
   ExpectReported("KwImageListLoad");
   EXPECT_EQ(KwStringNew("text"), nullptr);

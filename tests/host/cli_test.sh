@@ -181,4 +181,22 @@ expect "properties needs a file" 2 'properties: FILE is missing' -- properties
 expect "properties without a display" 0 '^Cancel$' -- properties "$single" --user 1 --password-stdin <<<"secret"
 expect "properties read-only" 0 '^Cancel$' -- properties "$single" --read-only --user 1 --password-stdin <<<"secret"
 expect "properties of a missing file" 1 'log-on failed' -- properties "$home/none.zorvik"
+# Backups: a copy into the backup folder of the settings, and a restore.
+backups="$home/Documents/Zorvik Password Manager BackUp"
+expect "help of backup" 0 '^Usage: keyward backup \[options\] FILE$' -- backup --help
+expect "help of restore" 0 '^Usage: keyward restore \[options\] BACKUP NEWFILE$' -- restore --help
+expect "backup prints the copy" 0 "^$backups/single [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \([0-9]+\))?\.bzorvik\$" -- backup "$single"
+copy=$("$keyward" backup "$single")
+[ "$(stat -c %a "$copy")" = 600 ] || { echo "FAIL backup copy readable by others"; fail=1; }
+expect "backup of a missing file" 1 'was not backed up: there is no such file' -- backup "$home/none.zorvik"
+expect "backup without a file" 2 'backup: FILE is missing' -- backup
+off_ini="$home/offconfig/Zorvik Software/Password Manager/Keyward.ini"
+mkdir -p "$(dirname "$off_ini")"
+printf '[BackUp]\nbackup=0\n' >"$off_ini"
+XDG_CONFIG_HOME=$home/offconfig expect "backup when backups are off" 1 'no copy made: backups are off' -- backup "$single"
+expect "restore to a new file" 0 "^restored $home/restored.zorvik\$" -- restore "$copy" "$home/restored.zorvik"
+expect "the restored database logs on" 0 'logged on as user 1' -- logon "$home/restored.zorvik" --user 1 --password-stdin <<<"secret"
+expect "restore never replaces a file" 1 'already exists; a backup is restored to a new file only' -- restore "$copy" "$single"
+expect "restore of a file that is no database" 1 'was not restored: file is not a database' -- restore "$home/text.zorvik" "$home/from_text.zorvik"
+[ -e "$home/from_text.zorvik" ] && { echo "FAIL a failed restore left a file"; fail=1; }
 exit $fail

@@ -1,0 +1,76 @@
+#pragma once
+// Session blocks: small named shared-memory objects through which the desktop
+// program and the browser part tell each other which database is open and
+// who is logged on. Each is a POSIX shared-memory object of 256 bytes
+// holding one text that ends with a zero byte, named from the block name and
+// the user id ("/ZorvikFilePathMappingFile.1000"), so that two users of one
+// machine never meet. A block is made with mode 0600; one that belongs to
+// another user, or that another mode leaves open to others, is never read or
+// written.
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kSessionBlockSize = 256;
+// The longest text a block holds: the rest is its terminating zero.
+inline constexpr std::size_t kSessionBlockMaxText = kSessionBlockSize - 1;
+
+// The blocks the desktop program writes.
+inline constexpr char kHostPathBlock[] = "ZorvikFilePathMappingFile";
+inline constexpr char kHostUserIdBlock[] = "ZorvikUserIDhMappingFile";
+inline constexpr char kHostUserKeyBlock[] = "ZorvikUserStringMappingFile";
+// The blocks the browser part writes.
+inline constexpr char kBrowserPathBlock[] = "ZorvikFormtabFilePathMappingFile";
+inline constexpr char kBrowserUserIdBlock[] = "ZorvikFormtabUserIDhMappingFile";
+inline constexpr char kBrowserUserKeyBlock[] = "ZorvikFormtabUserStringMappingFile";
+
+// The shared-memory object's name of a block for the current user:
+// "/" + name + "." + user id.
+std::string SessionBlockObjectName(std::string_view name);
+
+// Why a block could not be made; what() says which block and why.
+class SessionBlockError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A block this program writes. Made by the constructor, removed by the
+// destructor (unless another program has replaced it under the same name
+// since).
+class SessionBlock {
+ public:
+  // Makes the block, empty. A block of ours left under the name (by a program
+  // that crashed) is replaced. Throws SessionBlockError when the name is held
+  // by a block of another user, or the system refuses the object.
+  explicit SessionBlock(std::string name);
+  ~SessionBlock();
+  SessionBlock(SessionBlock&& other) noexcept;
+  SessionBlock& operator=(SessionBlock&& other) noexcept;
+  SessionBlock(const SessionBlock&) = delete;
+  SessionBlock& operator=(const SessionBlock&) = delete;
+
+  // Writes text and its terminating zero and clears the rest of the block, so
+  // nothing of a longer earlier text stays. A text of 256 bytes or more, or
+  // one holding a zero byte, is refused whole: false, the block unchanged.
+  bool Write(std::string_view text);
+
+  const std::string& name() const { return name_; }
+
+ private:
+  void Release() noexcept;
+
+  std::string name_;
+  int fd_ = -1;
+  unsigned char* view_ = nullptr;
+};
+
+// The text of a block, copied: nothing when there is no such block, or when it
+// belongs to another user, is not mode 0600, is not 256 bytes long or holds no
+// terminating zero.
+std::optional<std::string> ReadSessionBlock(std::string_view name);
+
+}  // namespace platform
