@@ -83,6 +83,26 @@ void AddFolderView(Database& db, int folderId, int parentId, int userId) {
   }
 }
 
+}  // namespace
+
+void CopyFolderViews(Database& db, int fromUserId, int toUserId) {
+  db.Execute(
+      "INSERT INTO folder_param (folder_id, user_id, icon_open, icon_close, expand, sort_column, sort_asc, "
+      "font_name, font_size, font_color, font_bold, custom_1, custom_2, custom_3, custom_4, custom_5, "
+      "is_selected, show_number) SELECT folder_id, ?, icon_open, icon_close, expand, sort_column, sort_asc, "
+      "font_name, font_size, font_color, font_bold, custom_1, custom_2, custom_3, custom_4, custom_5, 0, "
+      "show_number FROM folder_param WHERE user_id = ?;",
+      {toUserId, fromUserId});
+  db.Execute(
+      "INSERT INTO list_field (folder_id, user_id, field_id, forder, sorte, asc, custom_1, custom_2, "
+      "custom_3, custom_4, custom_5, width, visible, align, disablesizing, is_bitmap) SELECT folder_id, ?, "
+      "field_id, forder, sorte, asc, custom_1, custom_2, custom_3, custom_4, custom_5, width, visible, "
+      "align, disablesizing, is_bitmap FROM list_field WHERE user_id = ?;",
+      {toUserId, fromUserId});
+}
+
+namespace {
+
 std::vector<int> AllUsers(Database& db) {
   std::vector<int> users;
   for (Query q = db.ExecQuery("SELECT user_id FROM user ORDER BY user_id;"); !q.Eof(); q.NextRow())

@@ -62,6 +62,10 @@ int MoveFolder(Database& db, const int* rights, int folderId, int newParentId);
 // right; throws RuleRefusal for the root and the recycle bin.
 int DeleteFolder(Database& db, int userId, const std::string& userKey, const int* rights, int folderId);
 
+// Gives a new user the folders another user sees, with that user's view of
+// them and list columns: a user without view rows sees no folder at all.
+void CopyFolderViews(Database& db, int fromUserId, int toUserId);
+
 // Remembers whether the user's view shows the folder open.
 void SetFolderExpanded(Database& db, int userId, int folderId, bool expanded);
 

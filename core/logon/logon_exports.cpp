@@ -1,4 +1,5 @@
 // Exports of the log-on subsystem.
+#include "core/browse/folder_tree.h"
 #include "core/crypto/encryption.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
@@ -64,7 +65,12 @@ KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* 
         throw keyward::UserError("Log on before adding users.");
       }
       q.Finalize();
-      return keyward::AddUser(db, keyward::Arg(name), keyward::Arg(password), keyward::Arg(logged_user_key));
+      keyward::db::Transaction transaction(db);
+      const int id =
+          keyward::AddUser(db, keyward::Arg(name), keyward::Arg(password), keyward::Arg(logged_user_key));
+      keyward::db::CopyFolderViews(db, logged_user_id, id);
+      transaction.Commit();
+      return id;
     } catch (const keyward::db::DbException& e) {
       keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwAddUser.");
     } catch (const keyward::UserError& e) {

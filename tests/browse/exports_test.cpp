@@ -112,4 +112,23 @@ TEST_F(BrowseExports, SettingsReadBackAndStayTheOwners) {
   KW(KwStringFree)(file);
 }
 
+// Without view rows a user sees no folder: an added user starts with the
+// folders, pictures and columns of the user who added them.
+TEST_F(BrowseExports, AnAddedUserSeesTheFoldersOfWhoAddedThem) {
+  const int id = KW(KwAddFolder)(path.c_str(), kKey, 1, all, 2, "Shops");
+  const int bob = KW(KwAddUser)(path.c_str(), 1, "", "Bob", "bob pw");
+  ASSERT_EQ(bob, 2);
+  int detached = -1;
+  const auto folders = [&](int user) {
+    return Text(1, [&](KwString* s) { return KW(KwListFolders)(path.c_str(), user, s, &detached); });
+  };
+  EXPECT_EQ(folders(bob), folders(1));
+  EXPECT_NE(folders(bob).find("\tShops\t"), std::string::npos);
+  const auto columns = [&](int user) {
+    return Text(1, [&](KwString* s) { return KW(KwListFolderColumns)(path.c_str(), user, id, s); });
+  };
+  EXPECT_EQ(columns(bob), columns(1));
+  EXPECT_EQ(Reported(), 0);
+}
+
 }  // namespace
