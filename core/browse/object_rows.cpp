@@ -137,6 +137,14 @@ std::vector<ObjectRow> ReadFolderObjects(Database& db, const std::string& userKe
   std::unordered_map<int, std::vector<size_t>> placesOf;
   for (size_t i = 0; i < columns.size(); ++i) placesOf[columns[i].fieldId].push_back(i);
 
+  // The author and last editor columns show user names, not ids.
+  std::unordered_map<std::string, std::string> userNames;
+  if (placesOf.count(kFieldAuthor) || placesOf.count(kFieldModifiedBy)) {
+    const CEncryption data = DataKeyEncryption();
+    for (Query q = db.ExecQuery("SELECT user_id, name FROM user;"); !q.Eof(); q.NextRow())
+      userNames.emplace(std::to_string(q.GetInt(0)), data.Decrypt(q.GetString(1)));
+  }
+
   const ValueKeys keys(userKey);
   for (Query q = db.ExecQuery(
            "SELECT object_data.object_id, object_data.field_id, object_data.value, field.is_encrypted, "
@@ -159,6 +167,10 @@ std::vector<ObjectRow> ReadFolderObjects(Database& db, const std::string& userKe
       value = keys.For(q.GetInt(3)).Decrypt(q.GetString(2));
       if (isMarker) rows[row->second].templateId = value.empty() ? -1 : ParseLeadingInt(value);
       if (type == kFieldTypeDate && !value.empty()) value = StoredDateToListText(value);
+      if (fieldId == kFieldAuthor || fieldId == kFieldModifiedBy) {
+        const auto name = userNames.find(value);
+        if (name != userNames.end()) value = name->second;
+      }
     }
     if (places == placesOf.end()) continue;
     for (size_t place : places->second) rows[row->second].values[place] = value;

@@ -71,6 +71,20 @@ TEST_F(ObjectList, RowsCarryColoursBookmarkAndTheColumnValuesWithSecretsMasked) 
   tzset();
 }
 
+// The author and editor columns name the user; an id no user has stays.
+TEST_F(ObjectList, AuthorAndEditorColumnsShowUserNames) {
+  const int note = AddObject(1, 2, "Plain note");
+  SetValue(note, 4, "1");
+  SetValue(note, 6, "99");
+  db.Execute("DELETE FROM list_field WHERE folder_id = 2");
+  const int fields[] = {4, 6};
+  for (int i = 0; i < 2; ++i) {
+    db.Execute("INSERT INTO list_field (folder_id, user_id, field_id, forder, width) VALUES (2, 1, ?, ?, 90)",
+               {fields[i], i + 1});
+  }
+  EXPECT_EQ(ObjectLines(2), std::to_string(note) + "\t1\t173\t16777215\t0\t-1\tAdministrator\t99\n");
+}
+
 TEST_F(ObjectList, ListDatesAreLocalAndOtherTextsStay) {
   ASSERT_EQ(setenv("TZ", "EST5", 1), 0);
   tzset();
