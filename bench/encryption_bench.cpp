@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/crypto/encryption.h"
 #include "keyward/builtin_keys.h"
 
@@ -144,24 +145,6 @@ void DecryptLargeValue(benchmark::State& state) {
 }
 BENCHMARK(DecryptLargeValue)->Arg(1 << 20);
 
-// Keeps each benchmark's CPU time per iteration for the summary (CPU time,
-// not real time: the machine may be busy with other work).
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      // With --benchmark_repetitions the median stands for the benchmark.
-      if (run.run_type == Run::RT_Iteration) {
-        times.emplace(run.run_name.str(), run.GetAdjustedCPUTime());
-      } else if (run.aggregate_name == "median") {
-        times[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,11 +158,13 @@ int main(int argc, char** argv) {
       return EXIT_FAILURE;
     }
   }
-  Reporter reporter;
+  // CPU time, not real time: the machine may be busy with other work.
+  kwbench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"Encrypt", "Decrypt"}) {
-    const auto measured = reporter.times.find(name), floor = reporter.times.find(std::string(name) + "Floor");
-    if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
+    const auto measured = reporter.cpuTimes.find(name),
+               floor = reporter.cpuTimes.find(std::string(name) + "Floor");
+    if (measured == reporter.cpuTimes.end() || floor == reporter.cpuTimes.end()) continue;
     std::printf("%-8s %8.3f us   floor %8.3f us   %.2fx (target within 3x)\n", name, measured->second / 1000,
                 floor->second / 1000, measured->second / floor->second);
   }

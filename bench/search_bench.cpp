@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/crypto/encryption.h"
 #include "core/db/field_ids.h"
 #include "core/db/keys.h"
@@ -34,15 +35,7 @@ constexpr int kUser = 1;
 constexpr char kQuery[] = "site42";  // site42, site420 to 429, site4200 to 4299
 constexpr int kMaxRows = 200;
 
-std::string TempFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kwbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
-    return pattern;
-  }();
-  return folder;
-}
+using kwbench::TempFolder;
 
 // 10,000 logins spread over the seven folders of a new file, each with ten
 // values: name, template, created and modified with their users, comments,
@@ -132,28 +125,12 @@ void SearchFloor(benchmark::State& state) {
 }
 BENCHMARK(SearchFloor)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real and CPU time per iteration for the summary.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::map<std::string, double> cpuTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Database();  // made before the clock runs
-  Reporter reporter;
+  kwbench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto floor = reporter.times.find("SearchFloor");
   if (floor != reporter.times.end()) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "core/crypto/encryption.h"
 #include "core/db/keys.h"
 #include "core/db/sqlite.h"
@@ -41,15 +42,7 @@ constexpr char kKey[] = "bench user key";
 constexpr int kWebForms = 10000;
 constexpr int kElements = 500;
 
-std::string TempFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kwbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(TempFolder()); });
-    return pattern;
-  }();
-  return folder;
-}
+using kwbench::TempFolder;
 
 std::string CopyOfImage(const std::string& name) {
   const std::string path = TempFolder() + "/" + name;
@@ -280,28 +273,12 @@ void FillInputs(benchmark::State& state) {
 }
 BENCHMARK(FillInputs)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real and CPU time per iteration for the summary.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::map<std::string, double> cpuTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Data();  // made before the clock runs
-  Reporter reporter;
+  kwbench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::pair<const char*, double> pairs[] = {{"Lookup", 1.25}, {"Fill", 1.5}};
   for (const auto& [name, target] : pairs) {
