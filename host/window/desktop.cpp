@@ -42,6 +42,7 @@ int RunDesktop(const Library& lib, const std::string& file) {
   app->setApplicationDisplayName(QString::fromLatin1(kMessageCaption));
 
   MainWindow window(lib);
+  window.PublishSessionTo(HostSessionBlockNames());
   window.show();
   // The log-on dialog comes over the window once it is on screen.
   QTimer::singleShot(0, &window, [&lib, &window, file] {

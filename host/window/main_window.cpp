@@ -143,6 +143,24 @@ MainWindow::~MainWindow() {
   session_.Forget();
 }
 
+void MainWindow::PublishSessionTo(const SessionBlockNames& names) {
+  publisher_ = std::make_unique<SessionPublisher>(names);
+  PublishSession();
+}
+
+void MainWindow::PublishSession() {
+  if (publisher_ == nullptr) return;
+  if (!session_.IsOpen()) {
+    publisher_->Withdraw();
+    return;
+  }
+  // The browser part then logs on by itself; the window works on.
+  const std::string problem = publisher_->Publish(session_.path, session_.userId, session_.userKey);
+  if (!problem.empty())
+    statusBar()->showMessage(
+        tr("The browser cannot share this log-on: %1").arg(QString::fromStdString(problem)), 10000);
+}
+
 // ---- opening and closing ----------------------------------------------
 
 bool MainWindow::OpenDatabase(const QString& path) { return LogOn(path, nullptr, 0); }
@@ -192,6 +210,7 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   ShowSession();
   LoadSearchHistory();
   statusBar()->clearMessage();
+  PublishSession();
   return true;
 }
 
@@ -204,6 +223,7 @@ void MainWindow::CloseDatabase() {
   search_->SetHistory({});
   searching_ = false;
   ShowSession();
+  PublishSession();
 }
 
 void MainWindow::Lock() {
@@ -216,6 +236,7 @@ void MainWindow::Lock() {
   search_->SetHistory({});
   searching_ = false;
   ShowSession();
+  if (publisher_ != nullptr) publisher_->Lock();
 }
 
 bool MainWindow::Unlock() {

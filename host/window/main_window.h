@@ -4,9 +4,11 @@
 // with the database goes through the library's exports.
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "host/library.h"
+#include "host/session_publisher.h"
 #include "host/window/clipboard_guard.h"
 #include "host/window/database_session.h"
 #include "host/window/recent_files.h"
@@ -55,6 +57,12 @@ class MainWindow : public QMainWindow {
   // 0 (the default) the "clearcbseconds" option decides.
   void SetClipboardClearDelay(int ms) { clipboardClearMs_ = ms; }
 
+  // From now on the open database and its log-on are published in these
+  // session blocks for the browser part (rewritten on log-on and Lock,
+  // removed on Close and exit). The desktop program names its own blocks;
+  // a window that is never told publishes nothing.
+  void PublishSessionTo(const SessionBlockNames& names);
+
  public slots:
   void NewDatabase();
   void ChooseDatabase();
@@ -75,6 +83,7 @@ class MainWindow : public QMainWindow {
  private:
   bool LogOn(const QString& path, const std::string* givenKey, int givenUserId);
   void ShowSession();
+  void PublishSession();
   void ShowFolder(int folderId);
   void RunSearch(const QString& text);
   void KeepSearch(const QString& text);
@@ -103,7 +112,8 @@ class MainWindow : public QMainWindow {
 
   const Library& lib_;
   DatabaseSession session_;
-  QString lockedPath_;  // the file a lock left named
+  std::unique_ptr<SessionPublisher> publisher_;  // null: not publishing
+  QString lockedPath_;                           // the file a lock left named
   int lockedUserId_ = 0;
   RecentFiles recent_;
   ClipboardGuard clipboard_;

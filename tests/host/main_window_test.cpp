@@ -33,6 +33,7 @@
 #include "core/logon/users.h"
 #include "core/resources/ids.h"
 #include "host/library.h"
+#include "host/session_publisher.h"
 #include "host/window/folder_tree.h"
 #include "host/window/main_window.h"
 #include "host/window/object_list.h"
@@ -223,6 +224,33 @@ struct OpenWindow {
     return false;
   }
 };
+
+// The browser part reads the open database and log-on from the session
+// blocks: written at log-on, the key gone on Lock, removed on Close.
+TEST(MainWindow, PublishesTheSessionForTheBrowserAndWithdrawsIt) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  const std::string tag = std::to_string(getpid());
+  const host::SessionBlockNames names{"KwWindowPath" + tag, "KwWindowUserId" + tag, "KwWindowUserKey" + tag};
+  MainWindow window(Lib());
+  window.PublishSessionTo(names);
+  EXPECT_FALSE(host::ReadSharedSession(names));
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(fixture.path), "", 1));
+  auto shared = host::ReadSharedSession(names);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->databasePath, window.Session().path);
+  EXPECT_EQ(shared->userId, 1);
+  EXPECT_EQ(shared->userKey, "");
+  window.Lock();
+  shared = host::ReadSharedSession(names);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->userId, -1);
+  EXPECT_EQ(shared->userKey, "");
+  ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(fixture.path), "", 1));  // logging on again
+  EXPECT_EQ(host::ReadSharedSession(names)->userId, 1);
+  window.CloseDatabase();
+  EXPECT_FALSE(host::ReadSharedSession(names));
+}
 
 TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
   kwtest::TempDir dir;
