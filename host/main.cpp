@@ -1,8 +1,10 @@
 // keyward: the host program. Loads libkeyward.so from its own folder and
 // calls its exports; scripts and tests use it as their way in.
 #include <cstdio>
+#include <iostream>
 
 #include "host/commands.h"
+#include "host/password_input.h"
 #include "host/window/desktop.h"
 
 namespace host {
@@ -24,7 +26,23 @@ int RunOpen(const Library& lib, const Args& args) {
     return 1;
   }
   if (!FileExists(file)) throw std::runtime_error(file + ": no such file");
-  return RunDesktop(lib, file);
+  DesktopStart start{file, std::nullopt, std::nullopt};
+  if (args.PositionalCount() > 1) {
+    start.userId = args.PositionalInt(1, "user id");
+    if (args.IsSet("key-stdin")) {
+      std::string line;
+      if (!std::getline(std::cin, line)) throw std::runtime_error("no key on standard input");
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      start.userKey = KeyOfLine(std::move(line));
+    } else {
+      start.userKey = BrowserKeyFor(file, *start.userId);
+    }
+  } else if (args.IsSet("key-stdin")) {
+    throw UsageError("--key-stdin needs a USERID");
+  }
+  const int rc = RunDesktop(lib, start);
+  if (start.userKey) Wipe(*start.userKey);
+  return rc;
 }
 
 const std::vector<Command>& Commands() {
@@ -142,7 +160,12 @@ const std::vector<Command>& Commands() {
         kUser,
         kPasswordStdin},
        RunOptionsCommand},
-      {"open", "Open the main window on the database (needs a display).", {kFile}, {}, RunOpen},
+      {"open",
+       "Open the main window on the database (needs a display). With USERID: log on as that user with "
+       "the browser's log-on on the same file, or with the key read from standard input.",
+       {kFile, {"USERID", "The user to log on as.", true}},
+       {{"key-stdin", "", "Read the user key (\"NULL\" for an empty key) as a line from standard input."}},
+       RunOpen},
       {"backup",
        "Write a backup copy of a database into the backup folder (BackUp settings); prints its path.",
        {kFile},
@@ -162,7 +185,7 @@ namespace {
 // With no command: the main window where a display shows it; otherwise the
 // default database's summary, then the commands.
 int MainJob(const Library& lib) {
-  if (WindowDisplayAvailable()) return RunDesktop(lib, "");
+  if (WindowDisplayAvailable()) return RunDesktop(lib, DesktopStart{});
   PrintVersion();
   const int rc = RunDefaultDatabase(lib);
   std::printf("commands:\n%s", CommandList().c_str());

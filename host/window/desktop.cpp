@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/desktop_lock_watch.h"
 #include "host/window/main_window.h"
 #include "host/window/recent_files.h"
+#include "host/window/settings.h"
 #include "host/window/view_support.h"
 #include "platform/msgbox.h"
 
@@ -17,6 +20,10 @@ namespace {
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
+}
+
+QString AbsolutePath(const std::string& file) {
+  return QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
 }
 
 }  // namespace
@@ -31,7 +38,20 @@ bool WindowDisplayAvailable() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
 }
 
-int RunDesktop(const Library& lib, const std::string& file) {
+std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
+                                         const SessionBlockNames& names) {
+  std::optional<SharedSession> browser = ReadSharedSession(names);
+  if (!browser || browser->userId != userId || browser->userId < 0) return std::nullopt;
+  if (AbsolutePath(browser->databasePath) != AbsolutePath(file)) return std::nullopt;
+  return std::move(browser->userKey);
+}
+
+std::string KeyOfLine(std::string line) {
+  if (line == "NULL") line.clear();
+  return line;
+}
+
+int RunDesktop(const Library& lib, const DesktopStart& start) {
   // Made before any library call that shows a dialog, which then shares it;
   // kept for the life of the process, as the library keeps its widgets.
   static int argc = 1;
@@ -40,13 +60,22 @@ int RunDesktop(const Library& lib, const std::string& file) {
   auto* app = new QApplication(argc, argv);
   app->setApplicationName(QStringLiteral("Keyward"));
   app->setApplicationDisplayName(QString::fromLatin1(kMessageCaption));
+  // Hidden in the notification area, closing the window ends the program
+  // all the same.
+  app->setQuitOnLastWindowClosed(true);
 
   MainWindow window(lib);
   window.PublishSessionTo(HostSessionBlockNames());
-  window.show();
+  DesktopLockWatch desktopLock;
+  QObject::connect(&desktopLock, &DesktopLockWatch::desktopLocked, &window, &MainWindow::Lock);
+  if (ReadIntSetting(lib, kOptionsSection, "startmode", 1) == 2) {
+    window.StartHidden();
+  } else {
+    window.show();
+  }
   // The log-on dialog comes over the window once it is on screen.
-  QTimer::singleShot(0, &window, [&lib, &window, file] {
-    std::string path = file;
+  QTimer::singleShot(0, &window, [&lib, &window, start] {
+    std::string path = start.file;
     if (path.empty()) {
       try {
         path = StartupDatabase(lib);
@@ -56,7 +85,13 @@ int RunDesktop(const Library& lib, const std::string& file) {
             platform::MB_OK | platform::MB_ICONWARNING);
       }
     }
-    if (!path.empty()) window.OpenDatabase(QFile::decodeName(path.c_str()));
+    if (path.empty()) return;
+    const QString file = QFile::decodeName(path.c_str());
+    if (start.userId && start.userKey) {
+      window.OpenDatabaseAs(file, *start.userKey, *start.userId);
+    } else {
+      window.OpenDatabase(file);
+    }
   });
   return app->exec();
 }

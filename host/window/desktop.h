@@ -1,9 +1,11 @@
 #pragma once
 // The desktop program: the main window on a database, when a display is
 // there to show it.
+#include <optional>
 #include <string>
 
 #include "host/library.h"
+#include "host/session_publisher.h"
 
 namespace host {
 
@@ -11,8 +13,25 @@ namespace host {
 // platform other than the ones that draw nowhere ("offscreen", "minimal").
 bool WindowDisplayAvailable();
 
-// Shows the main window on file ("" for the one the start-up options name)
-// and runs until it is closed. The exit status.
-int RunDesktop(const Library& lib, const std::string& file);
+// How the window is asked to start. The browser part starts the program on
+// its own database and user; the key never comes on the command line (any
+// local user can read a program's arguments): it comes from the browser
+// part's private session blocks, or as a line on standard input.
+struct DesktopStart {
+  std::string file;           // "" for the one the start-up options name
+  std::optional<int> userId;  // log on as this user with the key below
+  std::optional<std::string> userKey;
+};
+
+// The key of the browser part's log-on when its session blocks name this
+// file (compared as absolute paths) and this user; nothing otherwise.
+std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
+                                         const SessionBlockNames& names = BrowserSessionBlockNames());
+
+// A key given as a line: the word "NULL" stands for the empty key.
+std::string KeyOfLine(std::string line);
+
+// Shows the main window and runs until it is closed. The exit status.
+int RunDesktop(const Library& lib, const DesktopStart& start);
 
 }  // namespace host

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -21,6 +23,7 @@
 #include "host/window/search_box.h"
 #include "host/window/settings.h"
 #include "host/window/template_chooser.h"
+#include "host/window/tray_icon.h"
 #include "host/window/users_dialogs.h"
 #include "host/window/view_support.h"
 #include "platform/msgbox.h"
@@ -65,7 +68,9 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
       folders_(new FolderTree(lib, splitter_)),
       objects_(new ObjectList(lib, splitter_)),
       search_(new SearchBox(this)),
-      count_(new QLabel(this)) {
+      count_(new QLabel(this)),
+      backups_(lib),
+      tray_(nullptr) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowIcon(LibraryIcon(lib, kIconDatabase));
   auto* toolbar = addToolBar(tr("Main"));
@@ -132,13 +137,18 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   connect(search_, &SearchBox::searchRequested, this, &MainWindow::RunSearch);
   connect(search_, &SearchBox::searchConfirmed, this, &MainWindow::KeepSearch);
 
+  connect(&idleLock_, &IdleLock::idle, this, &MainWindow::Lock);
+  tray_ = new TrayIcon(*this);
+
   resize(980, 640);
   RestorePlacement();
   FillRecentMenu();
   ShowSession();
+  ApplyOptions();
 }
 
 MainWindow::~MainWindow() {
+  backups_.Closing();
   if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenexit", 0) != 0) clipboard_.ClearIfOurs();
   session_.Forget();
 }
@@ -188,6 +198,7 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   statusBar()->showMessage(tr("Opening %1...").arg(QFileInfo(absolute).fileName()));
   // A count left from before is not this log-on's.
   lib_.ReportedAnError();
+  backups_.LoggingOn(file);
   lib_.Find<KwOpenDBFn>("OpenDB")(file.c_str(), key.get(), &userId, &result, givenKey != nullptr ? 1 : 0,
                                   rights);
   // A refused file was reported by the library itself (damaged, newer,
@@ -211,10 +222,14 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   LoadSearchHistory();
   statusBar()->clearMessage();
   PublishSession();
+  backups_.Opened(file);
+  ArmAutoLock();
   return true;
 }
 
 void MainWindow::CloseDatabase() {
+  backups_.Closing();
+  idleLock_.Disarm();
   session_.Forget();
   lockedPath_.clear();
   lockedUserId_ = 0;
@@ -230,6 +245,7 @@ void MainWindow::Lock() {
   if (!session_.IsOpen()) return;
   lockedPath_ = QFile::decodeName(session_.path.c_str());
   lockedUserId_ = session_.userId;
+  idleLock_.Disarm();
   session_.Forget();
   lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
   search_->Reset();
@@ -500,6 +516,7 @@ void MainWindow::ShowOptions() {
   // Grid lines and the like take effect on the next showing.
   if (session_.IsOpen()) objects_->Reload();
   Refresh();
+  ApplyOptions();
 }
 
 void MainWindow::ShowBackup() {
@@ -641,6 +658,8 @@ void MainWindow::RestorePlacement() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   SavePlacement();
+  backups_.Closing();
+  tray_->Hide();
   QMainWindow::closeEvent(event);
 }
 
@@ -648,8 +667,93 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
     if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0) clipboard_.ClearIfOurs();
     if (ReadIntSetting(lib_, kOptionsSection, "lockwhenminimize", 0) != 0) Lock();
+    // Minimised by the title bar too: the notification area takes it.
+    if (ReadIntSetting(lib_, kOptionsSection, "systray", 1) != 0 && TrayIcon::Available())
+      QTimer::singleShot(0, this, &QWidget::hide);
   }
   QMainWindow::changeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  // "escclick": 1 exit, 2 minimise, 3 lock.
+  switch (ReadIntSetting(lib_, kOptionsSection, "escclick", 2)) {
+    case 1:
+      close();
+      break;
+    case 3:
+      Lock();
+      break;
+    default:
+      Minimize();
+      break;
+  }
+}
+
+// ---- locking by time, the notification area ----------------------------
+
+void MainWindow::ApplyOptions() {
+  ArmAutoLock();
+  if (TrayWanted() && TrayIcon::Available()) {
+    tray_->Show();
+  } else {
+    tray_->Hide();
+  }
+}
+
+void MainWindow::SetAutoLockDelay(int ms) {
+  autoLockMs_ = ms;
+  ArmAutoLock();
+}
+
+void MainWindow::ArmAutoLock() {
+  int ms = autoLockMs_;
+  if (ms < 0) {
+    const bool on = ReadIntSetting(lib_, kOptionsSection, "automaticlockout", 0) != 0;
+    ms = on ? ReadIntSetting(lib_, kOptionsSection, "lockouttime", 0) * 1000 : 0;
+  }
+  if (session_.IsOpen() && ms > 0) {
+    idleLock_.Arm(ms);
+  } else {
+    idleLock_.Disarm();
+  }
+}
+
+bool MainWindow::TrayWanted() const {
+  return ReadIntSetting(lib_, kOptionsSection, "systray", 1) != 0 ||
+         ReadIntSetting(lib_, kOptionsSection, "startmode", 1) == 2;
+}
+
+void MainWindow::Minimize() {
+  if (ReadIntSetting(lib_, kOptionsSection, "systray", 1) != 0 && TrayIcon::Available()) {
+    tray_->Show();
+    hide();
+    // Hiding is minimising as far as the options go.
+    if (ReadIntSetting(lib_, kOptionsSection, "lockwhenminimize", 0) != 0) Lock();
+    return;
+  }
+  showMinimized();
+}
+
+void MainWindow::StartHidden() {
+  if (TrayIcon::Available()) {
+    tray_->Show();
+    return;
+  }
+  showMinimized();
+}
+
+void MainWindow::ShowFromTray() {
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
 }
 
 void MainWindow::hideEvent(QHideEvent* event) {

@@ -9,8 +9,10 @@
 
 #include "host/library.h"
 #include "host/session_publisher.h"
+#include "host/window/backup_keeper.h"
 #include "host/window/clipboard_guard.h"
 #include "host/window/database_session.h"
+#include "host/window/idle_lock.h"
 #include "host/window/recent_files.h"
 #include "host/window/window_actions.h"
 
@@ -22,6 +24,7 @@ namespace host {
 class FolderTree;
 class ObjectList;
 class SearchBox;
+class TrayIcon;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -63,6 +66,24 @@ class MainWindow : public QMainWindow {
   // a window that is never told publishes nothing.
   void PublishSessionTo(const SessionBlockNames& names);
 
+  // Acts again on the settings the window follows while it runs: the
+  // automatic lock and the notification-area icon.
+  void ApplyOptions();
+  // How long the window may go without input before it locks, in
+  // milliseconds; below 0 (the default) "automaticlockout" and "lockouttime"
+  // decide.
+  void SetAutoLockDelay(int ms);
+  bool AutoLockArmed() const { return idleLock_.Armed(); }
+  // Minimises as the options say: into the notification area when
+  // "systray" is on and the desktop has one, else onto the task bar.
+  void Minimize();
+  // Shown only in the notification area ("startmode" 2), or minimised where
+  // the desktop has none.
+  void StartHidden();
+  TrayIcon& Tray() const { return *tray_; }
+  // The backups made on opening and closing databases.
+  const BackupKeeper& Backups() const { return backups_; }
+
  public slots:
   void NewDatabase();
   void ChooseDatabase();
@@ -74,11 +95,14 @@ class MainWindow : public QMainWindow {
   void DeleteSelectedObjects();
   void Copy(CopyKind kind);
   void OpenAddress();
+  // Back from the notification area (or from minimised), in front.
+  void ShowFromTray();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool LogOn(const QString& path, const std::string* givenKey, int givenUserId);
@@ -96,6 +120,8 @@ class MainWindow : public QMainWindow {
   // Logs on again when locked; true when a database is open.
   bool EnsureOpen();
   int ClipboardClearMs() const;
+  void ArmAutoLock();
+  bool TrayWanted() const;
 
   // Tools
   void ShowOptions();
@@ -125,6 +151,10 @@ class MainWindow : public QMainWindow {
   QLabel* count_;
   WindowActions actions_;
   bool searching_ = false;
+  BackupKeeper backups_;
+  IdleLock idleLock_;
+  int autoLockMs_ = -1;
+  TrayIcon* tray_;
 };
 
 }  // namespace host

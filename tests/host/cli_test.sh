@@ -25,7 +25,7 @@ expect "main job lists commands" 0 'keyward info FILE' --
 # The main window needs a display; offscreen and minimal platforms draw none.
 QT_QPA_PLATFORM=offscreen expect "offscreen main job keeps the summary" 0 'keyward info FILE' --
 QT_QPA_PLATFORM=minimal expect "minimal main job keeps the summary" 0 'keyward info FILE' --
-expect "help of open" 0 '^Usage: keyward open \[options\] FILE$' -- open --help
+expect "help of open" 0 '^Usage: keyward open \[options\] FILE \[USERID\]$' -- open --help
 expect "open needs a display" 1 'open needs a display' -- open "$home/Documents/Passwords.zorvik"
 QT_QPA_PLATFORM=offscreen expect "open offscreen needs a display" 1 'open needs a display' -- open x.zorvik
 expect "version" 0 '^keyward [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' -- version

@@ -42,6 +42,7 @@
 #include "host/window/settings.h"
 #include "host/window/template_chooser.h"
 #include "host/window/users_dialogs.h"
+#include "tests/host/window_fixtures.h"
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/objects.h"
@@ -52,73 +53,12 @@ namespace {
 
 using host::MainWindow;
 using keyward::db::Database;
+using kwtest::ModalAnswers;
+using kwtest::Press;
+using kwtest::Reject;
+using kwtest::WindowLib;
 
-const host::Library& Lib() {
-  static const host::Library library;
-  return library;
-}
-
-// Answers every modal window that comes up while it lives: answer gets each
-// once. A watchdog rejects whatever is still up after a while, so a test
-// that waits for the wrong window fails instead of hanging.
-class ModalAnswers {
- public:
-  explicit ModalAnswers(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
-    poll_.setInterval(20);
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || answered_.contains(modal)) return;
-      answered_.append(modal);
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text());
-      titles.push_back(modal->windowTitle());
-      answer_(*modal);
-    });
-    poll_.start();
-    watchdog_.setSingleShot(true);
-    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-      timedOut = true;
-      while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-          dialog->reject();
-        } else {
-          modal->close();
-        }
-        QApplication::processEvents();
-      }
-    });
-    watchdog_.start(20000);
-  }
-  ~ModalAnswers() { EXPECT_FALSE(timedOut) << "a modal window was still open at the watchdog"; }
-
-  std::vector<QString> texts;   // message boxes' texts, in order
-  std::vector<QString> titles;  // every modal window's title
-  bool timedOut = false;
-
- private:
-  std::function<void(QWidget&)> answer_;
-  QList<QPointer<QWidget>> answered_;
-  QTimer poll_;
-  QTimer watchdog_;
-};
-
-void Reject(QWidget& modal) {
-  if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();
-}
-
-// A message box answered with the given button (its only one when it has
-// no such button).
-std::function<void(QWidget&)> Press(QMessageBox::StandardButton button) {
-  return [button](QWidget& modal) {
-    auto* box = qobject_cast<QMessageBox*>(&modal);
-    if (box == nullptr) {
-      Reject(modal);
-      return;
-    }
-    QAbstractButton* chosen = box->button(button);
-    if (chosen == nullptr && !box->buttons().isEmpty()) chosen = box->buttons().first();
-    if (chosen != nullptr) chosen->click();
-  };
-}
+const host::Library& Lib() { return WindowLib(); }
 
 struct FixtureObject {
   int folder;

@@ -1,0 +1,263 @@
+// What the desktop program does on its own around the window: backups on
+// opening and closing, locking by time, by Esc and with the desktop
+// session, the notification area, and the log-on the browser part hands
+// over when it starts the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+
+#include "core/db/sqlite.h"
+#include "core/options/backup_copy.h"
+#include "host/session_publisher.h"
+#include "host/window/desktop.h"
+#include "host/window/desktop_lock_watch.h"
+#include "host/window/main_window.h"
+#include "host/window/settings.h"
+#include "host/window/tray_icon.h"
+#include "tests/host/window_fixtures.h"
+#include "tests/support/database.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using host::MainWindow;
+using kwtest::ModalAnswers;
+using kwtest::WindowLib;
+
+// Waits, serving events, until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Settings written for one test and put back after it.
+class ScopedSettings {
+ public:
+  ScopedSettings& Set(const char* section, const char* key, const std::string& value) {
+    written_.push_back({section, key});
+    EXPECT_TRUE(host::WriteSetting(WindowLib(), section, key, value));
+    return *this;
+  }
+  ~ScopedSettings() {
+    for (const auto& [section, key] : written_) host::WriteSetting(WindowLib(), section, key, "");
+  }
+
+ private:
+  std::vector<std::pair<const char*, const char*>> written_;
+};
+
+struct OpenWindow {
+  MainWindow window{WindowLib()};
+  explicit OpenWindow(const std::string& path) {
+    window.show();
+    EXPECT_TRUE(window.OpenDatabaseAs(QString::fromStdString(path), "", 1));
+  }
+};
+
+// ---- backups ----------------------------------------------------------
+
+TEST(DesktopDuties, BacksUpOnOpeningAndOnClosingOnlyAfterAChange) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir, "Accounts.zorvik");
+  const std::string folder = dir.File("backups") + "/";
+  ScopedSettings settings;
+  settings.Set("BackUp", "path", folder).Set("BackUp", "backup", "1").Set("BackUp", "backupnumber", "5");
+  {
+    OpenWindow open(path);
+    auto copies = keyward::BackupCopiesOf(path, folder);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(open.window.Backups().LastCopy(), copies[0]);
+    // Unlocking is the same database: no copy.
+    open.window.Lock();
+    ASSERT_TRUE(open.window.OpenDatabaseAs(QString::fromStdString(path), "", 1));
+    open.window.CloseDatabase();
+    EXPECT_EQ(keyward::BackupCopiesOf(path, folder).size(), 1u) << "closed unchanged";
+
+    ASSERT_TRUE(open.window.OpenDatabaseAs(QString::fromStdString(path), "", 1));
+    EXPECT_EQ(keyward::BackupCopiesOf(path, folder).size(), 2u);
+    keyward::db::Database(path).Execute(
+        "INSERT INTO folder (name, parent_id, type, no_move, sorte) VALUES ('x', 1, 0, 0, 99)");
+  }  // the program ends with a changed database open
+  const auto copies = keyward::BackupCopiesOf(path, folder);
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(kwtest::QueryInt(copies[0], "SELECT count(*) FROM folder WHERE name = 'x'"), 1);
+  for (const auto& copy : copies)
+    EXPECT_EQ(kwtest::QueryText(copy, "PRAGMA integrity_check"), "ok") << copy;
+}
+
+TEST(DesktopDuties, ABackupFolderThatCannotBeMadeIsReportedAndTheDatabaseStaysOpen) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  kwtest::WriteFileBytes(dir.File("plain-file"), "not a folder");
+  ScopedSettings settings;
+  settings.Set("BackUp", "path", dir.File("plain-file") + "/backups/").Set("BackUp", "backup", "1");
+  MainWindow window(WindowLib());
+  window.show();
+  {
+    ModalAnswers answers(kwtest::Press(QMessageBox::Ok));
+    ASSERT_TRUE(window.OpenDatabaseAs(QString::fromStdString(path), "", 1));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_FALSE(answers.texts[0].isEmpty());
+  }
+  EXPECT_TRUE(window.Session().IsOpen());
+  EXPECT_EQ(window.Backups().LastCopy(), "");
+  EXPECT_EQ(kwtest::QueryText(path, "PRAGMA integrity_check"), "ok");
+}
+
+TEST(DesktopDuties, BackupsOffMakeNoCopy) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  const std::string folder = dir.File("backups") + "/";
+  ScopedSettings settings;
+  settings.Set("BackUp", "path", folder).Set("BackUp", "backup", "0");
+  { OpenWindow open(path); }
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// ---- locking ----------------------------------------------------------
+
+TEST(DesktopDuties, AutoLockLocksAfterTheTimeWithoutInput) {
+  kwtest::TempDir dir;
+  OpenWindow open(kwtest::CopyOfImage(dir));
+  MainWindow& window = open.window;
+  EXPECT_FALSE(window.AutoLockArmed()) << "off unless the options say so";
+  ScopedSettings settings;
+  settings.Set("Options", "automaticlockout", "1").Set("Options", "lockouttime", "600");
+  window.ApplyOptions();
+  EXPECT_TRUE(window.AutoLockArmed());
+  settings.Set("Options", "lockouttime", "0");
+  window.ApplyOptions();
+  EXPECT_FALSE(window.AutoLockArmed()) << "no time, no lock";
+
+  window.SetAutoLockDelay(150);
+  ASSERT_TRUE(window.AutoLockArmed());
+  ASSERT_TRUE(WaitFor([&] { return window.IsLocked(); }));
+  EXPECT_FALSE(window.Session().IsOpen());
+  EXPECT_FALSE(window.AutoLockArmed()) << "a locked window has nothing to lock";
+}
+
+TEST(DesktopDuties, EscFollowsTheKeyboardOption) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  const struct {
+    const char* escclick;
+    std::function<bool(const MainWindow&)> done;
+  } kCases[] = {
+      {"1", [](const MainWindow& w) { return !w.isVisible(); }},
+      {"2", [](const MainWindow& w) { return w.isMinimized() || !w.isVisible(); }},
+      {"3", [](const MainWindow& w) { return w.IsLocked() && w.isVisible(); }},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.escclick);
+    ScopedSettings settings;
+    settings.Set("Options", "escclick", test.escclick).Set("Options", "systray", "0");
+    OpenWindow open(path);
+    QTest::keyClick(&open.window, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return test.done(open.window); }));
+  }
+}
+
+// The screen saver's signal on a private session bus of the test's own.
+TEST(DesktopDuties, TheDesktopSessionLockingLocksTheWindow) {
+  const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+  if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  QProcess bus;
+  bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+  ASSERT_TRUE(bus.waitForStarted());
+  ASSERT_TRUE(bus.waitForReadyRead(5000));
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  {
+    kwtest::TempDir dir;
+    OpenWindow open(kwtest::CopyOfImage(dir));
+    host::DesktopLockWatch watch;
+    ASSERT_TRUE(watch.Listening());
+    QObject::connect(&watch, &host::DesktopLockWatch::desktopLocked, &open.window, &MainWindow::Lock);
+
+    QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("screen-saver"));
+    ASSERT_TRUE(sender.isConnected());
+    auto signal = [&](bool active) {
+      QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                        QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                        QStringLiteral("ActiveChanged"));
+      message << active;
+      ASSERT_TRUE(sender.send(message));
+    };
+    signal(false);
+    QTest::qWait(200);
+    EXPECT_FALSE(open.window.IsLocked()) << "the screen saver going away locks nothing";
+    signal(true);
+    EXPECT_TRUE(WaitFor([&] { return open.window.IsLocked(); }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));
+  }
+  bus.terminate();
+  bus.waitForFinished(5000);
+}
+
+// ---- the notification area ----------------------------------------------
+
+TEST(DesktopDuties, TheTrayMenuShowsLocksGeneratesAndExits) {
+  kwtest::TempDir dir;
+  OpenWindow open(kwtest::CopyOfImage(dir));
+  MainWindow& window = open.window;
+  QStringList texts;
+  for (QAction* action : window.Tray().Menu().actions())
+    if (!action->isSeparator()) texts << action->text().remove(QLatin1Char('&'));
+  EXPECT_EQ(texts, (QStringList{"Show Keyward", "Lock", "Password Generator...", "Exit"}));
+
+  window.hide();
+  window.Tray().ShowAction()->trigger();
+  EXPECT_TRUE(window.isVisible());
+  window.Actions().lock->trigger();
+  EXPECT_TRUE(window.IsLocked());
+  // Without a notification area (the offscreen platform has none) starting
+  // hidden starts minimised, and the window stays reachable.
+  ASSERT_FALSE(host::TrayIcon::Available());
+  MainWindow hidden(WindowLib());
+  hidden.StartHidden();
+  EXPECT_TRUE(hidden.isMinimized());
+  EXPECT_FALSE(hidden.Tray().Visible());
+}
+
+// ---- the log-on the browser part hands over ---------------------------
+
+TEST(DesktopDuties, TheBrowsersKeyIsTakenOnlyForItsOwnFileAndUser) {
+  kwtest::TempDir dir;
+  const std::string path = dir.File("a.zorvik");
+  const std::string tag = std::to_string(getpid());
+  const host::SessionBlockNames names{"KwStartPath" + tag, "KwStartUserId" + tag, "KwStartUserKey" + tag};
+  EXPECT_FALSE(host::BrowserKeyFor(path, 1, names)) << "nothing published";
+  host::SessionPublisher browser(names);
+  ASSERT_EQ(browser.Publish(path, 3, "browser key"), "");
+  EXPECT_EQ(host::BrowserKeyFor(path, 3, names), "browser key");
+  // The same file named another way.
+  EXPECT_EQ(host::BrowserKeyFor(dir.path() + "/./a.zorvik", 3, names), "browser key");
+  EXPECT_FALSE(host::BrowserKeyFor(path, 1, names)) << "another user";
+  EXPECT_FALSE(host::BrowserKeyFor(dir.File("b.zorvik"), 3, names)) << "another file";
+  ASSERT_EQ(browser.Publish(path, 3, ""), "");
+  EXPECT_EQ(host::BrowserKeyFor(path, 3, names), "") << "an empty key is a key";
+  browser.Lock();
+  EXPECT_FALSE(host::BrowserKeyFor(path, 3, names)) << "locked: nobody to take over";
+
+  EXPECT_EQ(host::KeyOfLine("NULL"), "");
+  EXPECT_EQ(host::KeyOfLine("NULLs"), "NULLs");
+  EXPECT_EQ(host::KeyOfLine("pw"), "pw");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// What the window suites share: the library loaded from the build folder,
+// and answering the library's modal windows as a user would.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "host/library.h"
+
+namespace kwtest {
+
+inline const host::Library& WindowLib() {
+  static const host::Library library;
+  return library;
+}
+
+// Answers every modal window that comes up while it lives: answer gets each
+// once. A watchdog rejects whatever is still up after a while, so a test
+// that waits for the wrong window fails instead of hanging.
+class ModalAnswers {
+ public:
+  explicit ModalAnswers(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
+    poll_.setInterval(20);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || answered_.contains(modal)) return;
+      answered_.append(modal);
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text());
+      titles.push_back(modal->windowTitle());
+      answer_(*modal);
+    });
+    poll_.start();
+    watchdog_.setSingleShot(true);
+    QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+      timedOut = true;
+      while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+          dialog->reject();
+        } else {
+          modal->close();
+        }
+        QApplication::processEvents();
+      }
+    });
+    watchdog_.start(20000);
+  }
+  ~ModalAnswers() { EXPECT_FALSE(timedOut) << "a modal window was still open at the watchdog"; }
+
+  std::vector<QString> texts;   // message boxes' texts, in order
+  std::vector<QString> titles;  // every modal window's title
+  bool timedOut = false;
+
+ private:
+  std::function<void(QWidget&)> answer_;
+  QList<QPointer<QWidget>> answered_;
+  QTimer poll_;
+  QTimer watchdog_;
+};
+
+inline void Reject(QWidget& modal) {
+  if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();
+}
+
+// A message box answered with the given button (its only one when it has
+// no such button).
+inline std::function<void(QWidget&)> Press(QMessageBox::StandardButton button) {
+  return [button](QWidget& modal) {
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    if (box == nullptr) {
+      Reject(modal);
+      return;
+    }
+    QAbstractButton* chosen = box->button(button);
+    if (chosen == nullptr && !box->buttons().isEmpty()) chosen = box->buttons().first();
+    if (chosen != nullptr) chosen->click();
+  };
+}
+
+}  // namespace kwtest
