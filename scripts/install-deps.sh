@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev
+  xvfb xdotool dbus-daemon
 )
 
 missing=()

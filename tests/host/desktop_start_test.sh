@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The desktop program started as the browser part starts it, on a virtual
+# display of its own: "keyward open FILE USERID" logs on without a dialog,
+# with the key from standard input or from the browser's session blocks,
+# never with the key among its arguments; it publishes its session and
+# withdraws it when Esc ends it ("escclick" 1).
+set -uo pipefail
+keyward=$1
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+home=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -f "/dev/shm/ZorvikFormtabFilePathMappingFile.$UID" "/dev/shm/ZorvikFormtabUserIDhMappingFile.$UID" \
+    "/dev/shm/ZorvikFormtabUserStringMappingFile.$UID"
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+fail=0
+
+# A display of our own; Xvfb names the free number it took.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 20 number <&"$displayfd" || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$number"
+
+settings="$XDG_CONFIG_HOME/Zorvik Software/Password Manager/Keyward.ini"
+mkdir -p "$(dirname "$settings")"
+printf '[Options]\nescclick=1\nsystray=0\nloadfile=1\n[BackUp]\nbackup=0\n' >"$settings"
+
+db=$home/Accounts.zorvik
+"$keyward" new "$db" >/dev/null || exit 1
+printf '\nsecret pw\n' | "$keyward" passwd "$db" --password-stdin >/dev/null || exit 1
+
+block() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read().split(b"\0")[0].decode())' \
+  "/dev/shm/$1.$UID" 2>/dev/null; }
+write_block() {  # write_block NAME TEXT: a browser block as the browser part makes it
+  python3 - "/dev/shm/$1.$UID" "$2" <<'EOF'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o600)
+os.write(fd, sys.argv[2].encode().ljust(256, b"\0"))
+os.close(fd)
+EOF
+}
+
+# Waits for the program's session blocks to show the log-on, then ends the
+# program with Esc and checks that the blocks went with it.
+check_run() {  # check_run NAME
+  local name=$1 logged_on="" i
+  for i in $(seq 1 200); do
+    if [ "$(block ZorvikUserIDhMappingFile)" = "1" ]; then logged_on=yes; break; fi
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$logged_on" ]; then
+    echo "FAIL $name: not logged on (a log-on dialog, or the program ended)"; fail=1; return
+  fi
+  if [ "$(block ZorvikFilePathMappingFile)" != "$db" ] || [ "$(block ZorvikUserStringMappingFile)" != "secret pw" ]; then
+    echo "FAIL $name: the published session is not the database and key"; fail=1
+  fi
+  if tr '\0' '\n' <"/proc/$app_pid/cmdline" | grep -q 'secret'; then
+    echo "FAIL $name: the key is among the program's arguments"; fail=1
+  fi
+  local window
+  window=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -1)
+  xdotool windowfocus --sync "$window" key Escape
+  local rc=0
+  for i in $(seq 1 200); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    echo "FAIL $name: Esc did not end the program"; fail=1; return
+  fi
+  wait "$app_pid"; rc=$?
+  app_pid=""
+  if [ "$rc" != 0 ]; then echo "FAIL $name: exit $rc"; fail=1; fi
+  if [ -e "/dev/shm/ZorvikUserIDhMappingFile.$UID" ]; then
+    echo "FAIL $name: the session blocks outlived the program"; fail=1
+  fi
+  [ "$fail" = 0 ] && echo "ok   $name"
+}
+
+# The key as a line on standard input.
+printf 'secret pw\n' | "$keyward" open "$db" 1 --key-stdin &
+app_pid=$!
+check_run "key from standard input"
+
+# The key from the browser part's own session on the same file and user.
+write_block ZorvikFormtabFilePathMappingFile "$db"
+write_block ZorvikFormtabUserIDhMappingFile 1
+write_block ZorvikFormtabUserStringMappingFile "secret pw"
+"$keyward" open "$db" 1 </dev/null &
+app_pid=$!
+check_run "key from the browser's session"
+
+exit $fail
