@@ -9,6 +9,7 @@
 
 #include "host/window/desktop_lock_watch.h"
 #include "host/window/main_window.h"
+#include "host/window/quit_signals.h"
 #include "host/window/recent_files.h"
 #include "host/window/settings.h"
 #include "host/window/view_support.h"
@@ -66,6 +67,12 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
 
   MainWindow window(lib);
   window.PublishSessionTo(HostSessionBlockNames());
+  QuitSignals quitSignals;
+  // Closing the windows ends every dialog's loop, then the program's.
+  QObject::connect(&quitSignals, &QuitSignals::quitRequested, app, [app] {
+    QApplication::closeAllWindows();
+    app->quit();
+  });
   DesktopLockWatch desktopLock;
   QObject::connect(&desktopLock, &DesktopLockWatch::desktopLocked, &window, &MainWindow::Lock);
   if (ReadIntSetting(lib, kOptionsSection, "startmode", 1) == 2) {

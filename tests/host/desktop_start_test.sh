@@ -53,9 +53,9 @@ EOF
 }
 
 # Waits for the program's session blocks to show the log-on, then ends the
-# program with Esc and checks that the blocks went with it.
-check_run() {  # check_run NAME
-  local name=$1 logged_on="" i
+# program (with Esc) and checks that the blocks went with it.
+check_run() {  # check_run NAME [term]: ended by Esc, or by SIGTERM as a session's end does
+  local name=$1 how=${2:-esc} logged_on="" i
   for i in $(seq 1 200); do
     if [ "$(block ZorvikUserIDhMappingFile)" = "1" ]; then logged_on=yes; break; fi
     kill -0 "$app_pid" 2>/dev/null || break
@@ -70,16 +70,20 @@ check_run() {  # check_run NAME
   if tr '\0' '\n' <"/proc/$app_pid/cmdline" | grep -q 'secret'; then
     echo "FAIL $name: the key is among the program's arguments"; fail=1
   fi
-  local window
-  window=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -1)
-  xdotool windowfocus --sync "$window" key Escape
+  if [ "$how" = term ]; then
+    kill -TERM "$app_pid"
+  else
+    local window
+    window=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -1)
+    xdotool windowfocus --sync "$window" key Escape
+  fi
   local rc=0
   for i in $(seq 1 200); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.05
   done
   if kill -0 "$app_pid" 2>/dev/null; then
-    echo "FAIL $name: Esc did not end the program"; fail=1; return
+    echo "FAIL $name: $how did not end the program"; fail=1; return
   fi
   wait "$app_pid"; rc=$?
   app_pid=""
@@ -102,5 +106,10 @@ write_block ZorvikFormtabUserStringMappingFile "secret pw"
 "$keyward" open "$db" 1 </dev/null &
 app_pid=$!
 check_run "key from the browser's session"
+
+# The end of the desktop session (SIGTERM) closes the window as Esc did.
+"$keyward" open "$db" 1 </dev/null &
+app_pid=$!
+check_run "SIGTERM ends the program cleanly" term
 
 exit $fail
