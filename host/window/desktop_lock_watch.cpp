@@ -1,12 +1,12 @@
 #include "host/window/desktop_lock_watch.h"
 
+#include <unistd.h>
 #include <QDBusConnection>
-#include <QDir>
-#include <QFileInfo>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusMessage>
-#include <unistd.h>
+#include <QDir>
+#include <QFileInfo>
 
 namespace host {
 namespace {
@@ -16,9 +16,9 @@ const QString kLogin1Service = QStringLiteral("org.freedesktop.login1");
 // The object path of this process's login session, or "" when the login
 // manager does not know it (no system bus, no logind).
 QString OwnLoginSession(QDBusConnection& bus) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kLogin1Service, QStringLiteral("/org/freedesktop/login1"),
-                                                    QStringLiteral("org.freedesktop.login1.Manager"),
-                                                    QStringLiteral("GetSessionByPID"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      kLogin1Service, QStringLiteral("/org/freedesktop/login1"),
+      QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
   call << static_cast<quint32>(getpid());
   const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, 1000);
   return reply.isValid() ? reply.value().path() : QString();

@@ -96,8 +96,7 @@ TEST(DesktopDuties, BacksUpOnOpeningAndOnClosingOnlyAfterAChange) {
   const auto copies = keyward::BackupCopiesOf(path, folder);
   ASSERT_EQ(copies.size(), 3u);
   EXPECT_EQ(kwtest::QueryInt(copies[0], "SELECT count(*) FROM folder WHERE name = 'x'"), 1);
-  for (const auto& copy : copies)
-    EXPECT_EQ(kwtest::QueryText(copy, "PRAGMA integrity_check"), "ok") << copy;
+  for (const auto& copy : copies) EXPECT_EQ(kwtest::QueryText(copy, "PRAGMA integrity_check"), "ok") << copy;
 }
 
 TEST(DesktopDuties, ABackupFolderThatCannotBeMadeIsReportedAndTheDatabaseStaysOpen) {
@@ -177,7 +176,8 @@ TEST(DesktopDuties, TheDesktopSessionLockingLocksTheWindow) {
   const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
   if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
   QProcess bus;
-  bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+  bus.start(daemon,
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
   ASSERT_TRUE(bus.waitForStarted());
   ASSERT_TRUE(bus.waitForReadyRead(5000));
   const QString address = QString::fromUtf8(bus.readLine()).trimmed();
