@@ -17,6 +17,7 @@
 
 #include "host/database_file.h"
 #include "host/password_input.h"
+#include "host/window/file_association.h"
 #include "host/window/folder_tree.h"
 #include "host/window/object_list.h"
 #include "host/window/pictures.h"
@@ -697,6 +698,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::ApplyOptions() {
   ArmAutoLock();
+  ApplyFileAssociation(ReadIntSetting(lib_, kOptionsSection, "regext", 1) != 0);
   if (TrayWanted() && TrayIcon::Available()) {
     tray_->Show();
   } else {

@@ -21,6 +21,7 @@
 #include "host/session_publisher.h"
 #include "host/window/desktop.h"
 #include "host/window/desktop_lock_watch.h"
+#include "host/window/file_association.h"
 #include "host/window/main_window.h"
 #include "host/window/settings.h"
 #include "host/window/tray_icon.h"
@@ -233,6 +234,23 @@ TEST(DesktopDuties, TheTrayMenuShowsLocksGeneratesAndExits) {
   hidden.StartHidden();
   EXPECT_TRUE(hidden.isMinimized());
   EXPECT_FALSE(hidden.Tray().Visible());
+}
+
+// ---- the file association ----------------------------------------------
+
+TEST(DesktopDuties, TheAssociationOptionMakesAndTakesAwayOurDefaultOnly) {
+  kwtest::TempDir dir;
+  const std::string list = dir.File("mimeapps.list");
+  kwtest::WriteFileBytes(list, "[Default Applications]\ntext/plain=editor.desktop\n");
+  ASSERT_TRUE(host::ApplyFileAssociation(true, list));
+  EXPECT_EQ(kwtest::ReadFileBytes(list),
+            "[Default Applications]\ntext/plain=editor.desktop\napplication/x-zorvik-database=keyward.desktop\n");
+  ASSERT_TRUE(host::ApplyFileAssociation(false, list));
+  EXPECT_EQ(kwtest::ReadFileBytes(list), "[Default Applications]\ntext/plain=editor.desktop\n");
+  // Another program the user chose stays the default.
+  kwtest::WriteFileBytes(list, "[Default Applications]\napplication/x-zorvik-database=other.desktop\n");
+  ASSERT_TRUE(host::ApplyFileAssociation(false, list));
+  EXPECT_EQ(kwtest::ReadFileBytes(list), "[Default Applications]\napplication/x-zorvik-database=other.desktop\n");
 }
 
 // ---- the log-on the browser part hands over ---------------------------
