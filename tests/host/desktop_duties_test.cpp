@@ -243,14 +243,16 @@ TEST(DesktopDuties, TheAssociationOptionMakesAndTakesAwayOurDefaultOnly) {
   const std::string list = dir.File("mimeapps.list");
   kwtest::WriteFileBytes(list, "[Default Applications]\ntext/plain=editor.desktop\n");
   ASSERT_TRUE(host::ApplyFileAssociation(true, list));
-  EXPECT_EQ(kwtest::ReadFileBytes(list),
-            "[Default Applications]\ntext/plain=editor.desktop\napplication/x-zorvik-database=keyward.desktop\n");
+  EXPECT_EQ(
+      kwtest::ReadFileBytes(list),
+      "[Default Applications]\ntext/plain=editor.desktop\napplication/x-zorvik-database=keyward.desktop\n");
   ASSERT_TRUE(host::ApplyFileAssociation(false, list));
   EXPECT_EQ(kwtest::ReadFileBytes(list), "[Default Applications]\ntext/plain=editor.desktop\n");
   // Another program the user chose stays the default.
   kwtest::WriteFileBytes(list, "[Default Applications]\napplication/x-zorvik-database=other.desktop\n");
   ASSERT_TRUE(host::ApplyFileAssociation(false, list));
-  EXPECT_EQ(kwtest::ReadFileBytes(list), "[Default Applications]\napplication/x-zorvik-database=other.desktop\n");
+  EXPECT_EQ(kwtest::ReadFileBytes(list),
+            "[Default Applications]\napplication/x-zorvik-database=other.desktop\n");
 }
 
 // ---- the log-on the browser part hands over ---------------------------
