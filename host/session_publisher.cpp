@@ -1,6 +1,7 @@
 #include "host/session_publisher.h"
 
 #include <charconv>
+#include <filesystem>
 #include <utility>
 
 namespace host {
@@ -73,6 +74,34 @@ std::optional<SharedSession> ReadSharedSession(const SessionBlockNames& names) {
   session.databasePath = std::move(*path);
   session.userKey = std::move(*key);
   return session;
+}
+
+namespace {
+
+std::filesystem::path AbsolutePath(const std::string& file) {
+  std::error_code ignored;
+  return std::filesystem::absolute(file, ignored).lexically_normal();
+}
+
+}  // namespace
+
+std::optional<SharedSession> BrowserLogOnFor(const std::string& file, const SessionBlockNames& names) {
+  std::optional<SharedSession> browser = ReadSharedSession(names);
+  if (!browser || browser->userId < 0) return std::nullopt;
+  if (AbsolutePath(browser->databasePath) != AbsolutePath(file)) return std::nullopt;
+  return browser;
+}
+
+std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
+                                         const SessionBlockNames& names) {
+  std::optional<SharedSession> browser = BrowserLogOnFor(file, names);
+  if (!browser || browser->userId != userId) return std::nullopt;
+  return std::move(browser->userKey);
+}
+
+std::string KeyOfLine(std::string line) {
+  if (line == "NULL") line.clear();
+  return line;
 }
 
 }  // namespace host

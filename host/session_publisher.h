@@ -67,4 +67,16 @@ struct SharedSession {
 // number; nothing otherwise.
 std::optional<SharedSession> ReadSharedSession(const SessionBlockNames& names = BrowserSessionBlockNames());
 
+// The browser part's log-on when its session blocks name this file
+// (compared as absolute paths) and someone is logged on; nothing otherwise.
+std::optional<SharedSession> BrowserLogOnFor(const std::string& file,
+                                             const SessionBlockNames& names = BrowserSessionBlockNames());
+// The key of the browser part's log-on when its session blocks name this
+// file (compared as absolute paths) and this user; nothing otherwise.
+std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
+                                         const SessionBlockNames& names = BrowserSessionBlockNames());
+
+// A key given as a line: the word "NULL" stands for the empty key.
+std::string KeyOfLine(std::string line);
+
 }  // namespace host

@@ -23,10 +23,6 @@ bool EnvSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-QString AbsolutePath(const std::string& file) {
-  return QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
-}
-
 }  // namespace
 
 bool WindowDisplayAvailable() {
@@ -37,19 +33,6 @@ bool WindowDisplayAvailable() {
     return name != "offscreen" && name != "minimal";
   }
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
-}
-
-std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
-                                         const SessionBlockNames& names) {
-  std::optional<SharedSession> browser = ReadSharedSession(names);
-  if (!browser || browser->userId != userId || browser->userId < 0) return std::nullopt;
-  if (AbsolutePath(browser->databasePath) != AbsolutePath(file)) return std::nullopt;
-  return std::move(browser->userKey);
-}
-
-std::string KeyOfLine(std::string line) {
-  if (line == "NULL") line.clear();
-  return line;
 }
 
 int RunDesktop(const Library& lib, const DesktopStart& start) {
@@ -67,6 +50,7 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
 
   MainWindow window(lib);
   window.PublishSessionTo(HostSessionBlockNames());
+  window.TakeBrowserLogOnsFrom(BrowserSessionBlockNames());
   QuitSignals quitSignals;
   // Closing the windows ends every dialog's loop, then the program's.
   QObject::connect(&quitSignals, &QuitSignals::quitRequested, app, [app] {

@@ -23,14 +23,6 @@ struct DesktopStart {
   std::optional<std::string> userKey;
 };
 
-// The key of the browser part's log-on when its session blocks name this
-// file (compared as absolute paths) and this user; nothing otherwise.
-std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
-                                         const SessionBlockNames& names = BrowserSessionBlockNames());
-
-// A key given as a line: the word "NULL" stands for the empty key.
-std::string KeyOfLine(std::string line);
-
 // Shows the main window and runs until it is closed. The exit status.
 int RunDesktop(const Library& lib, const DesktopStart& start);
 

@@ -174,7 +174,16 @@ void MainWindow::PublishSession() {
 
 // ---- opening and closing ----------------------------------------------
 
-bool MainWindow::OpenDatabase(const QString& path) { return LogOn(path, nullptr, 0); }
+bool MainWindow::OpenDatabase(const QString& path) {
+  if (browserNames_) {
+    if (auto browser = BrowserLogOnFor(LocalPath(path), *browserNames_)) {
+      const bool open = LogOn(path, &browser->userKey, browser->userId);
+      Wipe(browser->userKey);
+      return open;
+    }
+  }
+  return LogOn(path, nullptr, 0);
+}
 
 bool MainWindow::OpenDatabaseAs(const QString& path, const std::string& userKey, int userId) {
   return LogOn(path, &userKey, userId);
@@ -258,7 +267,7 @@ void MainWindow::Lock() {
 
 bool MainWindow::Unlock() {
   if (!IsLocked()) return session_.IsOpen();
-  return OpenDatabase(lockedPath_);
+  return LogOn(lockedPath_, nullptr, 0);
 }
 
 bool MainWindow::EnsureOpen() { return session_.IsOpen() || (IsLocked() && Unlock()); }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/library.h"
@@ -35,7 +36,9 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(const Library& lib, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Opens the database and logs on through the library's log-on dialog.
+  // Opens the database and logs on: with the browser part's log-on on the
+  // same file when the window takes those (below), else through the
+  // library's log-on dialog.
   // False when it stays closed: the reason was shown, or the log-on was
   // cancelled; whatever was open before stays open then.
   bool OpenDatabase(const QString& path);
@@ -65,6 +68,10 @@ class MainWindow : public QMainWindow {
   // removed on Close and exit). The desktop program names its own blocks;
   // a window that is never told publishes nothing.
   void PublishSessionTo(const SessionBlockNames& names);
+  // From now on opening a file the browser part has open and logged on to
+  // takes its log-on (read from these blocks) without asking. Unlocking
+  // always asks.
+  void TakeBrowserLogOnsFrom(const SessionBlockNames& names) { browserNames_ = names; }
 
   // Acts again on the settings the window follows while it runs: the
   // automatic lock and the notification-area icon.
@@ -139,7 +146,8 @@ class MainWindow : public QMainWindow {
   const Library& lib_;
   DatabaseSession session_;
   std::unique_ptr<SessionPublisher> publisher_;  // null: not publishing
-  QString lockedPath_;                           // the file a lock left named
+  std::optional<SessionBlockNames> browserNames_;
+  QString lockedPath_;  // the file a lock left named
   int lockedUserId_ = 0;
   RecentFiles recent_;
   ClipboardGuard clipboard_;

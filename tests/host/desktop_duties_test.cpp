@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/db/sqlite.h"
+#include "core/logon/users.h"
 #include "core/options/backup_copy.h"
 #include "host/session_publisher.h"
 #include "host/window/desktop.h"
@@ -278,6 +279,37 @@ TEST(DesktopDuties, TheBrowsersKeyIsTakenOnlyForItsOwnFileAndUser) {
   EXPECT_EQ(host::KeyOfLine("NULL"), "");
   EXPECT_EQ(host::KeyOfLine("NULLs"), "NULLs");
   EXPECT_EQ(host::KeyOfLine("pw"), "pw");
+}
+
+// Opening the file the browser part is logged on to takes its log-on; a
+// lock still asks for the password on the next use.
+TEST(DesktopDuties, OpeningTheBrowsersFileTakesItsLogOnButUnlockingAsks) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  {
+    keyward::db::Database db(path);
+    keyward::ChangePassword(db, 1, "", "browser pw");
+  }
+  const std::string tag = std::to_string(getpid());
+  const host::SessionBlockNames names{"KwTakePath" + tag, "KwTakeUserId" + tag, "KwTakeUserKey" + tag};
+  host::SessionPublisher browser(names);
+  ASSERT_EQ(browser.Publish(path, 1, "browser pw"), "");
+  MainWindow window(WindowLib());
+  window.show();
+  window.TakeBrowserLogOnsFrom(names);
+  {
+    ModalAnswers answers(kwtest::Reject);
+    ASSERT_TRUE(window.OpenDatabase(QString::fromStdString(path)));
+    EXPECT_TRUE(answers.titles.empty()) << "no log-on dialog";
+  }
+  EXPECT_EQ(window.Session().userKey, "browser pw");
+  window.Lock();
+  {
+    ModalAnswers answers(kwtest::Reject);
+    EXPECT_FALSE(window.Unlock());
+    EXPECT_EQ(answers.titles.size(), 1u) << "unlocking asks";
+  }
+  EXPECT_TRUE(window.IsLocked());
 }
 
 }  // namespace
