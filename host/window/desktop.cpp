@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/global_hotkeys.h"
 #include "host/window/main_window.h"
 #include "host/window/recent_files.h"
 #include "host/window/view_support.h"
@@ -44,8 +45,9 @@ int RunDesktop(const Library& lib, const std::string& file) {
   MainWindow window(lib);
   window.PublishSessionTo(HostSessionBlockNames());
   window.show();
+  auto* hotkeys = new GlobalHotkeys(lib, window, CurrentHotkeyDisplay());
   // The log-on dialog comes over the window once it is on screen.
-  QTimer::singleShot(0, &window, [&lib, &window, file] {
+  QTimer::singleShot(0, &window, [&lib, &window, hotkeys, file] {
     std::string path = file;
     if (path.empty()) {
       try {
@@ -57,6 +59,7 @@ int RunDesktop(const Library& lib, const std::string& file) {
       }
     }
     if (!path.empty()) window.OpenDatabase(QFile::decodeName(path.c_str()));
+    hotkeys->Register();
   });
   return app->exec();
 }

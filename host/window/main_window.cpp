@@ -500,6 +500,7 @@ void MainWindow::ShowOptions() {
   // Grid lines and the like take effect on the next showing.
   if (session_.IsOpen()) objects_->Reload();
   Refresh();
+  emit optionsClosed();
 }
 
 void MainWindow::ShowBackup() {

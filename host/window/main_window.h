@@ -75,6 +75,10 @@ class MainWindow : public QMainWindow {
   void Copy(CopyKind kind);
   void OpenAddress();
 
+ signals:
+  // The options dialog closed: the settings the window acts on may differ.
+  void optionsClosed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
