@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libcrypto++-dev zlib1g-dev libminizip-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgumbo-dev libpsl-dev
+  libx11-dev libxtst-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/window/desktop_lock_watch.h"
+#include "host/window/global_hotkeys.h"
 #include "host/window/main_window.h"
 #include "host/window/quit_signals.h"
 #include "host/window/recent_files.h"
@@ -64,8 +65,9 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
   } else {
     window.show();
   }
+  auto* hotkeys = new GlobalHotkeys(lib, window, CurrentHotkeyDisplay());
   // The log-on dialog comes over the window once it is on screen.
-  QTimer::singleShot(0, &window, [&lib, &window, start] {
+  QTimer::singleShot(0, &window, [&lib, &window, hotkeys, start] {
     std::string path = start.file;
     if (path.empty()) {
       try {
@@ -76,13 +78,15 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
             platform::MB_OK | platform::MB_ICONWARNING);
       }
     }
-    if (path.empty()) return;
-    const QString file = QFile::decodeName(path.c_str());
-    if (start.userId && start.userKey) {
-      window.OpenDatabaseAs(file, *start.userKey, *start.userId);
-    } else {
-      window.OpenDatabase(file);
+    if (!path.empty()) {
+      const QString file = QFile::decodeName(path.c_str());
+      if (start.userId && start.userKey) {
+        window.OpenDatabaseAs(file, *start.userKey, *start.userId);
+      } else {
+        window.OpenDatabase(file);
+      }
     }
+    hotkeys->Register();
   });
   return app->exec();
 }

@@ -527,6 +527,7 @@ void MainWindow::ShowOptions() {
   if (session_.IsOpen()) objects_->Reload();
   Refresh();
   ApplyOptions();
+  emit optionsClosed();
 }
 
 void MainWindow::ShowBackup() {

@@ -105,6 +105,10 @@ class MainWindow : public QMainWindow {
   // Back from the notification area (or from minimised), in front.
   void ShowFromTray();
 
+ signals:
+  // The options dialog closed: the settings the window acts on may differ.
+  void optionsClosed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
