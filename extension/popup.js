@@ -38,7 +38,10 @@ function showMessage(text) {
 let openMenus = []; // the open menu and its open submenus, outermost first
 
 function closeMenus(fromLevel = 0) {
-  for (const menu of openMenus.splice(fromLevel)) menu.remove();
+  for (const menu of openMenus.splice(fromLevel)) {
+    menu.anchor.classList.remove("active");
+    menu.remove();
+  }
   document.querySelectorAll("#band button.open").forEach((b) => {
     if (fromLevel === 0) b.classList.remove("open");
   });
@@ -82,7 +85,8 @@ function buildMenu(items, level, onRightClick, formId) {
     check.textContent = item.checked ? "\u2713" : "";
     const label = document.createElement("span");
     label.className = "label";
-    label.textContent = menuText(item.text);
+    // Names of web forms are the user's own text, shown as they are.
+    label.textContent = Number.isInteger(item.object) ? String(item.text ?? "") : menuText(item.text);
     row.append(check, label);
     if (Array.isArray(item.items)) {
       const arrow = document.createElement("span");
@@ -120,6 +124,7 @@ function openMenu(items, anchor, level, where, onRightClick, formId) {
   closeMenus(level);
   const menu = buildMenu(items, level, onRightClick, formId);
   menu.anchor = anchor;
+  if (level > 0) anchor.classList.add("active");
   document.body.appendChild(menu);
   const box = anchor.getBoundingClientRect();
   if (where === "below") {
