@@ -42,8 +42,8 @@ class ProtocolError(RuntimeError):
 
 
 class Browser:
-    """One headless Chromium. env: extra environment for the browser (and so
-    for the native host it starts)."""
+    """One headless Chromium. env: the whole environment of the browser (and
+    so of the native host it starts); default: this process's."""
 
     def __init__(self, profile, env=None, extra_args=(), chromium=None):
         self.profile = profile
@@ -78,8 +78,7 @@ class Browser:
             os.dup2(reads, 3)
             os.dup2(writes, 4)
 
-        full_env = dict(os.environ)
-        full_env.update(env or {})
+        full_env = dict(os.environ if env is None else env)
         self.log_path = os.path.join(profile, "chromium.log")
         self._log = open(self.log_path, "wb")
         self.process = subprocess.Popen(
