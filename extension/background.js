@@ -169,6 +169,13 @@ async function carryOut(tabId, documentId, reply) {
   if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
   if (isWebAddress(reply.openWindow)) await chrome.windows.create({ url: reply.openWindow });
   if (reply.hide === true) await hideToolbar();
+  await welcomeOnce(reply);
+}
+
+// The host asks for the welcome page once, on the first start after it was
+// registered; any reply may carry that.
+async function welcomeOnce(reply) {
+  if (reply.welcome === true) await chrome.tabs.create({ url: chrome.runtime.getURL("welcome.html") });
 }
 
 // ---- The event sink -------------------------------------------------------
@@ -192,6 +199,7 @@ chrome.webNavigation.onCommitted.addListener((details) => {
     await ready;
     const reply = await request({ type: "navigated", tab: details.tabId, url: details.url });
     if (reply.state) setBadge(details.tabId, reply.state.badge);
+    await welcomeOnce(reply);
   });
 });
 
@@ -228,6 +236,7 @@ async function getState(tabId, formId) {
   if (Number.isInteger(formId)) message.form = formId;
   const reply = await request(message);
   if (reply.state) setBadge(tabId, reply.state.badge);
+  await welcomeOnce(reply);
   return reply.state ?? null;
 }
 
@@ -266,11 +275,6 @@ chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
     sendResponse({ started: true });
   }
   return false;
-});
-
-chrome.runtime.onInstalled.addListener((details) => {
-  // The first start after installing opens the band once on its own.
-  if (details.reason === "install") chrome.action.openPopup().catch(() => {});
 });
 
 connect();

@@ -21,6 +21,7 @@ from harness import FixtureServer, Home, HostSession, filled_login_page  # noqa:
 # Command ids of the band (the popup sends the same).
 CMD_SAVE = 117
 CMD_LOCK = 142
+CMD_HIDE_TOOLBAR = 1006
 CMD_FILL = 127
 CMD_FIRST_WEB_FORM = 601
 CMD_GO_AND_LOGIN = 110
@@ -98,6 +99,19 @@ class SaveAndFill(BrowserCase):
         self.open("/other")
         state = self.state()
         self.assertEqual((state["fill"]["mode"], state["badge"]), ("hidden", 0))
+
+    def test_hide_toolbar_leaves_no_band_and_no_badge(self):
+        self.save_login()
+        self.start()
+        self.open("/login")
+        badge = f"chrome.action.getBadgeText({{tabId: {self.tab}}})"
+        self.assertEqual(self.browser.worker(badge), "1")
+
+        self.assertTrue(self.command(CMD_HIDE_TOOLBAR).get("hide"))
+
+        self.assertTrue(self.browser.worker("isHidden()"))
+        self.assertEqual(self.browser.worker("chrome.action.getPopup({})"), "")
+        self.assertEqual(self.browser.worker(badge), "")
 
 
 class WebFormActions(BrowserCase):

@@ -165,6 +165,9 @@ class Home:
             self.keyward("passwd", self.database, "--password-stdin", stdin=f"\n{password}\n")
         self.write_setting("Options", "iedbpath", self.database)
         self.register()
+        # Registering asks for the welcome page on the first start: a tab
+        # the tests do not want.
+        self.write_setting("General", "ietbfs", "0")
         self.browser = None
 
     def settings_file(self):
