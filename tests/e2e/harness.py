@@ -51,6 +51,7 @@ class FixtureServer:
     def __init__(self, address="127.0.0.1"):
         self.posts = []  # (path, {field: value}) in the order they came
         self.redirects = {}
+        self.pages = {}  # further pages: path -> HTML
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -72,6 +73,8 @@ class FixtureServer:
                 path = urllib.parse.urlsplit(self.path).path
                 if path in server.redirects:
                     self._send(302, "", [("Location", server.redirects[path])])
+                elif path in server.pages:
+                    self._send(200, server.pages[path])
                 elif path in ("/login", "/moved"):
                     self._send(200, LOGIN_PAGE)
                 elif path == "/other":
