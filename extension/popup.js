@@ -165,7 +165,9 @@ function render() {
   const mode = state.fill?.mode ?? "hidden";
   fill.hidden = mode === "hidden";
   fill.classList.toggle("dropdown", mode === "menu");
-  fill.querySelector("span").textContent = menuText(state.fill?.text || "Fill");
+  // With one web form the button carries its name, the user's own text.
+  fill.querySelector("span").textContent = mode === "single" ? String(state.fill.text ?? "") : "Fill";
+  fill.title = mode === "single" ? "Fill this page" : "";
 }
 
 function onButton(event) {
