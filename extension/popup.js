@@ -167,7 +167,6 @@ function render() {
   fill.classList.toggle("dropdown", mode === "menu");
   // With one web form the button carries its name, the user's own text.
   fill.querySelector("span").textContent = mode === "single" ? String(state.fill.text ?? "") : "Fill";
-  fill.title = mode === "single" ? "Fill this page" : "";
 }
 
 function onButton(event) {
