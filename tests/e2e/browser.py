@@ -56,7 +56,6 @@ class Browser:
             f"--load-extension={EXTENSION_DIR}",
             f"--disable-extensions-except={EXTENSION_DIR}",
             "--remote-debugging-pipe",
-            "--enable-unsafe-extension-debugging",
             "--no-sandbox",
             "--no-first-run",
             "--no-default-browser-check",
