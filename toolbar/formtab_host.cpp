@@ -53,6 +53,13 @@ QJsonObject Item(int id, const std::string& text) {
   return QJsonObject{
       {"id", id}, {"text", QString::fromStdString(text)}, {"greyed", false}, {"checked", false}};
 }
+// A web form of a list: its command, name and object id (the extension
+// asks for the per-form menu of that object).
+QJsonObject WebFormItem(int id, const WebFormEntry& entry) {
+  QJsonObject item = Item(id, entry.name);
+  item.insert("object", entry.objectId);
+  return item;
+}
 QJsonObject Separator() { return QJsonObject{{"separator", true}}; }
 QJsonObject Submenu(const char* text, QJsonArray items) {
   return QJsonObject{{"text", text}, {"items", items}};
@@ -473,17 +480,18 @@ QJsonObject FormtabHost::State(const Tab& tab, int formObject) {
                                                                   : "none";
   QJsonArray webForms{Item(kCmdEditWebForms, "Edit..."), Separator()};
   for (size_t i = 0; i < allList_.size(); ++i) {
-    webForms.append(Item(kCmdWebFormsMenuFirst + static_cast<int>(i), allList_[i].name));
+    webForms.append(WebFormItem(kCmdWebFormsMenuFirst + static_cast<int>(i), allList_[i]));
   }
   QJsonObject fill{{"mode", "hidden"}, {"text", "Fill"}, {"items", QJsonArray()}};
   if (hasDatabase && tab.pageList.size() == 1) {
     fill = QJsonObject{{"mode", "single"},
                        {"text", QString::fromStdString(tab.pageList.front().name)},
+                       {"object", tab.pageList.front().objectId},
                        {"items", QJsonArray()}};
   } else if (hasDatabase && tab.pageList.size() > 1) {
     QJsonArray items;
     for (size_t i = 0; i < tab.pageList.size(); ++i) {
-      items.append(Item(kCmdFillMenuFirst + static_cast<int>(i), tab.pageList[i].name));
+      items.append(WebFormItem(kCmdFillMenuFirst + static_cast<int>(i), tab.pageList[i]));
     }
     fill = QJsonObject{{"mode", "menu"}, {"text", "Fill"}, {"items", items}};
   }

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "host/database_file.h"
@@ -277,15 +280,30 @@ std::pair<int, int> ToolbarSession::TakePending() {
   return pending;
 }
 
+namespace {
+
+// When a process started: field 22 of /proc/PID/stat ("" when it is gone
+// or has ended and waits to be reaped). A number taken by another process
+// since has another start time.
+std::string ProcessStartTime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  // The program name in parentheses may hold blanks: count after its end.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return "";
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field, state;
+  fields >> state;
+  if (state == "Z" || state == "X") return "";
+  for (int i = 4; i <= 22 && fields >> field; ++i) {
+  }
+  return field;
+}
+
+}  // namespace
+
 bool ToolbarSession::DesktopProgramRuns() const {
-  if (desktopPid_ <= 0 || kill(desktopPid_, 0) != 0) return false;
-  // The number may have gone to another program since.
-  char target[4096];
-  const std::string link = "/proc/" + std::to_string(desktopPid_) + "/exe";
-  const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-  if (n <= 0) return false;
-  const std::string exe(target, static_cast<size_t>(n));
-  return exe.rfind(host::ProgramFolder() + "keyward", 0) == 0;
+  return desktopPid_ > 0 && !desktopStarted_.empty() && ProcessStartTime(desktopPid_) == desktopStarted_;
 }
 
 bool ToolbarSession::StartDesktopProgram() {
@@ -293,7 +311,8 @@ bool ToolbarSession::StartDesktopProgram() {
   QStringList arguments{"open"};
   if (!databasePath_.empty()) {
     arguments << QString::fromStdString(databasePath_);
-    const LogOn logOn = CurrentLogOn();
+    LogOn logOn = CurrentLogOn();
+    platform::WipeString(logOn.userKey);
     if (logOn.userId != -1) {
       // The key goes through the browser's key block, never the command line.
       Publish();
@@ -301,11 +320,10 @@ bool ToolbarSession::StartDesktopProgram() {
     }
   }
   qint64 pid = 0;
-  if (!QProcess::startDetached(QString::fromStdString(host::ProgramFolder() + "keyward"), arguments,
-                               QString(), &pid)) {
+  if (!QProcess::startDetached(QString::fromStdString(desktopProgram_), arguments, QString(), &pid))
     return false;
-  }
   desktopPid_ = static_cast<pid_t>(pid);
+  desktopStarted_ = ProcessStartTime(desktopPid_);
   return true;
 }
 

@@ -114,6 +114,8 @@ class ToolbarSession {
   // reads from the browser's key block. Starts nothing while the one started
   // last still runs. True when started.
   bool StartDesktopProgram();
+  // Tests start a stand-in instead.
+  void setDesktopProgram(const std::string& path) { desktopProgram_ = path; }
 
  private:
   platform::SharedSessionValues ReadShared() const;
@@ -131,7 +133,9 @@ class ToolbarSession {
   host::SessionBlockNames hostBlocks_;
   std::string settingsPath_;
   std::string databasePath_;
+  std::string desktopProgram_;
   pid_t desktopPid_ = 0;
+  std::string desktopStarted_;  // its start time, telling it from a later process of its number
 };
 
 }  // namespace keyward::formtab

@@ -4,11 +4,13 @@
 #include "toolbar/formtab_host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -173,6 +175,8 @@ TEST_F(FormtabHostTest, TheFillButtonFollowsThePagesWebFormsInNameOrderRegardles
   EXPECT_EQ(items[0].toObject().value("text").toString(), "Alpha");
   EXPECT_EQ(items[0].toObject().value("id").toInt(), kCmdFillMenuFirst);
   EXPECT_EQ(items[1].toObject().value("text").toString(), "beta");
+  EXPECT_GT(items[0].toObject().value("object").toInt(), items[1].toObject().value("object").toInt())
+      << "each item names its web form (Alpha was saved last)";
   EXPECT_EQ(state.value("badge").toInt(), 2);
   // Another site has none.
   const QJsonObject other =
@@ -307,6 +311,34 @@ TEST_F(FormtabHostTest, TheDefaultActionIsStoredAndShownCheckedInThePerFormMenu)
   const QJsonObject click =
       Command(webForms[2].toObject().value("id").toInt(), 1, kLoginAddress, BlankLoginSnapshot());
   EXPECT_EQ(click.value("changes").toArray().size(), 2);
+}
+
+TEST_F(FormtabHostTest, TheDesktopProgramStartsOnceWithTheUserIdAndNeverTheKey) {
+  SetAdministratorPassword();
+  Answer(R"({"dialog":"112","set":{"1039":"secret"},"press":"OK"})"
+         "\n");
+  ASSERT_TRUE(session_->EnsureLogOn());
+  const std::string started = dir_.File("started.txt");
+  const std::string standIn = dir_.File("keyward");
+  kwtest::WriteFileBytes(standIn, "#!/bin/sh\necho \"$$ $*\" >> '" + started + "'\nexec sleep 30\n");
+  std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+  session_->setDesktopProgram(standIn);
+
+  Command(kCmdDesktopProgram, 1, kLoginAddress);
+  for (int i = 0; i < 200 && kwtest::ReadFileBytes(started).empty(); ++i) usleep(10000);
+  Command(kCmdDesktopProgram, 1, kLoginAddress);
+  usleep(200000);
+  const std::string lines = kwtest::ReadFileBytes(started);
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << "started once while it runs: " << lines;
+  const pid_t pid = std::stoi(lines);
+  EXPECT_EQ(lines.substr(lines.find(' ') + 1), "open " + database_ + " 1\n");
+  const std::string key = session_->CurrentLogOn().userKey;
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(lines.find(key), std::string::npos);
+  // The key waits in the browser's key block, readable by this user alone.
+  ASSERT_TRUE(host::ReadSharedSession(blocks_).has_value());
+  EXPECT_EQ(host::ReadSharedSession(blocks_)->userKey, key);
+  kill(pid, SIGTERM);
 }
 
 TEST(Snapshot, ElementsOptionsAndVisibilityComeFromTheSnapshot) {
