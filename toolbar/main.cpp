@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "host/library.h"
 #include "platform/gui/application.h"
 #include "toolbar/channel.h"
 #include "toolbar/formtab_host.h"
@@ -62,8 +61,9 @@ int Register(bool add, int argc, char** argv) {
       return Usage();
     }
   }
+  // The manifest names this very program (the test build names itself).
   const std::string failure =
-      add ? RegisterHost(userDataDir, host::ProgramFolder() + "formtab") : UnregisterHost(userDataDir);
+      add ? RegisterHost(userDataDir, RunningProgramPath()) : UnregisterHost(userDataDir);
   if (!failure.empty()) {
     std::fprintf(stderr, "formtab: %s\n", failure.c_str());
     return 1;

@@ -1,11 +1,13 @@
 #include "toolbar/registration.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,12 @@ std::string ConfigHome() {
 }
 
 }  // namespace
+
+std::string RunningProgramPath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
 
 std::string ExtensionOrigin() { return std::string("chrome-extension://") + kExtensionId + "/"; }
 

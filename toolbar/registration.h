@@ -11,6 +11,9 @@ inline constexpr char kHostName[] = "org.keyward.formtab";
 // The origin the browser passes as the first argument when it starts us.
 std::string ExtensionOrigin();
 
+// The absolute path of the running program.
+std::string RunningProgramPath();
+
 // The folder of the manifest: userDataDir/NativeMessagingHosts, or without
 // one the browser's default profile folder (the XDG config home's
 // "chromium").

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "toolbar/extension_id.h"
@@ -83,6 +84,53 @@ TEST(FormtabProgram, AnswersARequestOverThePipesAndEndsWithItsInput) {
   close(formtab.in);
   EXPECT_EQ(WaitExit(formtab.pid), 0);
   close(formtab.out);
+}
+
+// Runs formtab with arguments in home; its exit status.
+int RunWith(const std::string& home, std::vector<std::string> arguments) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(kProgram)};
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(kProgram, argv.data());
+    _exit(127);
+  }
+  return WaitExit(pid);
+}
+
+QJsonObject StateReply(const std::string& home) {
+  Running formtab = Start(std::string("chrome-extension://") + keyward::kExtensionId + "/", home);
+  const std::string frame = *keyward::formtab::EncodeFrame(R"({"type":"state","seq":1,"tab":1,"url":""})");
+  EXPECT_EQ(write(formtab.in, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  const QJsonObject reply =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ReadMessage(formtab.out))).object();
+  close(formtab.in);
+  WaitExit(formtab.pid);
+  close(formtab.out);
+  return reply;
+}
+
+TEST(FormtabProgram, RegisteringNamesItselfAndTheFirstStartAfterItAsksForTheWelcomeOnce) {
+  kwtest::TempDir home;
+  ASSERT_EQ(RunWith(home.path(), {"--register", "--user-data-dir", home.File("profile")}), 0);
+  const std::string manifest =
+      kwtest::ReadFileBytes(home.File("profile/NativeMessagingHosts/org.keyward.formtab.json"));
+  EXPECT_NE(manifest.find(std::string("\"path\": \"") + kProgram + "\""), std::string::npos) << manifest;
+  EXPECT_TRUE(StateReply(home.path()).value("welcome").toBool());
+  EXPECT_FALSE(StateReply(home.path()).contains("welcome"));
+  ASSERT_EQ(RunWith(home.path(), {"--unregister", "--user-data-dir", home.File("profile")}), 0);
+  EXPECT_EQ(kwtest::ReadFileBytes(home.File("profile/NativeMessagingHosts/org.keyward.formtab.json")), "");
+}
+
+TEST(FormtabProgram, TheReleaseProgramCannotReadAnAnswerFile) {
+  const std::string program = kwtest::ReadFileBytes(kProgram);
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program.find("FORMTAB_TEST_ANSWERS"), std::string::npos);
+  EXPECT_NE(kwtest::ReadFileBytes(KW_BIN_DIR "/formtab_testseam").find("FORMTAB_TEST_ANSWERS"),
+            std::string::npos);
 }
 
 TEST(FormtabProgram, RefusesAnyOtherOrigin) {
