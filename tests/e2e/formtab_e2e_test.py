@@ -93,10 +93,12 @@ class SaveAndFill(BrowserCase):
         self.assertEqual((self.field("user"), self.field("pass")), ("alice", "s3cret"))
         self.assertEqual(self.server.posts, [])
 
-    def test_a_page_without_saved_forms_hides_fill(self):
+    def test_a_page_of_a_site_without_saved_forms_hides_fill(self):
+        elsewhere = FixtureServer("127.0.0.2")
+        self.addCleanup(elsewhere.close)
         self.save_login()
         self.start()
-        self.open("/other")
+        self.open("/login", elsewhere)
         state = self.state()
         self.assertEqual((state["fill"]["mode"], state["badge"]), ("hidden", 0))
 

@@ -19,7 +19,7 @@ from multiprocessing import shared_memory
 
 from browser import ROOT, ExtensionBrowser, find_chromium
 
-BIN_DIR = os.environ.get("KW_BIN_DIR", os.path.join(ROOT, "build", "bin"))
+BIN_DIR = os.path.abspath(os.environ.get("KW_BIN_DIR", os.path.join(ROOT, "build", "bin")))
 SKIP = 77  # the exit status ctest counts as skipped
 
 LOGIN_PAGE = """<!DOCTYPE html>
@@ -208,17 +208,10 @@ class Home:
         return self.keyward(*args, "--user", "1", "--password-stdin", stdin=self.password + "\n")
 
     def register(self):
-        """formtab --register for the profile, then the test seam's program in
-        the host manifest in place of the release one."""
-        seam = os.path.join(BIN_DIR, "formtab_testseam")
-        subprocess.run([seam, "--register", "--user-data-dir", self.profile], check=True,
-                       env=self.program_env(), timeout=30, capture_output=True)
-        manifest = os.path.join(self.profile, "NativeMessagingHosts", "org.keyward.formtab.json")
-        with open(manifest, encoding="utf-8") as f:
-            data = json.load(f)
-        data["path"] = seam
-        with open(manifest, "w", encoding="utf-8") as f:
-            json.dump(data, f)
+        """formtab_testseam --register for the profile: the host manifest
+        names the program that wrote it."""
+        subprocess.run([os.path.join(BIN_DIR, "formtab_testseam"), "--register", "--user-data-dir", self.profile],
+                       check=True, env=self.program_env(), timeout=30, capture_output=True)
 
     def capture(self, page_html, url, name):
         """Saves page_html as the web form name for url (keyward capture); its object id."""
