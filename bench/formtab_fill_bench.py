@@ -9,7 +9,8 @@ Each fill runs the service worker's runCommand(tab, 127) (what the popup's
 Fill button does: snapshot, host, core fill, changes applied) and ends when
 the page's fields hold the saved values. The floor is the same page filled
 in the same run by the content script alone: the same change list sent
-straight to it, with no host. Both are timed inside the service worker;
+straight to it, with no host. Also printed: the content script asked for
+the snapshot and then given the changes, the extension's share of a fill. Both are timed inside the service worker;
 the fields are emptied between fills, untimed. Prints medians and spreads.
 """
 import json
@@ -36,6 +37,16 @@ TIMED_FILL = """(async () => {
 
 TIMED_FLOOR = """(async () => {
   const started = performance.now();
+  await chrome.tabs.sendMessage(%(tab)d, {type: "apply", changes: %(changes)s}, {frameId: 0});
+  const [held] = await chrome.scripting.executeScript({target: {tabId: %(tab)d},
+    func: () => document.forms[0].user.value === "alice" && document.forms[0].pass.value === "s3cret"});
+  return {ms: performance.now() - started, held: held.result};
+})()"""
+
+# The extension's own part around the host: snapshot, then the changes.
+TIMED_EXTENSION_ONLY = """(async () => {
+  const started = performance.now();
+  await chrome.tabs.sendMessage(%(tab)d, {type: "snapshot"}, {frameId: 0});
   await chrome.tabs.sendMessage(%(tab)d, {type: "apply", changes: %(changes)s}, {frameId: 0});
   const [held] = await chrome.scripting.executeScript({target: {tabId: %(tab)d},
     func: () => document.forms[0].user.value === "alice" && document.forms[0].pass.value === "s3cret"});
@@ -76,15 +87,17 @@ def main():
         browser.page(tab, EMPTY_FIELDS)
         changes = browser.worker(f"runCommand({tab}, 127)")["changes"]
         floor_script = TIMED_FLOOR % {"tab": tab, "changes": json.dumps(changes)}
+        extension_script = TIMED_EXTENSION_ONLY % {"tab": tab, "changes": json.dumps(changes)}
         fill_script = TIMED_FILL % {"tab": tab}
         for _ in range(3):
             timed(browser, tab, fill_script)
             timed(browser, tab, floor_script)
         # Interleaved, so that both see the same machine load.
-        fill_times, floor_times = [], []
+        fill_times, floor_times, extension_times = [], [], []
         for _ in range(fills):
             fill_times.append(timed(browser, tab, fill_script))
             floor_times.append(timed(browser, tab, floor_script))
+            extension_times.append(timed(browser, tab, extension_script))
     finally:
         home.close()
         server.close()
@@ -94,7 +107,8 @@ def main():
     ratio = fill_median / floor_median
     print(f"Fill command to values in the page, {fills} fills (headless Chromium, formtab, core fill):")
     print(f"  Fill command:          {describe(fill_times)}")
-    print(f"  content script alone:  {describe(floor_times)}")
+    print(f"  content script alone:  {describe(floor_times)}   (the floor)")
+    print(f"  snapshot, then fill:   {describe(extension_times)}   (the extension's part, no host)")
     print(f"  ratio of medians: {ratio:.2f}x")
     ok = fill_median <= GOAL_MEDIAN_MS and ratio <= GOAL_RATIO
     print(f"  goal: median <= {GOAL_MEDIAN_MS} ms and <= {GOAL_RATIO}x the floor: {'met' if ok else 'NOT met'}")

@@ -73,16 +73,13 @@ function isWebAddress(url) {
 }
 
 // The top document of a tab as the browser knows it: address, title and the
-// document's id, to which the snapshot and the changes are tied.
+// document's id, to which the changes are tied.
 async function topDocument(tabId) {
-  const tab = await chrome.tabs.get(tabId);
-  let documentId;
-  try {
-    documentId = (await chrome.webNavigation.getFrame({ tabId, frameId: 0 }))?.documentId;
-  } catch {
-    documentId = undefined;
-  }
-  return { url: tab.url || "", title: tab.title || "", documentId };
+  const [tab, frame] = await Promise.all([
+    chrome.tabs.get(tabId),
+    chrome.webNavigation.getFrame({ tabId, frameId: 0 }).catch(() => null),
+  ]);
+  return { url: tab.url || "", title: tab.title || "", documentId: frame?.documentId };
 }
 
 function toDocument(tabId, documentId, message) {
@@ -90,10 +87,9 @@ function toDocument(tabId, documentId, message) {
   return chrome.tabs.sendMessage(tabId, message, options);
 }
 
-// The snapshot of the tab's top document, or null when it is not a web page
-// or its content script cannot be reached.
-async function snapshot(tabId, url, documentId) {
-  if (!isWebAddress(url)) return null;
+// The snapshot of the tab's top document, or null when its content script
+// cannot be reached (the content script answers on web pages only).
+async function askSnapshot(tabId, documentId) {
   try {
     return (await toDocument(tabId, documentId, { type: "snapshot" }))?.page ?? null;
   } catch {
@@ -105,6 +101,19 @@ async function snapshot(tabId, url, documentId) {
       return null;
     }
   }
+}
+
+function snapshot(tabId, url, documentId) {
+  return isWebAddress(url) ? askSnapshot(tabId, documentId) : Promise.resolve(null);
+}
+
+// The top document and its snapshot, asked for at once. Should the tab move
+// on meanwhile, the snapshot may be of the newer document: the changes made
+// from it go to the document whose id was read, which then no longer takes
+// them, so nothing is filled into a page it was not meant for.
+async function documentAndSnapshot(tabId) {
+  const [top, page] = await Promise.all([topDocument(tabId), askSnapshot(tabId)]);
+  return { ...top, page: isWebAddress(top.url) ? page : null };
 }
 
 async function applyChanges(tabId, documentId, changes) {
@@ -244,8 +253,7 @@ async function getState(tabId, formId) {
 // and carries out the answer; resolves with the host's reply.
 async function runCommand(tabId, id, formId) {
   await ready;
-  const { url, title, documentId } = await topDocument(tabId);
-  const page = await snapshot(tabId, url, documentId);
+  const { url, title, documentId, page } = await documentAndSnapshot(tabId);
   const message = { type: "command", tab: tabId, url, title, page, id };
   if (Number.isInteger(formId)) message.form = formId;
   const reply = await request(message);
