@@ -266,11 +266,18 @@ globalThis.runCommand = runCommand;
 globalThis.isHidden = () => hidden;
 globalThis.handledCompletion = (tabId) => handledCompletions.get(tabId) ?? null;
 
-// The popup (an extension page, never a content script) asks for the state
-// and starts commands. A command may open a dialog on the desktop, which
-// closes the popup: it is answered at once and runs on here.
+// Whether a message comes from a page of this extension (the popup), not
+// from a content script, whose sender is the web page it runs in.
+function fromOurPage(sender) {
+  return sender.id === chrome.runtime.id && typeof sender.url === "string" && sender.url.startsWith(ownOrigin);
+}
+const ownOrigin = chrome.runtime.getURL("");
+
+// The popup asks for the state and starts commands. A command may open a
+// dialog on the desktop, which closes the popup: it is answered at once and
+// runs on here.
 chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
-  if (sender.id !== chrome.runtime.id || sender.tab) return false;
+  if (!fromOurPage(sender)) return false;
   if (message?.type === "state") {
     getState(message.tab, message.form).then(
       (state) => sendResponse({ state }),

@@ -21,12 +21,6 @@ function send(message) {
   return chrome.runtime.sendMessage(message);
 }
 
-// Menu texts are stored with "&" before a mnemonic letter and "&&" for an
-// ampersand.
-function menuText(text) {
-  return String(text ?? "").replace(/&(&?)/g, (_, second) => second);
-}
-
 function showMessage(text) {
   const box = document.getElementById("message");
   box.textContent = text;
@@ -85,8 +79,8 @@ function buildMenu(items, level, onRightClick, formId) {
     check.textContent = item.checked ? "\u2713" : "";
     const label = document.createElement("span");
     label.className = "label";
-    // Names of web forms are the user's own text, shown as they are.
-    label.textContent = Number.isInteger(item.object) ? String(item.text ?? "") : menuText(item.text);
+    // The host sends the texts as they are to be read.
+    label.textContent = String(item.text ?? "");
     row.append(check, label);
     if (Array.isArray(item.items)) {
       const arrow = document.createElement("span");
@@ -194,8 +188,14 @@ async function start() {
     if (!event.target.closest(".menu, #band button")) closeMenus();
   });
   if (!preview) {
-    const [tab] = await chrome.tabs.query({ active: true, currentWindow: true });
-    tabId = tab?.id ?? null;
+    // popup.html?tab=N works on tab N (the popup opened as a page of its own).
+    const given = Number.parseInt(new URLSearchParams(location.search).get("tab") ?? "", 10);
+    if (Number.isInteger(given)) {
+      tabId = given;
+    } else {
+      const [tab] = await chrome.tabs.query({ active: true, currentWindow: true });
+      tabId = tab?.id ?? null;
+    }
   }
   try {
     const reply = await send({ type: "state", tab: tabId });

@@ -12,6 +12,7 @@ Exits 77 (skipped) when Chromium or the programs are missing.
 import json
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -102,6 +103,20 @@ class SaveAndFill(BrowserCase):
         state = self.state()
         self.assertEqual((state["fill"]["mode"], state["badge"]), ("hidden", 0))
 
+    def test_a_message_from_the_pages_content_script_runs_no_command(self):
+        self.save_login()
+        self.start()
+        self.open("/login")
+        # The content script's world of the page asks the service worker as
+        # the popup does.
+        answer = self.browser.worker(
+            f"chrome.scripting.executeScript({{target: {{tabId: {self.tab}}}, world: 'ISOLATED', func: (tab) =>"
+            " chrome.runtime.sendMessage({type: 'command', tab, id: 127}).then(a => a ?? null, e => 'refused'),"
+            f" args: [{self.tab}]}}).then(r => r[0].result)")
+        self.assertIn(answer, (None, "refused"))
+        time.sleep(0.5)
+        self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
+
     def test_hide_toolbar_leaves_no_band_and_no_badge(self):
         self.save_login()
         self.start()
@@ -169,6 +184,64 @@ class WebFormActions(BrowserCase):
         self.open("/login")
         self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
         self.assertEqual((self.server.posts, elsewhere.posts), ([], []))
+
+
+class Popup(BrowserCase):
+    """The popup page itself, opened on the tab (popup.html?tab=N), clicked
+    as a person would."""
+
+    def open_popup(self):
+        """Opens the popup on the tab; a function that evaluates in it."""
+        popup_url = f"chrome-extension://{self.browser.id}/popup.html?tab={self.tab}"
+        self.browser.worker(f"chrome.tabs.create({{url: {json.dumps(popup_url)}, active: false}}).then(() => true)")
+        target = self.browser.wait_for_target(lambda t: t["url"] == popup_url)
+        session = self.browser.attach(target["targetId"])
+
+        def run(expression):
+            return self.browser.evaluate(session, expression)
+
+        self.wait_in(run, "typeof state !== 'undefined' && state !== null")  # the host's state is drawn
+        return run
+
+    def wait_in(self, run, expression):
+        for _ in range(400):
+            if run(expression):
+                return
+            time.sleep(0.05)
+        self.fail(f"never true in the popup: {expression}")
+
+    def test_the_fill_button_carries_the_forms_name_and_fills_the_page(self):
+        self.save_login()
+        self.start()
+        self.open("/login")
+        popup = self.open_popup()
+        self.assertEqual(popup("[document.getElementById('save').title, document.getElementById('webforms').title]"),
+                         ["Save current Web Form", "Open saved Web Forms"])
+        self.assertEqual(popup("document.querySelector('#fill span').textContent"), "Local Login")
+
+        popup("document.getElementById('fill').click(), true")
+
+        self.browser.wait_until(f"chrome.scripting.executeScript({{target: {{tabId: {self.tab}}}, world: 'MAIN',"
+                                " func: () => document.forms[0].user.value}).then(r => r[0].result === 'alice')")
+        self.assertEqual(self.field("pass"), "s3cret")
+
+    def test_a_right_click_on_a_web_form_sets_its_default_action_from_its_own_menu(self):
+        form = self.save_login()
+        self.start()
+        self.open("/login")
+        popup = self.open_popup()
+
+        popup("document.getElementById('webforms').click(), true")
+        popup("document.querySelector('.menu [data-id=\"601\"]').dispatchEvent("
+              "new MouseEvent('contextmenu', {bubbles: true, cancelable: true})), true")
+        self.wait_in(popup, "document.querySelectorAll('.menu').length === 2")  # the host sent the per-form menu
+        popup("document.querySelectorAll('.menu')[1].querySelector('.submenu').dispatchEvent("
+              "new MouseEvent('mouseenter')), true")
+        fill_current_form = CMD_FIRST_DEFAULT_ACTION + 5
+        popup(f"document.querySelectorAll('.menu')[2].querySelector('[data-id=\"{fill_current_form}\"]').click(), true")
+
+        self.browser.wait_until(f"getState({self.tab}, {form}).then(s => s.perForm.find(i => i.items)"
+                                f".items.find(i => i.checked).id === {fill_current_form})")
 
 
 class LogOn(BrowserCase):

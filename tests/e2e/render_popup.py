@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Renders the extension's popup with a sample state to PNG files, to look at:
 
-    tests/e2e/render_popup.py OUTDIR
+    tests/e2e/render_popup.py OUTDIR [STATE.json]
 
 writes popup-band.png (the band alone), popup-main.png (main menu open, Help
 submenu shown), popup-webforms.png (Web Forms menu with a per-form menu and
 its Set Default Action submenu) and popup-fill.png (the Fill drop-down).
 The popup page is loaded from a copy of extension/ as a file, with the state
-set before its script runs (kwPreview), in headless Chromium.
+set before its script runs (kwPreview), in headless Chromium. STATE.json, when
+given, holds {"state": ..., "perForm": ...} as formtab sent them (getState)
+and is shown instead of the sample in every picture.
 """
 import json
 import os
@@ -19,7 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import EXTENSION_DIR, find_chromium  # noqa: E402
 
-ACTIONS = ["Go && Login", "Login in New Window", "Go && Fill", "Fill in New Window", "Login Current Form",
+ACTIONS = ["Go & Login", "Login in New Window", "Go & Fill", "Fill in New Window", "Login Current Form",
            "Fill Current Form", "Go to"]
 
 SAMPLE_STATE = {
@@ -36,8 +38,8 @@ SAMPLE_STATE = {
         {"id": 131, "text": "Password Generator..."},
         {"id": 107, "text": "Properties..."},
         {"text": "Help", "items": [
-            {"id": 115, "text": "&Help"}, {"id": 1004, "text": "&Toolbar Help"}, {"separator": True},
-            {"id": 121, "text": "&Information Request"}, {"id": 126, "text": "&Bug Report"}, {"separator": True},
+            {"id": 115, "text": "Help"}, {"id": 1004, "text": "Toolbar Help"}, {"separator": True},
+            {"id": 121, "text": "Information Request"}, {"id": 126, "text": "Bug Report"}, {"separator": True},
             {"id": 1005, "text": "About..."}]},
         {"separator": True},
         {"id": 1006, "text": "Hide Toolbar"},
@@ -74,7 +76,7 @@ SCENES = {
 }
 
 
-def render(outdir):
+def render(outdir, given=None):
     chromium = find_chromium()
     if not chromium:
         sys.exit("chromium is not installed")
@@ -94,7 +96,7 @@ def render(outdir):
                 state["mainImage"] = "none"
                 state["mainMenu"] = [dict(item, greyed=True) if item.get("id") == 142 else item
                                      for item in state["mainMenu"] if item.get("id") != 107]
-            preview = {"state": state, "perForm": PER_FORM}
+            preview = given or {"state": state, "perForm": PER_FORM}
             setup = (f"<script>globalThis.kwPreview = {json.dumps(preview)};"
                      f"addEventListener('load', () => setTimeout(() => {{ {scene} }}, 100));</script>")
             path = os.path.join(copy, f"popup-{name}.html")
@@ -114,4 +116,8 @@ def render(outdir):
 
 
 if __name__ == "__main__":
-    render(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "."))
+    given = None
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            given = json.load(f)
+    render(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "."), given)
