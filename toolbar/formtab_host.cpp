@@ -255,6 +255,8 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
       const std::string chosen = session_.ChooseDatabaseFile();
       if (chosen.empty()) return;
       session_.setDatabasePath(chosen);
+      // Everyone logs on again, to the database chosen.
+      session_.Lock();
       if (session_.EnsureLogOn()) {
         session_.RememberDatabase();
       }

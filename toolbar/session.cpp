@@ -308,9 +308,10 @@ bool ToolbarSession::DesktopProgramRuns() const {
 
 bool ToolbarSession::StartDesktopProgram() {
   if (DesktopProgramRuns()) return false;
-  QStringList arguments{"open"};
+  // Without a database it opens its window as it would on its own.
+  QStringList arguments;
   if (!databasePath_.empty()) {
-    arguments << QString::fromStdString(databasePath_);
+    arguments << "open" << QString::fromStdString(databasePath_);
     LogOn logOn = CurrentLogOn();
     platform::WipeString(logOn.userKey);
     if (logOn.userId != -1) {

@@ -275,6 +275,21 @@ TEST_F(FormtabHostTest, NewWritesADatabaseThatOpens) {
   EXPECT_EQ(session_->ReadSetting("Options", "iedbpath"), made);
 }
 
+TEST_F(FormtabHostTest, OpenSwitchesToTheChosenDatabaseAndLogsOnWhileCancelChangesNothing) {
+  ASSERT_TRUE(session_->EnsureLogOn());
+  Command(kCmdOpen, 1, kLoginAddress);
+  EXPECT_EQ(session_->databasePath(), database_) << "cancelled";
+  EXPECT_TRUE(session_->LoggedOn());
+
+  chosenDatabase_ = dir_.File("other.zorvik");
+  std::filesystem::copy_file(KW_IMAGE_FILE, chosenDatabase_);
+  const QJsonObject reply = Command(kCmdOpen, 1, kLoginAddress);
+  EXPECT_EQ(session_->databasePath(), chosenDatabase_);
+  EXPECT_TRUE(reply.value("state").toObject().value("loggedOn").toBool());
+  EXPECT_EQ(session_->ReadSetting("Options", "iedbpath"), chosenDatabase_);
+  EXPECT_EQ(host::ReadSharedSession(blocks_)->databasePath, chosenDatabase_);
+}
+
 TEST_F(FormtabHostTest, WithoutADatabaseFileTheMenuHasNoPropertiesLockIsGreyedAndSaveSaysWhy) {
   session_->setDatabasePath("");
   const QJsonObject state =
