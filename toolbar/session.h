@@ -123,6 +123,8 @@ class ToolbarSession {
                 const std::array<int, platform::kSharedRightsCount>& rights);
   void ClearLogOn();
   bool DesktopProgramRuns() const;
+  // Where file dialogs start: the documents folder.
+  std::string DocumentsFolder();
 
   CoreLibrary& core_;
   SessionPrompts prompts_;
