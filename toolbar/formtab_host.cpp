@@ -23,28 +23,31 @@ constexpr int kHelpContext = 1040;
 constexpr int kToolbarHelpContext = 1544;
 constexpr int kPendingLogin = 4;  // fill and submit
 constexpr int kPendingFill = 6;   // fill only
-constexpr int kDefaultActionGoAndFill = 3;
 
 // The seven operations by default action code; the web forms manager and the
 // per-form commands use codes of their own for the same operations.
 int DefaultCodeOfManagerCode(int managerCode) {
   switch (managerCode) {
     case 3:
-      return 1;
+      return kActionGoAndLogin;
     case 4:
-      return 2;
+      return kActionLoginInNewWindow;
     case 6:
-      return 4;
+      return kActionFillInNewWindow;
     case 7:
-      return 5;
+      return kActionLoginCurrentForm;
     case 2:
-      return 6;
+      return kActionFillCurrentForm;
     case 5:
-      return 7;
+      return kActionGoTo;
     default:
-      return kDefaultActionGoAndFill;
+      return kActionGoAndFill;
   }
 }
+
+// The per-form commands 110, 112, ... 122 stand for the actions 1 to 7 in
+// order; 220 to 226 set them as the default.
+int ActionOfPerFormCommand(int command) { return (command - kCmdGoAndLogin) / 2 + kActionGoAndLogin; }
 
 QJsonObject Item(int id, const char* text, bool greyed = false, bool checked = false) {
   return QJsonObject{{"id", id}, {"text", text}, {"greyed", greyed}, {"checked", checked}};
@@ -180,7 +183,7 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
     const auto position = static_cast<size_t>(id - kCmdWebFormsMenuFirst);
     if (position >= allList_.size() || !NeedsLogOn()) return;
     const int objectId = allList_[position].objectId;
-    int action = kDefaultActionGoAndFill;
+    int action = kActionGoAndFill;
     if (auto get = core_.Find<KwGetWebFormActionFn>("GetWebFormAction")) {
       get(&action, objectId, session_.CurrentLogOn().userId, session_.databasePath().c_str());
     }
@@ -203,11 +206,11 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
     case kCmdLoginCurrentForm:
     case kCmdFillCurrentForm:
       if (formObject == -1 || !NeedsLogOn()) return;
-      RunOperation((id - kCmdGoAndLogin) / 2 + 1, formObject, WebFormAddress(formObject), context);
+      RunOperation(ActionOfPerFormCommand(id), formObject, WebFormAddress(formObject), context);
       return;
     case kCmdGoTo:
       // Only goes there: no database or log-on needed.
-      if (formObject != -1) RunOperation(7, formObject, WebFormAddress(formObject), context);
+      if (formObject != -1) RunOperation(kActionGoTo, formObject, WebFormAddress(formObject), context);
       return;
     case kCmdFill:
       if (tab.pageList.empty() || !NeedsLogOn()) return;
@@ -255,6 +258,8 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
       const std::string chosen = session_.ChooseDatabaseFile();
       if (chosen.empty()) return;
       session_.setDatabasePath(chosen);
+      // Everyone logs on again, to the database chosen.
+      session_.Lock();
       if (session_.EnsureLogOn()) {
         session_.RememberDatabase();
       }
@@ -306,22 +311,22 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
 
 void FormtabHost::RunOperation(int code, int objectId, const std::string& address, Context& context) {
   switch (code) {
-    case 1:
+    case kActionGoAndLogin:
       WebFormAction(objectId, false, true, context);
       return;
-    case 2:
+    case kActionLoginInNewWindow:
       NewWindow(objectId, kPendingLogin, address, context);
       return;
-    case 4:
+    case kActionFillInNewWindow:
       NewWindow(objectId, kPendingFill, address, context);
       return;
-    case 5:
+    case kActionLoginCurrentForm:
       WebFormAction(objectId, true, true, context);
       return;
-    case 6:
+    case kActionFillCurrentForm:
       WebFormAction(objectId, true, false, context);
       return;
-    case 7:
+    case kActionGoTo:
       if (!context.tab->address.empty() && IsWebAddress(address)) context.outcome.navigate = address;
       return;
     default:
@@ -454,17 +459,17 @@ QJsonArray FormtabHost::MainMenu() {
 }
 
 QJsonArray FormtabHost::PerFormMenu(int objectId) {
-  int action = kDefaultActionGoAndFill;
+  int action = kActionGoAndFill;
   const ToolbarSession::LogOn logOn = session_.CurrentLogOn();
   if (auto get = core_.Find<KwGetWebFormActionFn>("GetWebFormAction"); get != nullptr && logOn.userId != -1) {
     get(&action, objectId, logOn.userId, session_.databasePath().c_str());
   }
-  if (action < 1 || action > 7) action = kDefaultActionGoAndFill;
+  if (action < kActionGoAndLogin || action > kActionGoTo) action = kActionGoAndFill;
   QJsonArray menu;
   QJsonArray defaults;
   for (const Operation& operation : kOperations) {
     menu.append(Item(operation.command, operation.text));
-    const int code = (operation.command - kCmdGoAndLogin) / 2 + 1;
+    const int code = ActionOfPerFormCommand(operation.command);
     defaults.append(Item(kCmdSetDefaultFirst + code - 1, operation.text, false, code == action));
   }
   menu.append(Separator());

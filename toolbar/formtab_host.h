@@ -53,6 +53,18 @@ enum Command {
   kCmdEditWebForms = 1007,
 };
 
+// A user's default action for a web form, as stored (1 to 7; any other
+// code is taken for Go && Fill).
+enum DefaultAction {
+  kActionGoAndLogin = 1,
+  kActionLoginInNewWindow = 2,
+  kActionGoAndFill = 3,
+  kActionFillInNewWindow = 4,
+  kActionLoginCurrentForm = 5,
+  kActionFillCurrentForm = 6,
+  kActionGoTo = 7,
+};
+
 // A web form of a list: object id and name.
 struct WebFormEntry {
   int objectId;

@@ -167,26 +167,19 @@ void ToolbarSession::WriteSetting(const char* section, const char* key, const st
 
 void ToolbarSession::RememberDatabase() { WriteSetting("Options", "iedbpath", databasePath_); }
 
-std::string ToolbarSession::ChooseDatabaseFile() {
-  std::string documents;
+std::string ToolbarSession::DocumentsFolder() {
   const host::Library* lib = core_.Get();
-  if (auto folder = core_.Find<KwGetFolderPathExFn>("GetFolderPathEx"); lib != nullptr && folder != nullptr) {
-    host::OutString path(*lib);
-    folder(kFolderDocuments, path.get());
-    documents = path.str();
-  }
-  return prompts_.chooseDatabase(documents);
+  auto folder = core_.Find<KwGetFolderPathExFn>("GetFolderPathEx");
+  if (lib == nullptr || folder == nullptr) return "";
+  host::OutString path(*lib);
+  folder(kFolderDocuments, path.get());
+  return path.str();
 }
 
+std::string ToolbarSession::ChooseDatabaseFile() { return prompts_.chooseDatabase(DocumentsFolder()); }
+
 bool ToolbarSession::NewDatabase() {
-  std::string documents;
-  const host::Library* lib = core_.Get();
-  if (auto folder = core_.Find<KwGetFolderPathExFn>("GetFolderPathEx"); lib != nullptr && folder != nullptr) {
-    host::OutString path(*lib);
-    folder(kFolderDocuments, path.get());
-    documents = path.str();
-  }
-  std::string path = prompts_.chooseNewDatabase(documents, "Passwords.zorvik");
+  std::string path = prompts_.chooseNewDatabase(DocumentsFolder(), "Passwords.zorvik");
   if (path.empty()) return false;
   if (!HasExtension(path)) path += ".zorvik";
   try {
@@ -308,9 +301,10 @@ bool ToolbarSession::DesktopProgramRuns() const {
 
 bool ToolbarSession::StartDesktopProgram() {
   if (DesktopProgramRuns()) return false;
-  QStringList arguments{"open"};
+  // Without a database it opens its window as it would on its own.
+  QStringList arguments;
   if (!databasePath_.empty()) {
-    arguments << QString::fromStdString(databasePath_);
+    arguments << "open" << QString::fromStdString(databasePath_);
     LogOn logOn = CurrentLogOn();
     platform::WipeString(logOn.userKey);
     if (logOn.userId != -1) {

@@ -110,7 +110,7 @@ class ToolbarSession {
   std::pair<int, int> TakePending();
 
   // Starts the desktop program on the database and log-on: "keyward open
-  // PATH [USERID]" from formtab's folder, never through a shell; its key it
+  // PATH [USERID]" (no arguments without a database) from formtab's folder, never through a shell; its key it
   // reads from the browser's key block. Starts nothing while the one started
   // last still runs. True when started.
   bool StartDesktopProgram();
@@ -123,6 +123,8 @@ class ToolbarSession {
                 const std::array<int, platform::kSharedRightsCount>& rights);
   void ClearLogOn();
   bool DesktopProgramRuns() const;
+  // Where file dialogs start: the documents folder.
+  std::string DocumentsFolder();
 
   CoreLibrary& core_;
   SessionPrompts prompts_;

@@ -108,12 +108,14 @@ void TestAnswers::Answer(QWidget* dialog) {
       const QJsonObject entry = QJsonDocument::fromJson(text).object();
       if (!Names(dialog, entry.value("dialog").toString())) continue;
       used_.insert(line);
+      log_.append(entry.value("dialog").toString());
       const QJsonObject set = entry.value("set").toObject();
       for (auto it = set.begin(); it != set.end(); ++it) SetControl(dialog, it.key(), it.value().toString());
       Press(dialog, entry.value("press").toString("OK"));
       return;
     }
   }
+  log_.append(QString("-") + dialog->metaObject()->className());
   std::fprintf(stderr, "formtab test answers: no answer for dialog %s (%s, \"%s\"): cancelled\n",
                qPrintable(dialog->objectName()), dialog->metaObject()->className(),
                qPrintable(dialog->windowTitle()));

@@ -20,6 +20,7 @@
 // hangs on it.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <set>
 
 class QWidget;
@@ -34,6 +35,10 @@ class TestAnswers : public QObject {
   // Answers from the file FORMTAB_TEST_ANSWERS names (none when unset).
   static void InstallFromEnvironment();
 
+  // The "dialog" of each line used, in order; "-" + the class of each
+  // dialog no line named (cancelled).
+  const QStringList& log() const { return log_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +47,7 @@ class TestAnswers : public QObject {
 
   QString file_;
   std::set<int> used_;  // lines of the file already given to a dialog
+  QStringList log_;
 };
 
 }  // namespace keyward::formtab

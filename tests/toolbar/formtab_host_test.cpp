@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "host/session_publisher.h"
+#include "platform/gui/application.h"
+#include "platform/msgbox.h"
 #include "tests/support/temp_dir.h"
 #include "toolbar/session.h"
 #include "toolbar/snapshot.h"
@@ -223,6 +225,7 @@ TEST_F(FormtabHostTest, TheDesktopProgramsLogOnIsTakenOverWithoutADialog) {
   EXPECT_TRUE(reply.value("state").toObject().value("loggedOn").toBool());
   EXPECT_EQ(reply.value("state").toObject().value("mainImage").toString(), "loggedOn");
   EXPECT_EQ(session_->CurrentLogOn().userKey, "key-of-the-desktop");
+  EXPECT_TRUE(answers_.log().isEmpty()) << "no dialog came up";
   // And it is published for the desktop program in the browser's blocks.
   const auto browser = host::ReadSharedSession(blocks_);
   ASSERT_TRUE(browser.has_value());
@@ -261,6 +264,7 @@ TEST_F(FormtabHostTest, AfterLockTheNextCommandLogsOnThroughTheLogOnDialog) {
   const QJsonObject reply = Command(kCmdSetDefaultFirst, 1, kLoginAddress, QJsonValue::Null, 12345);
   EXPECT_TRUE(reply.value("state").toObject().value("loggedOn").toBool());
   EXPECT_EQ(host::ReadSharedSession(blocks_)->userId, 1);
+  EXPECT_EQ(answers_.log(), (QStringList{"112", "112"}));
 }
 
 TEST_F(FormtabHostTest, NewWritesADatabaseThatOpens) {
@@ -273,6 +277,21 @@ TEST_F(FormtabHostTest, NewWritesADatabaseThatOpens) {
   EXPECT_GT(Export<KwCountFoldersFn>("KwCountFolders")(made.c_str()), 0);
   EXPECT_TRUE(session_->EnsureLogOn()) << "the new database's administrator has no password";
   EXPECT_EQ(session_->ReadSetting("Options", "iedbpath"), made);
+}
+
+TEST_F(FormtabHostTest, OpenSwitchesToTheChosenDatabaseAndLogsOnWhileCancelChangesNothing) {
+  ASSERT_TRUE(session_->EnsureLogOn());
+  Command(kCmdOpen, 1, kLoginAddress);
+  EXPECT_EQ(session_->databasePath(), database_) << "cancelled";
+  EXPECT_TRUE(session_->LoggedOn());
+
+  chosenDatabase_ = dir_.File("other.zorvik");
+  std::filesystem::copy_file(KW_IMAGE_FILE, chosenDatabase_);
+  const QJsonObject reply = Command(kCmdOpen, 1, kLoginAddress);
+  EXPECT_EQ(session_->databasePath(), chosenDatabase_);
+  EXPECT_TRUE(reply.value("state").toObject().value("loggedOn").toBool());
+  EXPECT_EQ(session_->ReadSetting("Options", "iedbpath"), chosenDatabase_);
+  EXPECT_EQ(host::ReadSharedSession(blocks_)->databasePath, chosenDatabase_);
 }
 
 TEST_F(FormtabHostTest, WithoutADatabaseFileTheMenuHasNoPropertiesLockIsGreyedAndSaveSaysWhy) {
@@ -339,6 +358,33 @@ TEST_F(FormtabHostTest, TheDesktopProgramStartsOnceWithTheUserIdAndNeverTheKey) 
   ASSERT_TRUE(host::ReadSharedSession(blocks_).has_value());
   EXPECT_EQ(host::ReadSharedSession(blocks_)->userKey, key);
   kill(pid, SIGTERM);
+}
+
+// formtab's own dialogs, as the test build answers them: the file dialog
+// of Open..., and the message box of a missing database.
+TEST_F(FormtabHostTest, TheAnswerFileAnswersFormtabsOwnFileDialogAndMessageBox) {
+  platform::InstallQtMessageBoxes();
+  ToolbarSession withDialogs(core_, DialogPrompts(), "KwFtShared" + Tag(), blocks_, hostBlocks_);
+  withDialogs.Start();
+  FormtabHost host(withDialogs, core_);
+  const std::string other = dir_.File("other.zorvik");
+  std::filesystem::copy_file(KW_IMAGE_FILE, other);
+  Answer(R"({"dialog":"QFileDialog","set":{"file":")" + other +
+         R"("},"press":"OK"})"
+         "\n"
+         R"({"dialog":"QMessageBox","press":"OK"})"
+         "\n");
+  host.Handle(
+      QJsonObject{{"type", "command"}, {"seq", 1}, {"tab", 1}, {"url", kLoginAddress}, {"id", kCmdOpen}});
+  EXPECT_EQ(withDialogs.databasePath(), other);
+  EXPECT_TRUE(withDialogs.LoggedOn());
+
+  withDialogs.setDatabasePath(dir_.File("gone.zorvik"));
+  const QJsonObject reply = host.Handle(QJsonObject{
+      {"type", "command"}, {"seq", 2}, {"tab", 1}, {"url", kLoginAddress}, {"id", kCmdProperties}});
+  EXPECT_EQ(reply.value("seq").toInt(), 2);
+  EXPECT_EQ(answers_.log(), (QStringList{"QFileDialog", "QMessageBox"}));
+  platform::SetMessageBoxPresenter(nullptr);
 }
 
 TEST(Snapshot, ElementsOptionsAndVisibilityComeFromTheSnapshot) {
