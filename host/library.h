@@ -25,6 +25,13 @@ class Library {
     return reinterpret_cast<F>(symbol);
   }
 
+  // The export of that name, or null when the library lacks it (callers
+  // that skip a missing export silently).
+  template <typename F>
+  F TryFind(const char* name) const {
+    return reinterpret_cast<F>(dlsym(handle_, name));
+  }
+
   const std::string& Path() const { return path_; }
 
   // Whether the library reported an error since the last call (its message

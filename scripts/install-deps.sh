@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the benchmarks and the
-# checks of scripts/test (formatting, sanitizers, the fuzzer) need.
+# checks of scripts/test (formatting, sanitizers, the fuzzer) need; chromium
+# and python3 run the browser part end to end (tests/e2e/, bench/).
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -13,7 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev
-  xvfb xdotool dbus-daemon
+  xdotool dbus-daemon
+  chromium python3
 )
 
 missing=()

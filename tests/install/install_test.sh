@@ -22,6 +22,8 @@ folder=$(dirname "$library")
 check "the library is installed" test -f "$library"
 check "the program lies beside it" test -x "$folder/keyward"
 check "the help pages lie beside it" test -f "$folder/help/index.html"
+check "formtab lies beside it" test -x "$folder/formtab"
+check "its test build is not installed" test ! -e "$folder/formtab_testseam"
 check "the desktop entry" grep -q '^MimeType=application/x-zorvik-database;application/x-zorvik-backup;$' \
   "$root/usr/share/applications/keyward.desktop"
 check "the file types" grep -q '<glob pattern="\*.bzorvik"/>' "$root/usr/share/mime/packages/keyward.xml"
@@ -45,4 +47,11 @@ rc=$?
 check "the installed keyward version runs (exit $rc)" test "$rc" = 0
 check "it reads the installed library's version" grep -qE '^library libkeyward.so [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' <<<"$out"
 [ "$fail" = 0 ] || echo "$out"
+
+# formtab registers itself for a profile with its installed path.
+HOME=$home XDG_CONFIG_HOME=$home/config "$folder/formtab" --register --user-data-dir "$home/profile"
+manifest=$home/profile/NativeMessagingHosts/org.keyward.formtab.json
+check "formtab --register writes the host manifest" grep -q "\"path\": \"$folder/formtab\"" "$manifest"
+HOME=$home XDG_CONFIG_HOME=$home/config "$folder/formtab" --unregister --user-data-dir "$home/profile"
+check "formtab --unregister removes it" test ! -e "$manifest"
 exit $fail

@@ -1,0 +1,295 @@
+// The service worker: holds the one native port to the host program
+// (formtab), forwards the top frame's navigation events to it, runs the
+// commands of the popup, and carries out what the host answers (changes to
+// the page, navigation, a new window, the badge).
+//
+// Addresses and titles always come from the browser (webNavigation details,
+// tabs.get), never from a page; the content script gives nothing but its
+// document's snapshot, and the changes go back to that same document.
+"use strict";
+
+const kHostName = "org.keyward.formtab";
+const kRetryFirstMs = 1000;
+const kRetryMostMs = 30000;
+
+// ---- The native port ------------------------------------------------------
+
+let port = null;
+let nextSeq = 1;
+const waiting = new Map(); // seq -> {resolve, reject}
+let retryMs = kRetryFirstMs;
+let retryTimer = null;
+
+function connect() {
+  if (port) return port;
+  clearTimeout(retryTimer);
+  retryTimer = null;
+  const opened = chrome.runtime.connectNative(kHostName);
+  port = opened;
+  opened.onMessage.addListener((message) => {
+    retryMs = kRetryFirstMs;
+    onHostMessage(message);
+  });
+  opened.onDisconnect.addListener(() => {
+    const why = chrome.runtime.lastError?.message || "the host program ended";
+    if (port === opened) port = null;
+    for (const { reject } of waiting.values()) reject(new Error(why));
+    waiting.clear();
+    // Back again after a pause that grows while the host keeps failing.
+    retryTimer = setTimeout(connect, retryMs);
+    retryMs = Math.min(retryMs * 2, kRetryMostMs);
+  });
+  return opened;
+}
+
+function onHostMessage(message) {
+  if (message?.type === "reply" && waiting.has(message.seq)) {
+    const { resolve } = waiting.get(message.seq);
+    waiting.delete(message.seq);
+    resolve(message);
+  } else if (message?.type === "badge" && Number.isInteger(message.tab)) {
+    setBadge(message.tab, message.count);
+  }
+}
+
+// Sends a request and resolves with the host's reply to it.
+function request(message) {
+  return new Promise((resolve, reject) => {
+    const seq = nextSeq++;
+    waiting.set(seq, { resolve, reject });
+    try {
+      connect().postMessage({ ...message, seq });
+    } catch (error) {
+      waiting.delete(seq);
+      reject(error);
+    }
+  });
+}
+
+// ---- Pages ----------------------------------------------------------------
+
+function isWebAddress(url) {
+  return typeof url === "string" && /^https?:\/\//i.test(url);
+}
+
+// The top document of a tab as the browser knows it: address, title and the
+// document's id, to which the changes are tied.
+async function topDocument(tabId) {
+  const [tab, frame] = await Promise.all([
+    chrome.tabs.get(tabId),
+    chrome.webNavigation.getFrame({ tabId, frameId: 0 }).catch(() => null),
+  ]);
+  return { url: tab.url || "", title: tab.title || "", documentId: frame?.documentId };
+}
+
+function toDocument(tabId, documentId, message) {
+  const options = documentId ? { documentId } : { frameId: 0 };
+  return chrome.tabs.sendMessage(tabId, message, options);
+}
+
+// The snapshot of the tab's top document, or null when its content script
+// cannot be reached (the content script answers on web pages only).
+async function askSnapshot(tabId, documentId) {
+  try {
+    return (await toDocument(tabId, documentId, { type: "snapshot" }))?.page ?? null;
+  } catch {
+    // Opened before the extension was there: put the script in, ask again.
+    try {
+      await chrome.scripting.executeScript({ target: { tabId, frameIds: [0] }, files: ["content.js"] });
+      return (await toDocument(tabId, documentId, { type: "snapshot" }))?.page ?? null;
+    } catch {
+      return null;
+    }
+  }
+}
+
+function snapshot(tabId, url, documentId) {
+  return isWebAddress(url) ? askSnapshot(tabId, documentId) : Promise.resolve(null);
+}
+
+// The top document and its snapshot, asked for at once. Should the tab move
+// on meanwhile, the snapshot may be of the newer document: the changes made
+// from it go to the document whose id was read, which then no longer takes
+// them, so nothing is filled into a page it was not meant for.
+async function documentAndSnapshot(tabId) {
+  const [top, page] = await Promise.all([topDocument(tabId), askSnapshot(tabId)]);
+  return { ...top, page: isWebAddress(top.url) ? page : null };
+}
+
+async function applyChanges(tabId, documentId, changes) {
+  if (!Array.isArray(changes) || changes.length === 0) return;
+  try {
+    await toDocument(tabId, documentId, { type: "apply", changes });
+  } catch (error) {
+    // The document has gone (the page moved on): nothing is filled.
+    console.warn("changes not applied:", error.message);
+  }
+}
+
+// ---- Badge and hiding -----------------------------------------------------
+
+const badgeCounts = new Map(); // tab -> count, kept to show again after Hide
+let hidden = false;
+const ready = chrome.storage.local.get("hidden").then((stored) => {
+  hidden = stored.hidden === true;
+});
+
+function setBadge(tabId, count) {
+  const n = Number.isInteger(count) && count > 0 ? count : 0;
+  badgeCounts.set(tabId, n);
+  if (hidden) return;
+  chrome.action.setBadgeText({ tabId, text: n > 0 ? String(n) : "" }).catch(() => {});
+}
+
+// An extension cannot take its own button off the browser's toolbar (only
+// the user can unpin it), so Hide Toolbar does what is left: the popup's band
+// no longer opens and the badges go; a click on the button shows them again.
+async function hideToolbar() {
+  hidden = true;
+  await chrome.storage.local.set({ hidden: true });
+  await chrome.action.setPopup({ popup: "" });
+  await chrome.action.setTitle({ title: "Zorvik Password Manager (hidden): click to show" });
+  for (const tabId of badgeCounts.keys()) chrome.action.setBadgeText({ tabId, text: "" }).catch(() => {});
+}
+
+async function showToolbar() {
+  hidden = false;
+  await chrome.storage.local.set({ hidden: false });
+  await chrome.action.setPopup({ popup: "popup.html" });
+  await chrome.action.setTitle({ title: "Zorvik Password Manager" });
+  for (const [tabId, n] of badgeCounts) setBadge(tabId, n);
+}
+
+chrome.action.onClicked.addListener(async (tab) => {
+  await showToolbar();
+  chrome.action.openPopup({ windowId: tab.windowId }).catch(() => {});
+});
+
+chrome.tabs.onRemoved.addListener((tabId) => {
+  badgeCounts.delete(tabId);
+  handledCompletions.delete(tabId);
+});
+
+// ---- What the host answers ------------------------------------------------
+
+async function carryOut(tabId, documentId, reply) {
+  if (reply.state) setBadge(tabId, reply.state.badge);
+  await applyChanges(tabId, documentId, reply.changes);
+  if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
+  if (isWebAddress(reply.openWindow)) await chrome.windows.create({ url: reply.openWindow });
+  if (reply.hide === true) await hideToolbar();
+  await welcomeOnce(reply);
+}
+
+// The host asks for the welcome page once, on the first start after it was
+// registered; any reply may carry that.
+async function welcomeOnce(reply) {
+  if (reply.welcome === true) await chrome.tabs.create({ url: chrome.runtime.getURL("welcome.html") });
+}
+
+// ---- The event sink -------------------------------------------------------
+
+// Events of one tab are sent in the order they came, so that a document's
+// "completed" never overtakes its "navigated".
+const tabQueues = new Map();
+function inTabOrder(tabId, work) {
+  const previous = tabQueues.get(tabId) || Promise.resolve();
+  const next = previous.then(work).catch((error) => console.warn(error.message));
+  tabQueues.set(tabId, next);
+  next.finally(() => {
+    if (tabQueues.get(tabId) === next) tabQueues.delete(tabId);
+  });
+  return next;
+}
+
+chrome.webNavigation.onCommitted.addListener((details) => {
+  if (details.frameId !== 0) return;
+  inTabOrder(details.tabId, async () => {
+    await ready;
+    const reply = await request({ type: "navigated", tab: details.tabId, url: details.url });
+    if (reply.state) setBadge(details.tabId, reply.state.badge);
+    await welcomeOnce(reply);
+  });
+});
+
+// The address of the last top document of each tab whose completion the host
+// has answered and whose answer was carried out.
+const handledCompletions = new Map();
+
+chrome.webNavigation.onCompleted.addListener((details) => {
+  if (details.frameId !== 0) return;
+  inTabOrder(details.tabId, async () => {
+    await ready;
+    const tab = await chrome.tabs.get(details.tabId);
+    const page = await snapshot(details.tabId, details.url, details.documentId);
+    const reply = await request({
+      type: "completed",
+      tab: details.tabId,
+      url: details.url,
+      title: tab.title || "",
+      page,
+    });
+    await carryOut(details.tabId, details.documentId, reply);
+    handledCompletions.set(details.tabId, details.url);
+  });
+});
+
+// ---- Commands (the popup calls these; so do the tests) --------------------
+
+// The host's state for the tab's page; with formId, also the per-form menu of
+// that web form.
+async function getState(tabId, formId) {
+  await ready;
+  const { url } = await topDocument(tabId);
+  const message = { type: "state", tab: tabId, url };
+  if (Number.isInteger(formId)) message.form = formId;
+  const reply = await request(message);
+  if (reply.state) setBadge(tabId, reply.state.badge);
+  await welcomeOnce(reply);
+  return reply.state ?? null;
+}
+
+// Runs command id (with formId for the per-form commands) on the tab's page
+// and carries out the answer; resolves with the host's reply.
+async function runCommand(tabId, id, formId) {
+  await ready;
+  const { url, title, documentId, page } = await documentAndSnapshot(tabId);
+  const message = { type: "command", tab: tabId, url, title, page, id };
+  if (Number.isInteger(formId)) message.form = formId;
+  const reply = await request(message);
+  await carryOut(tabId, documentId, reply);
+  return reply;
+}
+
+globalThis.getState = getState;
+globalThis.runCommand = runCommand;
+globalThis.isHidden = () => hidden;
+globalThis.handledCompletion = (tabId) => handledCompletions.get(tabId) ?? null;
+
+// Whether a message comes from a page of this extension (the popup), not
+// from a content script, whose sender is the web page it runs in.
+function fromOurPage(sender) {
+  return sender.id === chrome.runtime.id && typeof sender.url === "string" && sender.url.startsWith(ownOrigin);
+}
+const ownOrigin = chrome.runtime.getURL("");
+
+// The popup asks for the state and starts commands. A command may open a
+// dialog on the desktop, which closes the popup: it is answered at once and
+// runs on here.
+chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (!fromOurPage(sender)) return false;
+  if (message?.type === "state") {
+    getState(message.tab, message.form).then(
+      (state) => sendResponse({ state }),
+      (error) => sendResponse({ error: error.message }),
+    );
+    return true;
+  }
+  if (message?.type === "command" && Number.isInteger(message.tab) && Number.isInteger(message.id)) {
+    runCommand(message.tab, message.id, message.form).catch((error) => console.warn(error.message));
+    sendResponse({ started: true });
+  }
+  return false;
+});
+
+connect();

@@ -1,0 +1,514 @@
+#include "toolbar/formtab_host.h"
+
+#include <sys/utsname.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/frame/constants.h"
+#include "core/webforms/memory_page.h"
+#include "platform/secure_memory.h"
+#include "toolbar/snapshot.h"
+
+namespace keyward::formtab {
+namespace {
+
+constexpr int kHelpContext = 1040;
+constexpr int kToolbarHelpContext = 1544;
+constexpr int kPendingLogin = 4;  // fill and submit
+constexpr int kPendingFill = 6;   // fill only
+
+// The seven operations by default action code; the web forms manager and the
+// per-form commands use codes of their own for the same operations.
+int DefaultCodeOfManagerCode(int managerCode) {
+  switch (managerCode) {
+    case 3:
+      return kActionGoAndLogin;
+    case 4:
+      return kActionLoginInNewWindow;
+    case 6:
+      return kActionFillInNewWindow;
+    case 7:
+      return kActionLoginCurrentForm;
+    case 2:
+      return kActionFillCurrentForm;
+    case 5:
+      return kActionGoTo;
+    default:
+      return kActionGoAndFill;
+  }
+}
+
+// The per-form commands 110, 112, ... 122 stand for the actions 1 to 7 in
+// order; 220 to 226 set them as the default.
+int ActionOfPerFormCommand(int command) { return (command - kCmdGoAndLogin) / 2 + kActionGoAndLogin; }
+
+QJsonObject Item(int id, const char* text, bool greyed = false, bool checked = false) {
+  return QJsonObject{{"id", id}, {"text", text}, {"greyed", greyed}, {"checked", checked}};
+}
+QJsonObject Item(int id, const std::string& text) {
+  return QJsonObject{
+      {"id", id}, {"text", QString::fromStdString(text)}, {"greyed", false}, {"checked", false}};
+}
+// A web form of a list: its command, name and object id (the extension
+// asks for the per-form menu of that object).
+QJsonObject WebFormItem(int id, const WebFormEntry& entry) {
+  QJsonObject item = Item(id, entry.name);
+  item.insert("object", entry.objectId);
+  return item;
+}
+QJsonObject Separator() { return QJsonObject{{"separator", true}}; }
+QJsonObject Submenu(const char* text, QJsonArray items) {
+  return QJsonObject{{"text", text}, {"items", items}};
+}
+
+// The per-form operations in menu order: command, its text, default code.
+struct Operation {
+  int command;
+  const char* text;
+};
+constexpr Operation kOperations[] = {
+    {kCmdGoAndLogin, "Go & Login"},
+    {kCmdLoginInNewWindow, "Login in New Window"},
+    {kCmdGoAndFill, "Go & Fill"},
+    {kCmdFillInNewWindow, "Fill in New Window"},
+    {kCmdLoginCurrentForm, "Login Current Form"},
+    {kCmdFillCurrentForm, "Fill Current Form"},
+    {kCmdGoTo, "Go to"},
+};
+
+std::string OperatingSystem() {
+  struct utsname name {};
+  if (uname(&name) != 0) return "";
+  return std::string(name.sysname) + " " + name.release + " (" + name.version + ") " + name.machine + "\n";
+}
+
+}  // namespace
+
+bool IsWebAddress(const std::string& address) {
+  const QString lower = QString::fromStdString(address).toLower();
+  return lower.startsWith("http://") || lower.startsWith("https://");
+}
+
+FormtabHost::FormtabHost(ToolbarSession& session, CoreLibrary& core) : session_(session), core_(core) {
+  RefreshAllList();
+}
+
+FormtabHost::~FormtabHost() = default;
+
+QJsonObject FormtabHost::Handle(const QJsonObject& request) {
+  QJsonObject reply{{"type", "reply"}, {"seq", request.value("seq").toInt(-1)}};
+  const QString type = request.value("type").toString();
+  Tab& tab = tabs_[request.value("tab").toInt(-1)];
+  // The address is the browser's, of the tab; a page that is not on the web
+  // is one the band does not work on.
+  const std::string address = request.value("url").toString().toStdString();
+  tab.address = IsWebAddress(address) ? address : "";
+  const int formObject = request.value("form").toInt(-1);
+
+  Context context;
+  context.tab = &tab;
+  context.title = request.value("title").toString().toStdString();
+  std::unique_ptr<webforms::MemoryPage> page;
+  if (!tab.address.empty()) page = PageFromSnapshot(request.value("page"), tab.address, context.title);
+  context.page = page.get();
+
+  if (type == "navigated") {
+    RefreshPageList(tab);
+  } else if (type == "state") {
+    // The popup opens: its menus are built from these lists.
+    RefreshAllList();
+    RefreshPageList(tab);
+  } else if (type == "completed") {
+    RunCompleted(context);
+    RefreshPageList(tab);
+  } else if (type == "command") {
+    RunCommand(request.value("id").toInt(-1), formObject, context);
+    RefreshPageList(tab);
+  } else {
+    reply.insert("error", "unknown request type");
+  }
+  reply.insert("state", State(tab, formObject));
+  const Outcome& outcome = context.outcome;
+  if (!outcome.changes.isEmpty()) reply.insert("changes", outcome.changes);
+  if (!outcome.navigate.empty()) reply.insert("navigate", QString::fromStdString(outcome.navigate));
+  if (!outcome.openWindow.empty()) reply.insert("openWindow", QString::fromStdString(outcome.openWindow));
+  if (outcome.hide) reply.insert("hide", true);
+  // The first start after registering: the extension shows its welcome page
+  // once ("ietbfs", set by --register).
+  if (!welcomeAsked_) {
+    welcomeAsked_ = true;
+    if (std::atoi(session_.ReadSetting("General", "ietbfs").c_str()) != 0) {
+      session_.WriteSetting("General", "ietbfs", "0");
+      reply.insert("welcome", true);
+    }
+  }
+  return reply;
+}
+
+void FormtabHost::RunCompleted(Context& context) {
+  Tab& tab = *context.tab;
+  // The local pending fill lives until this tab's next page completes,
+  // whatever page that is.
+  const int localObject = std::exchange(tab.pendingObject, -1);
+  const bool localSubmit = std::exchange(tab.pendingSubmit, false);
+  if (context.page == nullptr || session_.databasePath().empty()) return;
+  // The new window's job goes to the first page that completes; it fills
+  // only a page of the web form's own site, and is dropped otherwise.
+  const auto [action, sharedObject] = session_.TakePending();
+  if ((action == kPendingLogin || action == kPendingFill) && sharedObject != -1 &&
+      MatchesPage(sharedObject, tab.address)) {
+    Fill(sharedObject, action == kPendingLogin, context);
+  }
+  if (localObject != -1 && MatchesPage(localObject, tab.address)) Fill(localObject, localSubmit, context);
+}
+
+bool FormtabHost::NeedsLogOn() { return session_.DatabaseFileExists(true) && session_.EnsureLogOn(); }
+
+void FormtabHost::RunCommand(int id, int formObject, Context& context) {
+  Tab& tab = *context.tab;
+  if (id >= kCmdFillMenuFirst && id <= kCmdFillMenuLast) {
+    const auto position = static_cast<size_t>(id - kCmdFillMenuFirst);
+    if (position >= tab.pageList.size() || !NeedsLogOn()) return;
+    Fill(tab.pageList[position].objectId, false, context);
+    return;
+  }
+  if (id >= kCmdWebFormsMenuFirst && id <= kCmdWebFormsMenuLast) {
+    const auto position = static_cast<size_t>(id - kCmdWebFormsMenuFirst);
+    if (position >= allList_.size() || !NeedsLogOn()) return;
+    const int objectId = allList_[position].objectId;
+    int action = kActionGoAndFill;
+    if (auto get = core_.Find<KwGetWebFormActionFn>("GetWebFormAction")) {
+      get(&action, objectId, session_.CurrentLogOn().userId, session_.databasePath().c_str());
+    }
+    RunOperation(action, objectId, WebFormAddress(objectId), context);
+    return;
+  }
+  if (id >= kCmdSetDefaultFirst && id <= kCmdSetDefaultLast) {
+    if (formObject == -1 || !NeedsLogOn()) return;
+    if (auto set = core_.Find<KwSetWebFormActionFn>("SetWebFormAction")) {
+      set(id - (kCmdSetDefaultFirst - 1), formObject, session_.CurrentLogOn().userId,
+          session_.databasePath().c_str());
+    }
+    return;
+  }
+  switch (id) {
+    case kCmdGoAndLogin:
+    case kCmdLoginInNewWindow:
+    case kCmdGoAndFill:
+    case kCmdFillInNewWindow:
+    case kCmdLoginCurrentForm:
+    case kCmdFillCurrentForm:
+      if (formObject == -1 || !NeedsLogOn()) return;
+      RunOperation(ActionOfPerFormCommand(id), formObject, WebFormAddress(formObject), context);
+      return;
+    case kCmdGoTo:
+      // Only goes there: no database or log-on needed.
+      if (formObject != -1) RunOperation(kActionGoTo, formObject, WebFormAddress(formObject), context);
+      return;
+    case kCmdFill:
+      if (tab.pageList.empty() || !NeedsLogOn()) return;
+      Fill(tab.pageList.front().objectId, false, context);
+      return;
+    case kCmdSave: {
+      if (!session_.DatabaseFileExists(true) || context.page == nullptr) return;
+      if (!session_.EnsureLogOn()) return;
+      auto save = core_.Find<KwRunSaveWebFormFn>("RunSaveWebForm");
+      if (save == nullptr) return;
+      ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+      int result = 0;
+      save(&result, context.title.c_str(), tab.address.c_str(), session_.databasePath().c_str(),
+           logOn.userKey.c_str(), logOn.userId, context.page, logOn.rights.data());
+      platform::WipeString(logOn.userKey);
+      if (result == 1) RefreshAllList();
+      return;
+    }
+    case kCmdEditWebForms: {
+      if (!NeedsLogOn()) return;
+      const host::Library* lib = core_.Get();
+      auto run = core_.Find<KwRunWebFormsDlgFn>("RunWebFormsDlg");
+      if (lib == nullptr || run == nullptr) return;
+      ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+      int code = -1;
+      int objectId = -1;
+      host::OutString address(*lib);
+      run(&code, &objectId, session_.databasePath().c_str(), session_.settingsPath().c_str(),
+          logOn.userKey.c_str(), logOn.userId, logOn.rights.data(), address.get());
+      platform::WipeString(logOn.userKey);
+      RefreshAllList();
+      if (objectId != -1) RunOperation(DefaultCodeOfManagerCode(code), objectId, address.str(), context);
+      return;
+    }
+    case kCmdDesktopProgram:
+      session_.StartDesktopProgram();
+      return;
+    case kCmdNew:
+      if (session_.NewDatabase()) {
+        session_.RememberDatabase();
+        RefreshAllList();
+      }
+      return;
+    case kCmdOpen: {
+      const std::string chosen = session_.ChooseDatabaseFile();
+      if (chosen.empty()) return;
+      session_.setDatabasePath(chosen);
+      // Everyone logs on again, to the database chosen.
+      session_.Lock();
+      if (session_.EnsureLogOn()) {
+        session_.RememberDatabase();
+      }
+      RefreshAllList();
+      return;
+    }
+    case kCmdLock:
+      session_.Lock();
+      return;
+    case kCmdPasswordGenerator: {
+      const host::Library* lib = core_.Get();
+      auto run = core_.Find<KwRunPasswordGeneratorFn>("RunPasswordGenerator");
+      if (lib == nullptr || run == nullptr) return;
+      host::OutString password(*lib);
+      int result = 0;
+      run(session_.settingsPath().c_str(), password.get(), &result, 1);
+      return;
+    }
+    case kCmdProperties: {
+      if (!session_.DatabaseFileExists(true)) return;
+      auto run = core_.Find<KwRunDBPropertiesDlgFn>("RunDBPropertiesDlg");
+      if (run == nullptr) return;
+      ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+      int result = 0;
+      run(&result, logOn.userId == -1 ? 1 : 0, session_.databasePath().c_str(), logOn.userKey.c_str());
+      platform::WipeString(logOn.userKey);
+      return;
+    }
+    case kCmdHelp:
+    case kCmdToolbarHelp:
+      if (auto open = core_.Find<KwOpenHelpFileFn>("OpenHelpFile")) {
+        open(id == kCmdHelp ? kHelpContext : kToolbarHelpContext);
+      }
+      return;
+    case kCmdInformationRequest:
+    case kCmdBugReport:
+      SendMail(id == kCmdBugReport);
+      return;
+    case kCmdAbout:
+      if (auto about = core_.Find<KwRunAboutDlgFn>("RunAboutDlg")) about("Unknown Mode");
+      return;
+    case kCmdHideToolbar:
+      context.outcome.hide = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void FormtabHost::RunOperation(int code, int objectId, const std::string& address, Context& context) {
+  switch (code) {
+    case kActionGoAndLogin:
+      WebFormAction(objectId, false, true, context);
+      return;
+    case kActionLoginInNewWindow:
+      NewWindow(objectId, kPendingLogin, address, context);
+      return;
+    case kActionFillInNewWindow:
+      NewWindow(objectId, kPendingFill, address, context);
+      return;
+    case kActionLoginCurrentForm:
+      WebFormAction(objectId, true, true, context);
+      return;
+    case kActionFillCurrentForm:
+      WebFormAction(objectId, true, false, context);
+      return;
+    case kActionGoTo:
+      if (!context.tab->address.empty() && IsWebAddress(address)) context.outcome.navigate = address;
+      return;
+    default:
+      WebFormAction(objectId, false, false, context);
+      return;
+  }
+}
+
+void FormtabHost::WebFormAction(int objectId, bool fillNow, bool submit, Context& context) {
+  Tab& tab = *context.tab;
+  if (tab.address.empty()) return;
+  if (fillNow) {
+    Fill(objectId, submit, context);
+    return;
+  }
+  const std::string address = WebFormAddress(objectId);
+  if (!IsWebAddress(address)) return;
+  context.outcome.navigate = address;
+  tab.pendingObject = objectId;
+  tab.pendingSubmit = submit;
+}
+
+void FormtabHost::NewWindow(int objectId, int pendingAction, const std::string& address, Context& context) {
+  // A new window needs somewhere to go; its page takes the job.
+  if (!IsWebAddress(address)) return;
+  session_.SetPending(pendingAction, objectId);
+  context.outcome.openWindow = address;
+}
+
+void FormtabHost::Fill(int objectId, bool submit, Context& context) {
+  if (context.page == nullptr) return;
+  auto fill = core_.Find<KwGetWebFormDataFn>("GetWebFormData");
+  if (fill == nullptr) return;
+  ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+  const size_t before = context.page->changes().size();
+  fill(context.page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
+  platform::WipeString(logOn.userKey);
+  const auto& all = context.page->changes();
+  const QJsonArray made = ChangesToJson(
+      std::vector<webforms::PageChange>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
+  for (const QJsonValue& change : made) context.outcome.changes.append(change);
+}
+
+bool FormtabHost::MatchesPage(int objectId, const std::string& address) {
+  if (address.empty()) return false;
+  for (const WebFormEntry& entry : ListWebForms(address)) {
+    if (entry.objectId == objectId) return true;
+  }
+  return false;
+}
+
+std::string FormtabHost::WebFormAddress(int objectId) {
+  const host::Library* lib = core_.Get();
+  auto get = core_.Find<KwGetWebFormURLFn>("GetWebFormURL");
+  if (lib == nullptr || get == nullptr) return "";
+  host::OutString address(*lib);
+  get(objectId, address.get(), session_.databasePath().c_str());
+  return address.str();
+}
+
+std::vector<WebFormEntry> FormtabHost::ListWebForms(const std::string& address) {
+  std::vector<WebFormEntry> list;
+  const host::Library* lib = core_.Get();
+  auto get = core_.Find<KwGetCurrentWebFormsFn>("GetCurrentWebForms");
+  if (lib == nullptr || get == nullptr || !session_.DatabaseFileExists(false)) return list;
+  host::OutString names(*lib);
+  host::OutString ids(*lib);
+  get(names.get(), ids.get(), address.c_str(), session_.databasePath().c_str());
+  const QStringList nameTokens =
+      QString::fromStdString(names.str()).split(QRegularExpression("[\t\n\r]"), Qt::SkipEmptyParts);
+  const QStringList idTokens = QString::fromStdString(ids.str()).split(',', Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < nameTokens.size() && i < idTokens.size(); ++i) {
+    list.push_back({idTokens[i].toInt(), nameTokens[i].toStdString()});
+  }
+  std::stable_sort(list.begin(), list.end(), [](const WebFormEntry& a, const WebFormEntry& b) {
+    return QString::compare(QString::fromStdString(a.name), QString::fromStdString(b.name),
+                            Qt::CaseInsensitive) < 0;
+  });
+  return list;
+}
+
+void FormtabHost::RefreshPageList(Tab& tab) {
+  tab.pageList = tab.address.empty() ? std::vector<WebFormEntry>() : ListWebForms(tab.address);
+}
+
+void FormtabHost::RefreshAllList() {
+  allList_ = session_.databasePath().empty() ? std::vector<WebFormEntry>() : ListWebForms("");
+}
+
+void FormtabHost::SendMail(bool bugReport) {
+  auto version = core_.Find<KwGetAppVersionFn>("GetAppVersion");
+  auto send = core_.Find<KwSendEmailFn>("SendEmail");
+  if (version == nullptr || send == nullptr) return;
+  std::uint16_t major = 0, minor = 0, third = 0, fourth = 0;
+  version(&major, &minor, &third, &fourth, "keyward");
+  std::string versionText = std::to_string(major) + "." + std::to_string(minor);
+  if (third != 0) versionText += " Build: " + std::to_string(third);
+  const std::string subject =
+      bugReport ? "Password Manager - Bug Report" : "Password Manager - Information Request";
+  std::string body = std::string("Hello Password Manager developers,\n\rI'm using ") + kProductName +
+                     " Version " + versionText;
+  if (bugReport) {
+    body +=
+        "\n\rand would like to report a bug.\n\r\n\rThe bug description: \n\r\n\rSteps to reproduce the "
+        "bug:\n\r\n\r\n\r\n\rMy operating system - " +
+        OperatingSystem();
+  } else {
+    body += "\n\rand would like to obtain some more information about your program. ";
+  }
+  send(nullptr, kSupportAddress, subject.c_str(), body.c_str(), nullptr);
+}
+
+QJsonArray FormtabHost::MainMenu() {
+  const bool hasDatabase = session_.DatabaseFileExists(false);
+  QJsonArray menu{Item(kCmdDesktopProgram, "Zorvik Password Manager"),
+                  Separator(),
+                  Item(kCmdNew, "New..."),
+                  Item(kCmdOpen, "Open..."),
+                  Separator(),
+                  Item(kCmdLock, "Lock", !hasDatabase || !session_.LoggedOn()),
+                  Item(kCmdPasswordGenerator, "Password Generator...")};
+  if (!session_.databasePath().empty()) menu.append(Item(kCmdProperties, "Properties..."));
+  menu.append(Submenu(
+      "Help", QJsonArray{Item(kCmdHelp, "Help"), Item(kCmdToolbarHelp, "Toolbar Help"), Separator(),
+                         Item(kCmdInformationRequest, "Information Request"),
+                         Item(kCmdBugReport, "Bug Report"), Separator(), Item(kCmdAbout, "About...")}));
+  menu.append(Separator());
+  menu.append(Item(kCmdHideToolbar, "Hide Toolbar"));
+  return menu;
+}
+
+QJsonArray FormtabHost::PerFormMenu(int objectId) {
+  int action = kActionGoAndFill;
+  const ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+  if (auto get = core_.Find<KwGetWebFormActionFn>("GetWebFormAction"); get != nullptr && logOn.userId != -1) {
+    get(&action, objectId, logOn.userId, session_.databasePath().c_str());
+  }
+  if (action < kActionGoAndLogin || action > kActionGoTo) action = kActionGoAndFill;
+  QJsonArray menu;
+  QJsonArray defaults;
+  for (const Operation& operation : kOperations) {
+    menu.append(Item(operation.command, operation.text));
+    const int code = ActionOfPerFormCommand(operation.command);
+    defaults.append(Item(kCmdSetDefaultFirst + code - 1, operation.text, false, code == action));
+  }
+  menu.append(Separator());
+  menu.append(Submenu("Set Default Action", defaults));
+  return menu;
+}
+
+QJsonObject FormtabHost::State(const Tab& tab, int formObject) {
+  const bool hasDatabase = session_.DatabaseFileExists(false);
+  const bool loggedOn = session_.LoggedOn();
+  const char* image = loggedOn || session_.HostSessionPublished() ? "loggedOn"
+                      : hasDatabase                               ? "locked"
+                                                                  : "none";
+  QJsonArray webForms{Item(kCmdEditWebForms, "Edit..."), Separator()};
+  for (size_t i = 0; i < allList_.size(); ++i) {
+    webForms.append(WebFormItem(kCmdWebFormsMenuFirst + static_cast<int>(i), allList_[i]));
+  }
+  QJsonObject fill{{"mode", "hidden"}, {"text", "Fill"}, {"items", QJsonArray()}};
+  if (hasDatabase && tab.pageList.size() == 1) {
+    fill = QJsonObject{{"mode", "single"},
+                       {"text", QString::fromStdString(tab.pageList.front().name)},
+                       {"object", tab.pageList.front().objectId},
+                       {"items", QJsonArray()}};
+  } else if (hasDatabase && tab.pageList.size() > 1) {
+    QJsonArray items;
+    for (size_t i = 0; i < tab.pageList.size(); ++i) {
+      items.append(WebFormItem(kCmdFillMenuFirst + static_cast<int>(i), tab.pageList[i]));
+    }
+    fill = QJsonObject{{"mode", "menu"}, {"text", "Fill"}, {"items", items}};
+  }
+  QJsonObject state{{"loggedOn", loggedOn},
+                    {"hasDatabase", hasDatabase},
+                    {"mainImage", image},
+                    {"mainMenu", MainMenu()},
+                    {"webForms", webForms},
+                    {"fill", fill},
+                    {"badge", static_cast<int>(tab.pageList.size())}};
+  if (formObject != -1) state.insert("perForm", PerFormMenu(formObject));
+  return state;
+}
+
+}  // namespace keyward::formtab

@@ -1,0 +1,138 @@
+#pragma once
+// The browser part's logic: answers the extension's requests ("navigated",
+// "completed", "state", "command"), one at a time, each with exactly one
+// reply. The requests and replies are those of the contract between the
+// extension and formtab; the commands are the band's: the main menu, Save,
+// the web form lists, the Fill button and the per-form actions.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolbar/session.h"
+
+namespace keyward::webforms {
+class MemoryPage;
+}
+
+namespace keyward::formtab {
+
+// Command ids of the band.
+enum Command {
+  kCmdGoAndLogin = 110,
+  kCmdMainButton = 111,
+  kCmdLoginInNewWindow = 112,
+  kCmdGoAndFill = 114,
+  kCmdHelp = 115,
+  kCmdFillInNewWindow = 116,
+  kCmdSave = 117,
+  kCmdLoginCurrentForm = 118,
+  kCmdFillCurrentForm = 120,
+  kCmdInformationRequest = 121,
+  kCmdGoTo = 122,
+  kCmdWebForms = 123,
+  kCmdBugReport = 126,
+  kCmdFill = 127,
+  kCmdOpen = 105,
+  kCmdProperties = 107,
+  kCmdDesktopProgram = 109,
+  kCmdPasswordGenerator = 131,
+  kCmdLock = 142,
+  kCmdNew = 209,
+  kCmdSetDefaultFirst = 220,  // 220 to 226: default action 1 to 7
+  kCmdSetDefaultLast = 226,
+  kCmdFillMenuFirst = 501,  // 501 + position in the page's list
+  kCmdFillMenuLast = 600,
+  kCmdWebFormsMenuFirst = 601,  // 601 + position in the list of all
+  kCmdWebFormsMenuLast = 800,
+  kCmdToolbarHelp = 1004,
+  kCmdAbout = 1005,
+  kCmdHideToolbar = 1006,
+  kCmdEditWebForms = 1007,
+};
+
+// A user's default action for a web form, as stored (1 to 7; any other
+// code is taken for Go && Fill).
+enum DefaultAction {
+  kActionGoAndLogin = 1,
+  kActionLoginInNewWindow = 2,
+  kActionGoAndFill = 3,
+  kActionFillInNewWindow = 4,
+  kActionLoginCurrentForm = 5,
+  kActionFillCurrentForm = 6,
+  kActionGoTo = 7,
+};
+
+// A web form of a list: object id and name.
+struct WebFormEntry {
+  int objectId;
+  std::string name;
+};
+
+class FormtabHost {
+ public:
+  explicit FormtabHost(ToolbarSession& session, CoreLibrary& core);
+  ~FormtabHost();
+
+  // The reply to one request ({"type":"reply","seq":n,...}).
+  QJsonObject Handle(const QJsonObject& request);
+
+ private:
+  // What the band knows of one tab.
+  struct Tab {
+    std::string address;
+    std::vector<WebFormEntry> pageList;
+    int pendingObject = -1;  // the local pending fill
+    bool pendingSubmit = false;
+  };
+  // What a command hands back besides the state.
+  struct Outcome {
+    QJsonArray changes;
+    std::string navigate;
+    std::string openWindow;
+    bool hide = false;
+  };
+  // The request being served: its tab and page.
+  struct Context {
+    Tab* tab = nullptr;
+    webforms::MemoryPage* page = nullptr;  // null: no page to read or fill
+    std::string title;
+    Outcome outcome;
+  };
+
+  void RunCompleted(Context& context);
+  void RunCommand(int id, int formObject, Context& context);
+  bool NeedsLogOn();
+
+  // The operations of the default action codes 1 to 7.
+  void RunOperation(int defaultActionCode, int objectId, const std::string& address, Context& context);
+  void WebFormAction(int objectId, bool fillNow, bool submit, Context& context);
+  void NewWindow(int objectId, int pendingAction, const std::string& address, Context& context);
+  void Fill(int objectId, bool submit, Context& context);
+  // Whether the web form may fill the page at address: it is one of the
+  // page's web forms, as the core lists them.
+  bool MatchesPage(int objectId, const std::string& address);
+  std::string WebFormAddress(int objectId);
+  void SendMail(bool bugReport);
+
+  std::vector<WebFormEntry> ListWebForms(const std::string& address);
+  void RefreshPageList(Tab& tab);
+  void RefreshAllList();
+
+  QJsonObject State(const Tab& tab, int formObject);
+  QJsonArray MainMenu();
+  QJsonArray PerFormMenu(int objectId);
+
+  ToolbarSession& session_;
+  CoreLibrary& core_;
+  std::map<int, Tab> tabs_;
+  std::vector<WebFormEntry> allList_;
+  bool welcomeAsked_ = false;
+};
+
+// A web address the band works on: http or https.
+bool IsWebAddress(const std::string& address);
+
+}  // namespace keyward::formtab
