@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/library.h"
