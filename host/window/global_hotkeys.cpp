@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/library.h"
@@ -35,7 +36,11 @@ std::string SlotKey(const char* name, int slot) { return name + std::to_string(s
 
 HotkeyDisplay CurrentHotkeyDisplay() {
   HotkeyDisplay display;
-  display.wayland = QGuiApplication::platformName() == QStringLiteral("wayland");
+  // Under Xwayland the X server sees neither the keys nor the windows of
+  // the session's own programs: a grab there would seem to work and not.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  display.wayland = QGuiApplication::platformName() == QStringLiteral("wayland") ||
+                    (wayland != nullptr && *wayland != '\0');
   const char* x11 = std::getenv("DISPLAY");
   if (!display.wayland && x11 != nullptr) display.x11 = x11;
   return display;

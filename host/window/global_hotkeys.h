@@ -29,7 +29,8 @@ struct HotkeyDisplay {
   bool wayland = false;  // a Wayland session: neither grabbing nor typing is possible
   std::string x11;       // the X display's name; "" for none
 };
-// The session the application runs in: Qt's platform and $DISPLAY.
+// The session the application runs in: Wayland when Qt draws there or
+// $WAYLAND_DISPLAY names a compositor, else the X display of $DISPLAY.
 HotkeyDisplay CurrentHotkeyDisplay();
 
 // What the user is told where global hotkeys cannot work.

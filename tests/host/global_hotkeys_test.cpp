@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "core/db/field_ids.h"
@@ -204,6 +205,28 @@ TEST(GlobalHotkeysWayland, SaysOnceThatTheyCannotWorkThere) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(QString::fromStdString(boxes.shown[0].text), host::HotkeysUnavailableText());
   EXPECT_EQ(boxes.shown[0].caption, "Zorvik Password Manager");
+}
+
+TEST(GlobalHotkeysWayland, AWaylandSessionIsToldFromAnXDisplay) {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland != nullptr ? wayland : "";
+  const char* x11 = std::getenv("DISPLAY");
+  const std::string savedX11 = x11 != nullptr ? x11 : "";
+  setenv("DISPLAY", ":7", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  host::HotkeyDisplay display = host::CurrentHotkeyDisplay();
+  EXPECT_FALSE(display.wayland);
+  EXPECT_EQ(display.x11, ":7");
+  // Xwayland: an X display inside a Wayland session.
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  display = host::CurrentHotkeyDisplay();
+  EXPECT_TRUE(display.wayland);
+  EXPECT_EQ(display.x11, "");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(host::CurrentHotkeyDisplay().x11, "");
+  if (!savedWayland.empty()) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  if (!savedX11.empty()) setenv("DISPLAY", savedX11.c_str(), 1);
 }
 
 // The message as the user sees it (KW_RENDER_DIR: saved as a picture).
