@@ -239,13 +239,13 @@ TEST(MainWindow, SearchFindsNamesAndFieldValuesButNoPasswords) {
   };
   for (const auto& search : kSearches) {
     box.setText(search.typed);
-    QTRY_VERIFY_WITH_TIMEOUT(window.Objects().ShowsSearch(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.Objects().ObjectCount(), search.found, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.Objects().ShowsSearch(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.Objects().ObjectCount() == search.found; }, 2000));
     EXPECT_TRUE(window.CountText().contains("found")) << window.CountText().toStdString();
   }
   // Clearing the box shows the folder again.
   box.clear();
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Objects().ShowsSearch(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Objects().ShowsSearch(); }, 2000));
   EXPECT_EQ(window.Objects().ShownFolder(), 3);
   EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[3]);
 }
@@ -294,13 +294,13 @@ TEST(MainWindow, CopyPutsTheValueMarkedSecretAndClearsItLater) {
   EXPECT_EQ(clipboard->text(), "Pw-codehost-4");
   ASSERT_NE(clipboard->mimeData(), nullptr);
   EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
-  QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == QString(); }, 3000));
 
   window.Actions().copyUserName->trigger();
   EXPECT_EQ(clipboard->text(), "ann.codehost");
   window.Actions().copyAddress->trigger();
   EXPECT_EQ(clipboard->text(), "https://codehost.example/login");
-  QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == QString(); }, 3000));
 }
 
 TEST(MainWindow, ACopiedValueTheUserReplacedIsNotCleared) {
@@ -314,7 +314,7 @@ TEST(MainWindow, ACopiedValueTheUserReplacedIsNotCleared) {
   window.Copy(MainWindow::CopyKind::Password);
   EXPECT_TRUE(window.Clipboard().ClearPending());
   QGuiApplication::clipboard()->setText("the user's own text");
-  QTRY_VERIFY_WITH_TIMEOUT(!window.Clipboard().ClearPending(), 3000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Clipboard().ClearPending(); }, 3000));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
 }
 
