@@ -75,11 +75,12 @@ TEST(AboutBox, ExportShowsTheVersionsOfTheFilesBesideTheLibrary) {
   RunAboutDlg("Unknown Mode");
   platform::SetRunModalHook(nullptr);
   ASSERT_EQ(shown.size(), 1u);
-  // The host program beside the library carries the build's version; no
-  // toolbar is installed beside a build.
-  EXPECT_EQ(shown[0].first.toStdString(),
-            keyward::VersionLine({KW_VERSION_MAJOR, KW_VERSION_MINOR, KW_VERSION_THIRD, KW_VERSION_FOURTH}));
-  EXPECT_EQ(shown[0].second, "Version unknown");
+  // The host program and the toolbar (formtab) beside the library carry the
+  // build's version.
+  const std::string built =
+      keyward::VersionLine({KW_VERSION_MAJOR, KW_VERSION_MINOR, KW_VERSION_THIRD, KW_VERSION_FOURTH});
+  EXPECT_EQ(shown[0].first.toStdString(), built);
+  EXPECT_EQ(shown[0].second.toStdString(), built);
   EXPECT_TRUE(boxes.shown.empty());
 }
 

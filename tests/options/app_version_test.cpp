@@ -262,12 +262,12 @@ TEST(AppVersion, ExportReadsFilesBesideTheLibrary) {
   ASSERT_NE(library, nullptr) << dlerror();
   auto getAppVersion = reinterpret_cast<KwGetAppVersionFn>(dlsym(library, "GetAppVersion"));
   ASSERT_NE(getAppVersion, nullptr);
-  for (const char* name : {"libkeyward.so", "keyward"}) {
+  for (const char* name : {"libkeyward.so", "keyward", "formtab"}) {
     std::uint16_t major = 0, minor = 0, third = 0, fourth = 0;
     EXPECT_EQ(getAppVersion(&major, &minor, &third, &fourth, name), 1) << name;
     EXPECT_EQ((FileVersion{major, minor, third, fourth}), kProjectVersion) << name;
   }
-  for (const char* name : {"formtab", "no-such-file", "", "/proc/self/exe"}) {
+  for (const char* name : {"no-such-file", "", "/proc/self/exe"}) {
     std::uint16_t major = 9, minor = 9, third = 9, fourth = 9;
     EXPECT_EQ(getAppVersion(&major, &minor, &third, &fourth, name), 0) << name;
     EXPECT_EQ((FileVersion{major, minor, third, fourth}), (FileVersion{9, 9, 9, 9})) << name;
