@@ -168,6 +168,8 @@ chrome.action.onClicked.addListener(async (tab) => {
 chrome.tabs.onRemoved.addListener((tabId) => {
   badgeCounts.delete(tabId);
   handledCompletions.delete(tabId);
+  // The host forgets the tab too (its page list and a fill waiting for it).
+  request({ type: "closed", tab: tabId }).catch(() => {});
 });
 
 // ---- What the host answers ------------------------------------------------

@@ -105,6 +105,12 @@ FormtabHost::~FormtabHost() = default;
 QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   QJsonObject reply{{"type", "reply"}, {"seq", request.value("seq").toInt(-1)}};
   const QString type = request.value("type").toString();
+  if (type == "closed") {
+    // The tab is gone, and with it what the band knew of it: its page list
+    // and a fill still waiting for its page.
+    tabs_.erase(request.value("tab").toInt(-1));
+    return reply;
+  }
   Tab& tab = tabs_[request.value("tab").toInt(-1)];
   // The address is the browser's, of the tab; a page that is not on the web
   // is one the band does not work on.

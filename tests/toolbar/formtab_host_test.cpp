@@ -203,6 +203,16 @@ TEST_F(FormtabHostTest, APendingFillIsDroppedWhenThePageCompletesOnAnotherHost) 
   EXPECT_FALSE(Completed(3, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
 }
 
+// A closed tab's waiting fill goes with it: a new tab that the browser gives
+// the same id gets nothing.
+TEST_F(FormtabHostTest, AClosedTabsPendingFillIsForgotten) {
+  const int id = SaveLoginWebForm("Example");
+  Command(kCmdGoAndLogin, 4, "https://www.example.com/start", QJsonValue::Null, id);
+  const QJsonObject closed = Request(QJsonObject{{"type", "closed"}, {"tab", 4}});
+  EXPECT_FALSE(closed.contains("error"));
+  EXPECT_FALSE(Completed(4, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
+}
+
 TEST_F(FormtabHostTest, ANewWindowsJobGoesToTheFirstPageThatCompletesAndOnlyOnItsOwnSite) {
   const int id = SaveLoginWebForm("Example");
   const QJsonObject open = Command(kCmdLoginInNewWindow, 4, "https://www.example.com/", QJsonValue::Null, id);

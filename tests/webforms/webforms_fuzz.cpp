@@ -93,5 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   HtmlPage again(blank.Html(), address);
+  // libFuzzer may end by time without running atexit handlers: the scratch
+  // database goes after every input, so none is left in /dev/shm.
+  unlink(DatabasePath().c_str());
   return 0;
 }
