@@ -61,7 +61,10 @@ def colour_at(x, y):
     return colour
 
 
-def render(size):
+def render(size, draw=None):
+    """The picture draw(x, y) -> colour or None (x, y in 0..1), size x size,
+    as PNG filter-0 rows of RGBA, each pixel averaged over SAMPLES^2 points."""
+    draw = draw or colour_at
     rows = []
     for py in range(size):
         row = bytearray([0])  # filter: none
@@ -69,7 +72,7 @@ def render(size):
             r = g = b = a = 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    c = colour_at((px + (sx + 0.5) / SAMPLES) / size, (py + (sy + 0.5) / SAMPLES) / size)
+                    c = draw((px + (sx + 0.5) / SAMPLES) / size, (py + (sy + 0.5) / SAMPLES) / size)
                     if c is not None:
                         r += c[0]
                         g += c[1]

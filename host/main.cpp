@@ -1,7 +1,6 @@
 // keyward: the host program. Loads libkeyward.so from its own folder and
 // calls its exports; scripts and tests use it as their way in.
 #include <cstdio>
-#include <iostream>
 
 #include "host/commands.h"
 #include "host/password_input.h"
@@ -30,10 +29,7 @@ int RunOpen(const Library& lib, const Args& args) {
   if (args.PositionalCount() > 1) {
     start.userId = args.PositionalInt(1, "user id");
     if (args.IsSet("key-stdin")) {
-      std::string line;
-      if (!std::getline(std::cin, line)) throw std::runtime_error("no key on standard input");
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      start.userKey = KeyOfLine(std::move(line));
+      start.userKey = KeyOfLine(PasswordSource(true).Read(""));
     } else {
       start.userKey = BrowserKeyFor(file, *start.userId);
     }

@@ -7,15 +7,15 @@ writes locked, loggedon, save and webforms, each at 16 and 32 pixels
 (NAME-16.png, NAME-32.png). The extension's own icon (zorvik-N.png) is the
 desktop program's (desktop/make_icon.py). Drawn here for this project, with
 no picture of any other source; the files are committed, so the build does
-not run this. Pure Python (zlib only): each pixel is the mean of 4x4 samples.
+not run this. Pure Python (zlib only), rendered as the desktop icon is.
 """
 import math
 import os
-import struct
 import sys
-import zlib
 
-SAMPLES = 4
+# The desktop icon's renderer and PNG writer draw these too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop"))
+from make_icon import png, render  # noqa: E402
 
 # Tango colours.
 SKY = (0x34, 0x65, 0xA4)
@@ -99,44 +99,12 @@ PICTURES = {
 }
 
 
-def render(draw, size):
-    rows = []
-    for py in range(size):
-        row = bytearray([0])
-        for px in range(size):
-            r = g = b = a = 0.0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    colour = draw((px + (sx + 0.5) / SAMPLES) / size, (py + (sy + 0.5) / SAMPLES) / size)
-                    if colour is not None:
-                        r += colour[0]
-                        g += colour[1]
-                        b += colour[2]
-                        a += 1
-            if a:
-                row += bytes([round(r / a), round(g / a), round(b / a), round(255 * a / SAMPLES**2)])
-            else:
-                row += bytes(4)
-        rows.append(bytes(row))
-    return rows
-
-
-def png(rows, size):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
-            + chunk(b"IEND", b""))
-
-
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, draw in PICTURES.items():
         for size in (16, 32):
             with open(os.path.join(folder, f"{name}-{size}.png"), "wb") as out:
-                out.write(png(render(draw, size), size))
+                out.write(png(size, render(size, draw)))
 
 
 if __name__ == "__main__":
