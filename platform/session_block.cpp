@@ -18,11 +18,10 @@ constexpr mode_t kOwnerOnly = 0600;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-// Whether the open object may carry a session: a plain object of ours,
-// readable and writable by us alone, of a block's size.
+// Whether the open object may carry a session: private to us, of a block's
+// size.
 bool IsOurPrivateBlock(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == kOwnerOnly &&
-         st.st_size == static_cast<off_t>(kSessionBlockSize);
+  return IsPrivateToUs(st) && st.st_size == static_cast<off_t>(kSessionBlockSize);
 }
 
 // Removes what holds objectName when it is ours (left by a program that
@@ -42,6 +41,10 @@ bool RemoveOurStaleObject(const std::string& objectName) {
 }
 
 }  // namespace
+
+bool IsPrivateToUs(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == kOwnerOnly;
+}
 
 std::string SessionBlockObjectName(std::string_view name) {
   return "/" + std::string(name) + "." + std::to_string(geteuid());

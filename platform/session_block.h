@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace platform {
 
 inline constexpr std::size_t kSessionBlockSize = 256;
@@ -31,6 +33,10 @@ inline constexpr char kBrowserUserKeyBlock[] = "ZorvikFormtabUserStringMappingFi
 // The shared-memory object's name of a block for the current user:
 // "/" + name + "." + user id.
 std::string SessionBlockObjectName(std::string_view name);
+
+// Whether an open shared-memory object is a plain one of ours, readable and
+// writable by us alone (mode 0600): the only kind a session may be kept in.
+bool IsPrivateToUs(const struct stat& st);
 
 // Why a block could not be made; what() says which block and why.
 class SessionBlockError : public std::runtime_error {

@@ -98,7 +98,7 @@ SharedSession::SharedSession(std::string_view name) : objectName_(SessionBlockOb
   };
   struct stat st {};
   if (fstat(fd_, &st) != 0) fail(std::string("cannot be read: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != kOwnerOnly) {
+  if (!IsPrivateToUs(st)) {
     fail("belongs to another user or is open to others; the session is not shared.");
   }
   Guard guard(fd_);
