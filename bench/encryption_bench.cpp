@@ -19,7 +19,11 @@
 
 #include "bench/bench_support.h"
 #include "core/crypto/encryption.h"
+#include "core/crypto/sealing.h"
 #include "keyward/builtin_keys.h"
+
+#include <sodium.h>
+#include <sys/resource.h>
 
 using keyward::CEncryption;
 
@@ -145,6 +149,83 @@ void DecryptLargeValue(benchmark::State& state) {
 }
 BENCHMARK(DecryptLargeValue)->Arg(1 << 20);
 
+// Version 3: a sealed value under a database key, against the bare AEAD
+// call on the same bytes with a random nonce (the floor leaves out the text
+// form).
+const std::string kDatabaseKeyText = keyward::NewDatabaseKeyText();
+
+void SealedEncrypt(benchmark::State& state) {
+  CEncryption enc;
+  enc.SetKey(kDatabaseKeyText);
+  for (auto _ : state) benchmark::DoNotOptimize(enc.Encrypt(kValue));
+}
+BENCHMARK(SealedEncrypt);
+
+void SealedDecrypt(benchmark::State& state) {
+  CEncryption enc;
+  enc.SetKey(kDatabaseKeyText);
+  const std::string stored = enc.Encrypt(kValue);
+  for (auto _ : state) benchmark::DoNotOptimize(enc.Decrypt(stored));
+}
+BENCHMARK(SealedDecrypt);
+
+struct AeadFloor {
+  AeadFloor() : key(keyward::DatabaseKeyFromText(kDatabaseKeyText)) {
+    sealed.resize(kValue.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    randombytes_buf(nonce, sizeof nonce);
+  }
+  void Seal() {
+    randombytes_buf(nonce, sizeof nonce);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), nullptr,
+                                               reinterpret_cast<const unsigned char*>(kValue.data()),
+                                               kValue.size(), nullptr, 0, nullptr, nonce, key.data());
+  }
+  bool Open(std::string& out) {
+    out.resize(kValue.size());
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), nullptr,
+                                                      nullptr, sealed.data(), sealed.size(), nullptr, 0,
+                                                      nonce, key.data()) == 0;
+  }
+  keyward::SecureBytes key;
+  unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+  std::vector<unsigned char> sealed;
+};
+
+void SealedEncryptFloor(benchmark::State& state) {
+  AeadFloor floor;
+  for (auto _ : state) {
+    floor.Seal();
+    benchmark::DoNotOptimize(floor.sealed.data());
+  }
+}
+BENCHMARK(SealedEncryptFloor);
+
+void SealedDecryptFloor(benchmark::State& state) {
+  AeadFloor floor;
+  floor.Seal();
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(floor.Open(out));
+}
+BENCHMARK(SealedDecryptFloor);
+
+// One password check of version 3 with the parameters of new wraps (once:
+// it is meant to be slow), with the peak memory it took.
+void PrintPasswordCheck() {
+  const keyward::PasswordHashParams params = keyward::DefaultPasswordHashParams();
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  keyward::SecureBytes key = keyward::DerivePasswordKey("correct horse battery staple", params);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  getrusage(RUSAGE_SELF, &after);
+  std::printf(
+      "password check (Argon2id, t=%llu, m=%zu MiB): %.3f s, peak memory %ld MiB\n", params.opsLimit,
+      params.memLimitBytes >> 20,
+      static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9,
+      after.ru_maxrss / 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,13 +242,14 @@ int main(int argc, char** argv) {
   // CPU time, not real time: the machine may be busy with other work.
   kwbench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"Encrypt", "Decrypt"}) {
+  for (const char* name : {"Encrypt", "Decrypt", "SealedEncrypt", "SealedDecrypt"}) {
     const auto measured = reporter.cpuTimes.find(name),
                floor = reporter.cpuTimes.find(std::string(name) + "Floor");
     if (measured == reporter.cpuTimes.end() || floor == reporter.cpuTimes.end()) continue;
-    std::printf("%-8s %8.3f us   floor %8.3f us   %.2fx (target within 3x)\n", name, measured->second / 1000,
+    std::printf("%-14s %8.3f us   floor %8.3f us   %.2fx (target within 3x)\n", name, measured->second / 1000,
                 floor->second / 1000, measured->second / floor->second);
   }
+  PrintPasswordCheck();
   benchmark::Shutdown();
   return 0;
 }

@@ -41,8 +41,10 @@ bool PrintSummary(const Library& lib, const std::string& path) {
 
 }  // namespace
 
-int RunNew(const Library&, const Args& args) {
-  std::printf("created %s\n", WriteNewDatabase(args.Positional(0), args.IsSet("force")).c_str());
+int RunNew(const Library& lib, const Args& args) {
+  const int version = args.IntValue("auth-version", "authentication version", kNewDatabaseAuthVersion);
+  if (version != 1 && version != kNewDatabaseAuthVersion) throw UsageError("--auth-version is 1 or 3");
+  std::printf("created %s\n", MakeNewDatabase(lib, args.Positional(0), args.IsSet("force"), version).c_str());
   return 0;
 }
 

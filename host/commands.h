@@ -97,6 +97,7 @@ std::string CommandList();
 int RunVersion(const Library& lib, const Args& args);
 int RunFolder(const Library& lib, const Args& args);
 int RunNew(const Library& lib, const Args& args);
+int RunUpgradeEncryption(const Library& lib, const Args& args);
 int RunInfo(const Library& lib, const Args& args);
 int RunLogOn(const Library& lib, const Args& args);
 int RunUserAdd(const Library& lib, const Args& args);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "database_image_data.h"
@@ -57,6 +58,32 @@ std::string WriteNewDatabase(std::string path, bool force) {
   return path;
 }
 
+std::string MakeNewDatabase(const Library& lib, std::string path, bool force, int authVersion) {
+  if (authVersion == 1) return WriteNewDatabase(std::move(path), force);
+  if (authVersion != kNewDatabaseAuthVersion) throw std::runtime_error("unknown authentication version");
+  if (!HasExtension(path)) path += ".zorvik";
+  if (!force && FileExists(path)) {
+    throw std::runtime_error(path + " already exists (use --force to overwrite it)");
+  }
+  // Made and sealed under a name of its own, then renamed: the name never
+  // shows a database of the old version.
+  std::random_device random;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%08x", random());
+  const std::string temp = WriteNewDatabase(path + suffix + ".sealing", false);
+  const int admin = 1;
+  const char* noPassword = "";
+  const bool sealed =
+      lib.Find<KwUpgradeEncryptionFn>("KwUpgradeEncryption")(temp.c_str(), 1, &admin, &noPassword) == 1;
+  if (!sealed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string reason = sealed ? std::strerror(errno) : "its encryption could not be set up";
+    std::remove(temp.c_str());
+    std::remove((temp + "-journal").c_str());
+    throw std::runtime_error("cannot write " + path + ": " + reason);
+  }
+  return path;
+}
+
 std::string DefaultDatabase(const Library& lib, bool* created) {
   OutString documents(lib);
   lib.Find<KwGetFolderPathExFn>("GetFolderPathEx")(5, documents.get());
@@ -64,7 +91,7 @@ std::string DefaultDatabase(const Library& lib, bool* created) {
   mkdir(documents.str().c_str(), 0700);
   const std::string path = documents.str() + "Passwords.zorvik";
   const bool make = !FileExists(path);
-  if (make) WriteNewDatabase(path, false);
+  if (make) MakeNewDatabase(lib, path, false);
   if (created != nullptr) *created = make;
   return path;
 }

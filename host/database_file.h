@@ -11,6 +11,16 @@ namespace host {
 // extension); refuses an existing file unless forced. Returns the path.
 std::string WriteNewDatabase(std::string path, bool force);
 
+// The authentication version of new databases: 3 (a random database key,
+// sealed values, Argon2id wraps). Version 1 leaves the image as it is.
+inline constexpr int kNewDatabaseAuthVersion = 3;
+
+// A new database at path as WriteNewDatabase makes it, moved to the given
+// authentication version (its administrator without a password) before it
+// takes the name: a failure leaves no file and an existing one unchanged.
+std::string MakeNewDatabase(const Library& lib, std::string path, bool force,
+                            int authVersion = kNewDatabaseAuthVersion);
+
 // The default database, "Passwords.zorvik" in the documents folder, made from
 // the database image on first use (created then says so). Throws when there
 // is no documents folder or the file cannot be written.

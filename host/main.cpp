@@ -52,8 +52,17 @@ const std::vector<Command>& Commands() {
       {"new",
        "Create a password database from the empty database.",
        {{"FILE", "The new database; \".zorvik\" is added to a name without an extension."}},
-       {{"force", "", "Overwrite an existing file."}},
+       {{"force", "", "Overwrite an existing file."},
+        {"auth-version", "V",
+         "3 (the default): a random database key, values sealed with authentication, passwords hashed "
+         "with Argon2id. 1: the empty database as it is, for programs that read only the old format."}},
        RunNew},
+      {"upgrade-encryption",
+       "Move a database to the newest encryption (version 3), after a backup copy; every user who may "
+       "log on is asked for their password, and keeps it.",
+       {kFile},
+       {{"user", "ID", "The user asked first."}, kPasswordStdin},
+       RunUpgradeEncryption},
       {"info", "Print a database's version, counts and parameters.", {kFile}, {}, RunInfo},
       {"logon", "Log on (and upgrade an old database).", {kFile}, {kUser, kPasswordStdin}, RunLogOn},
       {"useradd",

@@ -184,7 +184,9 @@ bool ToolbarSession::NewDatabase() {
   if (!HasExtension(path)) path += ".zorvik";
   try {
     // The dialog has asked before overwriting.
-    host::WriteNewDatabase(path, true);
+    const host::Library* lib = core_.Get();
+    if (lib == nullptr) throw std::runtime_error("the core library could not be loaded");
+    host::MakeNewDatabase(*lib, path, true);
   } catch (const std::exception& e) {
     prompts_.message(e.what(), kCaption);
     return false;

@@ -13,8 +13,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "core/crypto/sealing.h"
+#include "core/db/sqlite.h"
 #include "keyward/builtin_keys.h"
+#include "platform/secure_memory.h"
 
 namespace keyward {
 
@@ -103,10 +108,22 @@ struct CEncryption::Ciphers {
   CryptoPP::CFB_Mode_ExternalCipher::Decryption decrypt;
 };
 
+// The database key of sealed values, in locked memory.
+struct CEncryption::SealKey {
+  SecureBytes key;
+  static std::unique_ptr<SealKey> CopyOf(const std::unique_ptr<SealKey>& from) {
+    if (!from) return nullptr;
+    auto copy = std::make_unique<SealKey>();
+    copy->key = SecureBytes(from->key.size());
+    std::memcpy(copy->key.data(), from->key.data(), from->key.size());
+    return copy;
+  }
+};
+
 CEncryption::CEncryption() = default;
 CEncryption::~CEncryption() = default;
 
-CEncryption::CEncryption(const CEncryption& other) : key_(other.key_) {
+CEncryption::CEncryption(const CEncryption& other) : key_(other.key_), seal_(SealKey::CopyOf(other.seal_)) {
   if (other.ciphers_) ciphers_ = std::make_unique<Ciphers>(key_);
 }
 
@@ -114,11 +131,13 @@ CEncryption& CEncryption::operator=(const CEncryption& other) {
   if (this != &other) {
     key_ = other.key_;
     ciphers_ = other.ciphers_ ? std::make_unique<Ciphers>(key_) : nullptr;
+    seal_ = SealKey::CopyOf(other.seal_);
   }
   return *this;
 }
 
-CEncryption::CEncryption(CEncryption&& other) noexcept : ciphers_(std::move(other.ciphers_)) {
+CEncryption::CEncryption(CEncryption&& other) noexcept
+    : ciphers_(std::move(other.ciphers_)), seal_(std::move(other.seal_)) {
   key_.swap(other.key_);
 }
 
@@ -127,11 +146,27 @@ CEncryption& CEncryption::operator=(CEncryption&& other) noexcept {
     key_.swap(other.key_);
     other.key_.New(0);
     ciphers_ = std::move(other.ciphers_);
+    seal_ = std::move(other.seal_);
   }
   return *this;
 }
 
+void ThrowDamagedValue() {
+  throw db::DbException(SQLITE_CORRUPT,
+                        "a stored value is damaged: it fails its authentication check and is not shown");
+}
+
+bool CEncryption::Seals() const { return seal_ != nullptr; }
+
 void CEncryption::SetKey(const std::string& keyText) {
+  if (IsDatabaseKeyText(keyText)) {
+    key_.New(0);
+    ciphers_.reset();
+    seal_ = std::make_unique<SealKey>();
+    seal_->key = DatabaseKeyFromText(keyText);
+    return;
+  }
+  seal_.reset();
   key_.New(CryptoPP::SHA256::DIGESTSIZE);
   CryptoPP::SHA256().CalculateDigest(key_.data(), reinterpret_cast<const CryptoPP::byte*>(keyText.data()),
                                      keyText.size());
@@ -144,7 +179,27 @@ CEncryption::Ciphers& CEncryption::Keyed() const {
   return *ciphers_;
 }
 
+std::string CEncryption::EncryptStable(const std::string& plain) const {
+  if (!seal_) return Encrypt(plain);
+  if (plain.empty()) return "\n";
+  return SealBytes(seal_->key, plain.data(), plain.size(), true);
+}
+
+std::string CEncryption::Open(const std::string& stored) const {
+  // The empty value stays one line feed, as queries look for it.
+  if (stored.empty() || stored == "\n") return {};
+  std::string plain;
+  if (!OpenSealedText(seal_->key, stored, plain)) ThrowDamagedValue();
+  const size_t end = plain.find('\0');
+  if (end != std::string::npos) {
+    std::fill(plain.begin() + static_cast<std::ptrdiff_t>(end), plain.end(), '\0');
+    plain.resize(end);
+  }
+  return plain;
+}
+
 std::string CEncryption::Encrypt(const std::string& plain) const {
+  if (seal_) return plain.empty() ? std::string("\n") : SealBytes(seal_->key, plain.data(), plain.size());
   auto& cipher = Keyed().encrypt;
   cipher.Resynchronize(builtin::kCipherIv);
   std::string out(Base64LinesSize(plain.size()), '\0');
@@ -168,6 +223,7 @@ std::string CEncryption::Encrypt(const std::string& plain) const {
 }
 
 std::string CEncryption::Decrypt(const std::string& encrypted) const {
+  if (seal_) return Open(encrypted);
   auto& cipher = Keyed().decrypt;
   cipher.Resynchronize(builtin::kCipherIv);
   std::string out(encrypted.size() / 4 * 3 + 3, '\0');
@@ -190,6 +246,15 @@ int CEncryption::DecryptInt(const std::string& encrypted) const {
 }
 
 std::string CEncryption::EncryptFile(const std::string& path) const {
+  if (seal_) {
+    // Sealed files are the file's own bytes, sealed whole.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CryptoPP::FileStore::OpenErr(path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = bytes.empty() ? std::string("\n") : SealBytes(seal_->key, bytes.data(), bytes.size());
+    platform::WipeString(bytes);
+    return text;
+  }
   std::string base64;
   CryptoPP::FileSource(
       path.c_str(), true,
@@ -198,6 +263,17 @@ std::string CEncryption::EncryptFile(const std::string& path) const {
 }
 
 int CEncryption::DecryptToFile(const std::string& encrypted, const std::string& path) const {
+  if (seal_) {
+    std::string bytes;
+    if (!encrypted.empty() && encrypted != "\n" && !OpenSealedText(seal_->key, encrypted, bytes))
+      ThrowDamagedValue();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw CryptoPP::FileStore::OpenErr(path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    platform::WipeString(bytes);
+    if (!out.flush()) throw CryptoPP::FileStore::OpenErr(path);
+    return 1;
+  }
   const std::string base64 = Decrypt(encrypted);
   CryptoPP::StringSource(base64, true,
                          new CryptoPP::Base64Decoder(new CryptoPP::FileSink(path.c_str(), true)));
@@ -227,7 +303,17 @@ std::string MakeCheckString(const std::string& userKey) {
 }
 
 bool CheckStringMatches(const std::string& userKey, const std::string& checkString) {
-  return MakeCheckString(userKey) == checkString;
+  if (!IsDatabaseKeyText(userKey)) return MakeCheckString(userKey) == checkString;
+  std::string plain;
+  const bool opens = OpenSealedText(DatabaseKeyFromText(userKey), checkString, plain);
+  const bool matches = opens && plain == builtin::kCheckKey;
+  platform::WipeString(plain);
+  return matches;
+}
+
+std::string KeyFingerprint(const std::string& userKey) {
+  if (!IsDatabaseKeyText(userKey)) return MakeCheckString(userKey);
+  return DatabaseKeyFingerprint(DatabaseKeyFromText(userKey));
 }
 
 CEncryption DataKeyEncryption() {

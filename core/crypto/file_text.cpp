@@ -8,7 +8,9 @@
 
 #include <cstring>
 
+#include "core/crypto/sealing.h"
 #include "keyward/builtin_keys.h"
+#include "platform/secure_memory.h"
 
 namespace keyward {
 namespace {
@@ -69,8 +71,23 @@ std::unique_ptr<CryptoPP::SymmetricCipher> ValueCipher(const std::string& keyTex
 
 }  // namespace
 
-FileTextEncoder::FileTextEncoder(const std::string& keyText, PieceFn out)
-    : cipher_(ValueCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(keyText)) {
+// A sealed file collects its bytes (or its text) and is sealed (or opened)
+// whole at the end.
+struct FileTextEncoder::Sealed {
+  Sealed(const std::string& keyText, PieceFn out) : key(DatabaseKeyFromText(keyText)), out(std::move(out)) {}
+  ~Sealed() { platform::WipeString(collected); }
+  void Emit(const std::string& text) { out(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
+  SecureBytes key;
+  PieceFn out;
+  std::string collected;
+};
+
+FileTextEncoder::FileTextEncoder(const std::string& keyText, PieceFn out) {
+  if (IsDatabaseKeyText(keyText)) {
+    sealed_ = std::make_unique<Sealed>(keyText, std::move(out));
+    return;
+  }
+  cipher_ = ValueCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(keyText);
   using namespace CryptoPP;
   pipeline_ = std::make_unique<Base64Encoder>(
       new StreamTransformationFilter(*cipher_,
@@ -81,14 +98,32 @@ FileTextEncoder::FileTextEncoder(const std::string& keyText, PieceFn out)
 
 FileTextEncoder::~FileTextEncoder() = default;
 
-void FileTextEncoder::Put(const uint8_t* bytes, size_t size) { pipeline_->Put(bytes, size); }
+void FileTextEncoder::Put(const uint8_t* bytes, size_t size) {
+  if (sealed_) {
+    sealed_->collected.append(reinterpret_cast<const char*>(bytes), size);
+    return;
+  }
+  pipeline_->Put(bytes, size);
+}
 
-void FileTextEncoder::Finish() { pipeline_->MessageEnd(); }
+void FileTextEncoder::Finish() {
+  if (sealed_) {
+    const std::string& bytes = sealed_->collected;
+    sealed_->Emit(bytes.empty() ? std::string("\n") : SealBytes(sealed_->key, bytes.data(), bytes.size()));
+    return;
+  }
+  pipeline_->MessageEnd();
+}
 
+// Also bounds a sealed text (Base64 of the bytes and 40 more, and its prefix).
 uint64_t FileTextEncoder::TextSize(uint64_t fileSize) { return Base64LinesSize(Base64LinesSize(fileSize)); }
 
-FileTextDecoder::FileTextDecoder(const std::string& keyText, PieceFn out)
-    : cipher_(ValueCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(keyText)) {
+FileTextDecoder::FileTextDecoder(const std::string& keyText, PieceFn out) {
+  if (IsDatabaseKeyText(keyText)) {
+    sealed_ = std::make_unique<FileTextEncoder::Sealed>(keyText, std::move(out));
+    return;
+  }
+  cipher_ = ValueCipher<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(keyText);
   using namespace CryptoPP;
   pipeline_ = std::make_unique<Base64Decoder>(new StreamTransformationFilter(
       *cipher_, new CutAtZero(new Base64Decoder(new PieceSink(std::move(out)))),
@@ -97,8 +132,24 @@ FileTextDecoder::FileTextDecoder(const std::string& keyText, PieceFn out)
 
 FileTextDecoder::~FileTextDecoder() = default;
 
-void FileTextDecoder::Put(const uint8_t* text, size_t size) { pipeline_->Put(text, size); }
+void FileTextDecoder::Put(const uint8_t* text, size_t size) {
+  if (sealed_) {
+    sealed_->collected.append(reinterpret_cast<const char*>(text), size);
+    return;
+  }
+  pipeline_->Put(text, size);
+}
 
-void FileTextDecoder::Finish() { pipeline_->MessageEnd(); }
+void FileTextDecoder::Finish() {
+  if (sealed_) {
+    const std::string& text = sealed_->collected;
+    std::string bytes;
+    if (!text.empty() && text != "\n" && !OpenSealedText(sealed_->key, text, bytes)) ThrowDamagedValue();
+    sealed_->Emit(bytes);
+    platform::WipeString(bytes);
+    return;
+  }
+  pipeline_->MessageEnd();
+}
 
 }  // namespace keyward

@@ -3,6 +3,8 @@
 // bytes as Base64 lines, encrypted like a field value (the same text as
 // CEncryption::EncryptFile and DecryptToFile). A large file then passes
 // through without being held as plain Base64 or as a second whole copy.
+// Under a database key the file's bytes are sealed whole at Finish, and the
+// decoder opens them at Finish (a damaged text throws db::DbException).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,9 +37,12 @@ class FileTextEncoder {
   // Length of the stored text of a file of fileSize bytes.
   static uint64_t TextSize(uint64_t fileSize);
 
+  struct Sealed;
+
  private:
   std::unique_ptr<CryptoPP::SymmetricCipher> cipher_;
   std::unique_ptr<CryptoPP::BufferedTransformation> pipeline_;
+  std::unique_ptr<Sealed> sealed_;
 };
 
 // Reads as DecryptToFile does: damaged text gives meaningless bytes, and the
@@ -55,6 +60,7 @@ class FileTextDecoder {
  private:
   std::unique_ptr<CryptoPP::SymmetricCipher> cipher_;
   std::unique_ptr<CryptoPP::BufferedTransformation> pipeline_;
+  std::unique_ptr<FileTextEncoder::Sealed> sealed_;
 };
 
 }  // namespace keyward

@@ -53,8 +53,10 @@ void WriteNamedLogEvent(Database& db, int switchingEvent, const std::string& eve
   if (session.logSettings[0] == 0) return;
   if (switchingEvent >= 1 && switchingEvent <= 7 && session.logSettings[kSwitchOfEvent[switchingEvent]] == 0)
     return;
+  // Under a database key the texts are sealed too; a record of a log-on
+  // attempt, written before any key is known, stays under the data key.
   const ValueKeys keys(session.userKey);
-  const CEncryption& data = keys.data();
+  const CEncryption& data = keys.Value(0);
   db.Execute(
       "INSERT INTO logfile (Date, Event, Object, Information, User, Computer, IPAddress, custom_1, "
       "custom_2, custom_3, custom_4, custom_5) VALUES (?, ?, ?,? ,? ,? ,? ,? ,? ,? , '','' )",

@@ -90,7 +90,7 @@ bool WriteDetails(Database& db, int objectId, const DetailsSettings& loaded, con
     changed = true;
   }
   if (edited.superPaste != loaded.superPaste) {
-    db.Execute(kUpdateValue, {keys.For(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste),
+    db.Execute(kUpdateValue, {keys.Value(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste),
                               kFieldSuperPaste, objectId});
     changed = true;
   }

@@ -52,7 +52,7 @@ bool WriteWebFormPage(Database& db, int objectId, bool isNew, const WebFormPageV
     if (field.value == field.loaded) continue;
     db.Execute(
         "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",
-        {keys.For(ReadFieldEncrypted(db, field.fieldId)).Encrypt(field.value), field.fieldId, objectId});
+        {keys.Value(ReadFieldEncrypted(db, field.fieldId)).Encrypt(field.value), field.fieldId, objectId});
     if (!isNew) {
       WriteLogEvent(db, kLogDataChanged, userId, edited.subject, objectId, field.loaded, field.value,
                     field.fieldId);

@@ -1,10 +1,12 @@
 // Exports of the log-on subsystem.
 #include "core/browse/folder_tree.h"
 #include "core/crypto/encryption.h"
+#include "core/db/params.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
 #include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
+#include "core/logon/encryption_upgrade.h"
 #include "core/logon/logon_dlg.h"
 #include "core/logon/open_db.h"
 #include "core/logon/rights.h"
@@ -91,6 +93,35 @@ KW_API int KwChangePassword(const char* database_path, int user_id, const char* 
       keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwChangePassword.");
     } catch (const keyward::UserError& e) {
       keyward::ShowMessage(e.what());
+    }
+    return 0;
+  });
+}
+
+KW_API int KwUpgradeEncryption(const char* database_path, int count, const int* user_ids,
+                               const char* const* passwords) {
+  keyward::UserPasswords given;
+  const int result = keyward::GuardExport("KwUpgradeEncryption", 0, [&] {
+    for (int i = 0; i < count; ++i) given[user_ids[i]] = keyward::Arg(passwords[i]);
+    return keyward::UpgradeEncryptionOfFile(keyward::Arg(database_path), given);
+  });
+  for (auto& [id, password] : given) platform::WipeString(password);
+  return result;
+}
+
+KW_API int KwGetAuthVersion(const char* database_path, KwString* log_on_users) {
+  return keyward::GuardExport("KwGetAuthVersion", 0, [&] {
+    try {
+      keyward::db::Database db(keyward::Arg(database_path));
+      const int dbVersion = keyward::ParseLeadingInt(keyward::db::ReadParam(db, "dbversion", ""));
+      std::string lines;
+      for (const keyward::LogOnUser& user : keyward::db::ListLogOnUsers(db, dbVersion)) {
+        lines += std::to_string(user.userId) + "\t" + user.name + "\n";
+      }
+      keyward::Assign(log_on_users, lines);
+      return keyward::ReadAuthVersion(db);
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwGetAuthVersion.");
     }
     return 0;
   });

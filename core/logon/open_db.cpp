@@ -7,14 +7,17 @@
 
 #include "core/crypto/encryption.h"
 #include "core/crypto/open_key_encryption.h"
+#include "core/crypto/sealing.h"
 #include "core/db/event_log.h"
 #include "core/db/params.h"
 #include "core/db/report.h"
 #include "core/db/schema.h"
 #include "core/db/sqlite.h"
 #include "core/db/upgrade.h"
+#include "core/logon/password_wrap.h"
 #include "core/logon/rights.h"
 #include "core/logon/users.h"
+#include "platform/secure_memory.h"
 
 namespace keyward {
 namespace {
@@ -77,6 +80,7 @@ std::string NoActiveUserMessage() {
 
 std::string UserKeyFromPassword(int authVersion, const std::string& password, const std::string& privateKey,
                                 const std::string& wrappedKey) {
+  if (authVersion == 3) return DatabaseKeyFromPassword(password, privateKey, wrappedKey);
   if (authVersion != 2) return password;
   CEncryption byPassword;
   byPassword.SetKey(password);
@@ -154,6 +158,17 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
             finish();
             return;
           }
+          // Version 3: a caller holding a password rather than the
+          // database key (the command line's --user) logs on with it.
+          if (authVersion == 3 && !IsDatabaseKeyText(key)) {
+            std::string unwrapped = UserKeyFromPassword(3, key, row.privateKey, row.wrappedKey);
+            if (CheckStringMatches(unwrapped, row.checkString)) {
+              platform::WipeString(key);
+              key = std::move(unwrapped);
+              finish();
+              return;
+            }
+          }
         }
       }
       const int dbVersion = GetDBParamInt("dbversion", dbPath, key);
@@ -164,7 +179,11 @@ void OpenDB(const std::string& dbPath, std::string& userKey, int& userId, int& r
         // The one user who may log on, whichever id they have.
         id = db::ListLogOnUsers(db, dbVersion).front().userId;
         const UserRow row = ReadUserRow(db, id);
-        key = authVersion == 2 ? UserKeyFromPassword(2, key, row.privateKey, row.wrappedKey) : std::string();
+        // Version 3 tries the empty password: a single user without one
+        // logs on without the dialog, as in version 1.
+        key = authVersion == 2   ? UserKeyFromPassword(2, key, row.privateKey, row.wrappedKey)
+              : authVersion == 3 ? UserKeyFromPassword(3, "", row.privateKey, row.wrappedKey)
+                                 : std::string();
         // This path hands back the user and the key tried even when the
         // log-on is then cancelled.
         userId = id;

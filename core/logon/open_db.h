@@ -33,7 +33,9 @@ void GetUserInfo(const std::string& dbPath, std::string& userKey, int& userId, i
 
 // The user key of a log-on: the typed password for authentication version
 // 1; for version 2 the database key unwrapped with the user's private key,
-// which the password decrypts.
+// which the password decrypts; for version 3 the database key's text
+// unwrapped with the Argon2id key of the password (privateKey: the hash's
+// parameters, wrappedKey: the wrap), or "" for a wrong password.
 std::string UserKeyFromPassword(int authVersion, const std::string& password, const std::string& privateKey,
                                 const std::string& wrappedKey);
 

@@ -5,10 +5,12 @@
 
 #include "core/crypto/encryption.h"
 #include "core/crypto/open_key_encryption.h"
+#include "core/crypto/sealing.h"
 #include "core/db/params.h"
 #include "core/db/schema.h"
 #include "core/db/sqlite.h"
 #include "core/logon/open_db.h"
+#include "core/logon/password_wrap.h"
 #include "platform/secure_memory.h"
 
 namespace keyward {
@@ -92,7 +94,14 @@ void ChangeUserKey(db::Database& db, const std::string& oldKey, const std::strin
 
 int ReadAuthVersion(db::Database& db) {
   const int version = ParseLeadingInt(db::ReadParam(db, "autversion", ""));
-  return version == 2 ? 2 : 1;
+  return version == 2 || version == 3 ? version : 1;
+}
+
+bool SomeUserHasKey(db::Database& db, const std::string& userKey) {
+  for (db::Query q = db.ExecQuery("SELECT check_string FROM user"); !q.Eof(); q.NextRow()) {
+    if (CheckStringMatches(userKey, q.GetString(0))) return true;
+  }
+  return false;
 }
 
 int AddUser(db::Database& db, const std::string& name, const std::string& password,
@@ -103,7 +112,16 @@ int AddUser(db::Database& db, const std::string& name, const std::string& passwo
     throw UserError("There is already a user named " + name + ".");
   }
   std::string checkString = MakeCheckString(password), privateKey, wrappedKey;
-  if (ReadAuthVersion(db) == 2) {
+  const int authVersion = ReadAuthVersion(db);
+  if (authVersion == 3) {
+    if (!IsDatabaseKeyText(databaseKey) || !SomeUserHasKey(db, databaseKey)) {
+      throw UserError("Log on first: new users get the key of the database.");
+    }
+    PasswordWrap wrap = WrapDatabaseKeyForPassword(databaseKey, password);
+    privateKey = std::move(wrap.params);
+    wrappedKey = std::move(wrap.wrapped);
+    checkString = MakeCheckString(databaseKey);
+  } else if (authVersion == 2) {
     if (db.ScalarInt("SELECT count(*) FROM user WHERE check_string = ?", {MakeCheckString(databaseKey)}) ==
         0) {
       throw UserError("Log on first: new users get the key of the database.");
@@ -129,7 +147,13 @@ void ChangePassword(db::Database& db, int userId, const std::string& currentPass
   const int authVersion = ReadAuthVersion(db);
   std::string userKey = UserKeyFromPassword(authVersion, currentPassword, keys.privateKey, keys.wrappedKey);
   if (!CheckStringMatches(userKey, keys.checkString)) throw UserError("The current password is not right.");
-  if (authVersion == 2) {
+  if (authVersion == 3) {
+    // Only this user's wrap changes: the database key stays, and so does
+    // every value under it.
+    const PasswordWrap wrap = WrapDatabaseKeyForPassword(userKey, newPassword);
+    db.Execute("UPDATE user SET custom_4 = ?, custom_5 = ? WHERE user_id = ?",
+               {wrap.params, wrap.wrapped, userId});
+  } else if (authVersion == 2) {
     std::string privateKeyHex = Keyed(currentPassword).Decrypt(keys.privateKey);
     db.Execute("UPDATE user SET custom_4 = ? WHERE user_id = ?",
                {Keyed(newPassword).Encrypt(privateKeyHex), userId});

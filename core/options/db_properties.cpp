@@ -5,12 +5,15 @@
 #include <system_error>
 
 #include "core/crypto/encryption.h"
+#include "core/crypto/sealing.h"
 #include "core/db/dates.h"
 #include "core/db/event_log.h"
+#include "core/db/keys.h"
 #include "core/db/names.h"
 #include "core/db/params.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
+#include "core/frame/session.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 
@@ -73,18 +76,26 @@ LogSwitches ReadLogSwitches(Database& db, const std::string& userKey) {
   return switches;
 }
 
-std::vector<EventLogEntry> ReadEventLog(Database& db) {
-  const CEncryption data = DataKeyEncryption();
+std::vector<EventLogEntry> ReadEventLog(Database& db, const std::string& userKey) {
+  // Records written by a logged-on user of a sealed database are sealed;
+  // those of log-on attempts are under the data key. Without the key a
+  // sealed text shows empty.
+  const ValueKeys keys(userKey);
+  const CEncryption& data = keys.data();
+  const auto decrypt = [&](const std::string& stored) {
+    if (!IsSealedText(stored)) return data.Decrypt(stored);
+    return keys.user().Seals() ? keys.user().Decrypt(stored) : std::string();
+  };
   std::vector<EventLogEntry> entries;
   Query q = db.ExecQuery(
       "SELECT event_id, Date, Event, Object, Information, User FROM logfile ORDER BY event_id DESC");
   for (; !q.Eof(); q.NextRow()) {
     EventLogEntry entry;
     entry.eventId = q.GetInt(0);
-    entry.time = StoredDateToLocalText(data.Decrypt(q.GetString(1)), 1);
-    entry.event = data.Decrypt(q.GetString(2));
+    entry.time = StoredDateToLocalText(decrypt(q.GetString(1)), 1);
+    entry.event = decrypt(q.GetString(2));
     entry.objectId = q.GetInt(3, -1);
-    entry.information = data.Decrypt(q.GetString(4));
+    entry.information = decrypt(q.GetString(4));
     entry.user = GetUserNameByID(q.GetString(5), db);
     entries.push_back(std::move(entry));
   }
@@ -121,7 +132,7 @@ bool LoadDatabaseProperties(const std::string& dbPath, const std::string& userKe
     db::ReadDatabaseSummary(db, dbPath, properties.summary);
     properties.document = db::ReadDocumentProperties(db);
     properties.switches = db::ReadLogSwitches(db, userKey);
-    properties.events = db::ReadEventLog(db);
+    properties.events = db::ReadEventLog(db, userKey);
     return true;
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::DatabaseError, e, " in proc. GetDBParamString.");
@@ -132,7 +143,7 @@ bool LoadDatabaseProperties(const std::string& dbPath, const std::string& userKe
 bool LoadEventLog(const std::string& dbPath, std::vector<EventLogEntry>& entries) {
   try {
     db::Database db(dbPath);
-    entries = db::ReadEventLog(db);
+    entries = db::ReadEventLog(db, CurrentSession().userKey);
     return true;
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::DatabaseError, e, " in proc. LoadEventLog.");

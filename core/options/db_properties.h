@@ -93,7 +93,7 @@ namespace db {
 void ReadDatabaseSummary(Database& db, const std::string& dbPath, DatabaseSummary& summary);
 DocumentProperties ReadDocumentProperties(Database& db);
 LogSwitches ReadLogSwitches(Database& db, const std::string& userKey);
-std::vector<EventLogEntry> ReadEventLog(Database& db);
+std::vector<EventLogEntry> ReadEventLog(Database& db, const std::string& userKey);
 // No transaction of its own. The number of parameters written.
 int WriteDatabaseProperties(Database& db, const std::string& userKey,
                             const DocumentProperties& loadedProperties, const DocumentProperties& properties,

@@ -28,7 +28,7 @@ std::string FoldForSearch(std::string_view text) {
 SearchCache::~SearchCache() { Forget(); }
 
 void SearchCache::Bind(const std::string& databasePath, const std::string& userKey) {
-  std::string keyCheck = MakeCheckString(userKey);
+  std::string keyCheck = KeyFingerprint(userKey);
   if (databasePath == path_ && keyCheck == keyCheck_) return;
   Forget();
   path_ = databasePath;

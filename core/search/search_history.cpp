@@ -9,8 +9,8 @@ void AddSearchHistory(Database& db, const std::string& userKey, int userId, cons
   if (text.empty()) return;
   CEncryption key;
   key.SetKey(userKey);
-  // The encryption is deterministic: the same text is the same stored value.
-  const std::string stored = key.Encrypt(text);
+  // Stable encryption: the same text is the same stored value.
+  const std::string stored = key.EncryptStable(text);
   Transaction transaction(db);
   db.Execute("DELETE FROM search_history WHERE user_id = ? AND value = ?;", {userId, stored});
   db.Execute("INSERT INTO search_history (user_id, value) VALUES (?, ?);", {userId, stored});

@@ -21,11 +21,13 @@ const char kWebFormAddressesAndNames[] =
 
 }  // namespace
 
-std::string WebFormMarker() { return DataKeyEncryption().EncryptInt(kTemplateWebForm); }
+std::string WebFormMarker(const std::string& userKey) {
+  return ValueKeys(userKey).Value(0).EncryptStableInt(kTemplateWebForm);
+}
 
-bool IsWebFormObject(Database& db, int objectId) {
+bool IsWebFormObject(Database& db, int objectId, const std::string& userKey) {
   return db.ScalarInt("SELECT count(*) FROM object_data WHERE object_id = ? AND field_id = 2 AND value = ?;",
-                      {objectId, WebFormMarker()}) > 0;
+                      {objectId, WebFormMarker(userKey)}) > 0;
 }
 
 std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
@@ -39,11 +41,12 @@ std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddr
     Query q = db.ExecQuery("SELECT is_encrypted FROM field WHERE field_id = 1;");
     if (!q.Eof()) nameEncrypted = q.GetInt(0);
   }
-  const CEncryption& nameKey = keys.For(nameEncrypted > 0 ? 1 : 0);
+  const CEncryption& nameKey = keys.Value(nameEncrypted > 0 ? 1 : 0);
+  const CEncryption& addressKey = keys.Value(0);
   std::vector<WebFormEntry> found;
-  Query q = db.ExecQuery(kWebFormAddressesAndNames, {WebFormMarker()});
+  Query q = db.ExecQuery(kWebFormAddressesAndNames, {addressKey.EncryptStableInt(kTemplateWebForm)});
   for (; !q.Eof(); q.NextRow()) {
-    if (!matcher.TakesAll() && !matcher.Matches(keys.data().Decrypt(q.GetString(1)))) continue;
+    if (!matcher.TakesAll() && !matcher.Matches(addressKey.Decrypt(q.GetString(1)))) continue;
     // Read as GetObjectFieldValue reads it: a missing row gives "".
     const bool named = nameEncrypted >= 0 && !q.IsNull(3);
     found.push_back({q.GetInt(0), named ? nameKey.Decrypt(q.GetString(2)) : std::string()});
@@ -51,9 +54,9 @@ std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddr
   return found;
 }
 
-std::string ReadWebFormURL(Database& db, int objectId) {
+std::string ReadWebFormURL(Database& db, int objectId, const CEncryption& valueKey) {
   Query q = db.ExecQuery("SELECT value FROM object_data WHERE field_id = 100 AND object_id = ?", {objectId});
-  return q.Eof() ? std::string() : DataKeyEncryption().Decrypt(q.GetString(0));
+  return q.Eof() ? std::string() : valueKey.Decrypt(q.GetString(0));
 }
 
 int ReadWebFormAction(Database& db, int objectId, int userId) {
@@ -85,7 +88,7 @@ void GetCurrentWebForms(std::string& names, std::string& ids, const std::string&
 void GetWebFormURL(int objectId, std::string& address, const std::string& dbPath) {
   try {
     db::Database db(PathOrCurrent(dbPath));
-    address = db::ReadWebFormURL(db, objectId);
+    address = db::ReadWebFormURL(db, objectId, ValueKeys(CurrentSession().userKey).Value(0));
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::DatabaseError, e, " in proc. GetObjectURL");
   }

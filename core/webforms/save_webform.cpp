@@ -19,9 +19,9 @@ int InsertWebFormObject(Database& db, const std::string& name, const std::string
   const int objectId = InsertObject(db, 7, folderId, userId, userKey);
   const ValueKeys keys(userKey);
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
-  db.Execute(update, {keys.data().Encrypt(name), 1, objectId});
+  db.Execute(update, {keys.Value(0).Encrypt(name), 1, objectId});
   StampModified(db, objectId, userId, userKey);
-  db.Execute(update, {keys.data().Encrypt(address), 100, objectId});
+  db.Execute(update, {keys.Value(0).Encrypt(address), 100, objectId});
   StoreWebFormFields(db, objectId, fields, userKey);
 
   std::vector<int> users;
@@ -97,7 +97,7 @@ bool OverwriteWebForm(dom::IWebBrowser2* browser, int objectId, const std::strin
   try {
     db::Database db(dbPath);
     // Without this, a wrong id would get web form fields of its own.
-    if (!db::IsWebFormObject(db, objectId)) {
+    if (!db::IsWebFormObject(db, objectId, userKey)) {
       ShowMessage("Object " + std::to_string(objectId) + " is not a web form.");
       return false;
     }

@@ -259,6 +259,20 @@ KW_API int KwChangePassword(const char* database_path, int user_id, const char* 
                             const char* new_password);
 typedef int (*KwChangePasswordFn)(const char*, int, const char*, const char*);
 
+/* Moves a database of authentication version 1 or 2 to version 3 (a random
+ * database key, every value sealed with authentication, a wrap of the key
+ * per user under an Argon2id key of their password), in one transaction.
+ * Every user who may log on is given with their password. 1, or 0
+ * (reported; nothing changed). */
+KW_API int KwUpgradeEncryption(const char* database_path, int count, const int* user_ids,
+                               const char* const* passwords);
+typedef int (*KwUpgradeEncryptionFn)(const char*, int, const int*, const char* const*);
+
+/* The authentication version of a database (1, 2 or 3), and the users who
+ * may log on as lines "ID\tNAME"; 0 (reported) when it cannot be read. */
+KW_API int KwGetAuthVersion(const char* database_path, KwString* log_on_users);
+typedef int (*KwGetAuthVersionFn)(const char*, KwString*);
+
 /* The library's own image strips by resource name: "BitmapAccountsIco"
  * (object icons, 196), "BitmapUsersIco" (user pictures),
  * "BitmapStructureIco" (folder pictures); NULL for another name. Free with

@@ -104,7 +104,24 @@ expect "useradd refuses a taken name" 1 'already a user named Bob' -- useradd "$
 expect "logon as the new user" 0 'logged on as user 2' -- logon "$db" --user 2 --password-stdin <<<"bob pw"
 expect "logon with a wrong password" 1 'log-on failed' -- logon "$db" --user 2 --password-stdin <<<"nope"
 expect "logon never prints the key" 0 '^logged on as user 2$' -- logon "$db" --user 2 --password-stdin <<<"bob pw"
-expect "passwd refuses mixed keys" 1 'different passwords' -- passwd "$db" --password-stdin <<<$'\nnew'
+# A new database has a key of its own: each user's password change re-wraps
+# only their copy of it.
+expect "passwd of one user of several" 0 'password of user 1 changed' -- passwd "$db" --password-stdin <<<$'\nadmin pw'
+expect "the other user still logs on" 0 'logged on as user 2' -- logon "$db" --user 2 --password-stdin <<<"bob pw"
+expect "the new password logs on" 0 'logged on as user 1' -- logon "$db" --user 1 --password-stdin <<<"admin pw"
+# The old encryption, byte for byte the empty database.
+old="$home/old.zorvik"
+expect "new with the old encryption" 0 'created' -- new "$old" --auth-version 1
+expect "new with an unknown version" 2 'auth-version is 1 or 3' -- new "$home/v2" --auth-version 2
+expect "useradd on the old encryption" 0 'added user 2' -- useradd "$old" Bob --password-stdin <<<"bob pw"
+expect "passwd refuses mixed keys" 1 'different passwords' -- passwd "$old" --password-stdin <<<$'\nnew'
+expect "upgrade needs every user's password" 1 'not right' -- upgrade-encryption "$old" --password-stdin <<<$'\nwrong'
+expect "info after a refused upgrade" 0 'autversion +1' -- info "$old"
+"$keyward" passwd "$old" --user 2 --password-stdin <<<$'bob pw\n' >/dev/null
+expect "upgrade to version 3" 0 'now uses encryption version 3' -- upgrade-encryption "$old" --password-stdin <<<$'\n'
+expect "info after the upgrade" 0 'autversion +3' -- info "$old"
+expect "a user logs on after the upgrade" 0 'logged on as user 2' -- logon "$old" --user 2 --password-stdin <<<""
+expect "upgrade twice" 0 'already uses the newest' -- upgrade-encryption "$old" --password-stdin </dev/null
 expect "passwd without a terminal" 1 'no terminal' -- passwd "$db" </dev/null
 single="$home/single.zorvik"
 "$keyward" new "$single" >/dev/null

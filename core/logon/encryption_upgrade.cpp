@@ -1,0 +1,211 @@
+#include "core/logon/encryption_upgrade.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "core/crypto/file_text.h"
+#include "core/crypto/sealing.h"
+#include "core/db/field_ids.h"
+#include "core/db/keys.h"
+#include "core/db/params.h"
+#include "core/db/report.h"
+#include "core/db/schema.h"
+#include "core/db/sqlite.h"
+#include "core/logon/open_db.h"
+#include "core/logon/password_wrap.h"
+#include "core/logon/users.h"
+#include "platform/secure_memory.h"
+
+namespace keyward {
+namespace {
+
+struct UserRow {
+  int userId;
+  std::string checkString, privateKey, wrappedKey;
+};
+
+std::vector<UserRow> ReadUsers(db::Database& db) {
+  std::vector<UserRow> users;
+  db::Query q = db.ExecQuery("SELECT user_id, check_string, custom_4, custom_5 FROM user ORDER BY user_id");
+  for (; !q.Eof(); q.NextRow())
+    users.push_back({q.GetInt(0), q.GetString(1), q.GetString(2), q.GetString(3)});
+  return users;
+}
+
+// The key every value is under today: the one key that the password of
+// each user who may log on confirms.
+std::string ConfirmOldKey(db::Database& db, int authVersion, const UserPasswords& passwords,
+                          std::vector<int>& confirmed) {
+  const int dbVersion = ParseLeadingInt(db::ReadParam(db, "dbversion", ""));
+  std::string oldKey;
+  bool first = true;
+  for (const LogOnUser& user : db::ListLogOnUsers(db, dbVersion)) {
+    const auto password = passwords.find(user.userId);
+    if (password == passwords.end()) {
+      throw UserError("The password of " + user.name + " (user " + std::to_string(user.userId) +
+                      ") is needed: every user who may log on gets the new key under their own password.");
+    }
+    db::Query q =
+        db.ExecQuery("SELECT check_string, custom_4, custom_5 FROM user WHERE user_id = ?", {user.userId});
+    std::string key = UserKeyFromPassword(authVersion, password->second, q.GetString(1), q.GetString(2));
+    if (!CheckStringMatches(key, q.GetString(0))) {
+      platform::WipeString(key);
+      throw UserError("The password of " + user.name + " is not right; nothing was changed.");
+    }
+    confirmed.push_back(user.userId);
+    if (first) {
+      oldKey = std::move(key);
+      first = false;
+    } else if (key != oldKey) {
+      platform::WipeString(key);
+      throw UserError(
+          "Users of this database log on with different keys, so its values cannot all be read; nothing "
+          "was changed.");
+    }
+  }
+  if (first) throw UserError("No user may log on to this database: every user is deactivated.");
+  return oldKey;
+}
+
+std::function<void()>& StepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void Step() {
+  if (StepHook()) StepHook()();
+}
+
+// Re-encrypts one text column of every row the selection finds (rowid,
+// value[, is_encrypted]); the third column, when there, picks the old key.
+void Reseal(db::Database& db, const std::string& select, const std::string& update, const ValueKeys& from,
+            const CEncryption& to, bool byFlag, bool stable = false) {
+  struct Row {
+    int64_t rowid;
+    std::string value;
+    int flag;
+  };
+  std::vector<Row> rows;
+  for (db::Query q = db.ExecQuery(select); !q.Eof(); q.NextRow()) {
+    if (q.IsNull(1) || q.GetString(1).empty()) continue;
+    rows.push_back({q.GetInt64(0), q.GetString(1), byFlag ? q.GetInt(2) : 1});
+  }
+  for (Row& row : rows) {
+    std::string plain = (byFlag ? from.Value(row.flag) : from.user()).Decrypt(row.value);
+    db.Execute(update, {stable ? to.EncryptStable(plain) : to.Encrypt(plain), row.rowid});
+    platform::WipeString(plain);
+    Step();
+  }
+}
+
+// Attached files: the stored text of the file's bytes under the new key.
+void ResealFiles(db::Database& db, const std::string& oldKey, const std::string& newKey) {
+  std::vector<int64_t> rowids;
+  for (db::Query q = db.ExecQuery("SELECT rowid FROM files WHERE value IS NOT NULL AND value <> ''");
+       !q.Eof(); q.NextRow()) {
+    rowids.push_back(q.GetInt64(0));
+  }
+  for (const int64_t rowid : rowids) {
+    std::string text;
+    {
+      db::Query q = db.ExecQuery("SELECT value FROM files WHERE rowid = ?", {rowid});
+      text = q.GetString(0);
+    }
+    std::string resealed;
+    {
+      FileTextEncoder encoder(newKey, [&](const uint8_t* piece, size_t size) {
+        resealed.append(reinterpret_cast<const char*>(piece), size);
+      });
+      FileTextDecoder decoder(oldKey, [&](const uint8_t* bytes, size_t size) { encoder.Put(bytes, size); });
+      decoder.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      decoder.Finish();
+      encoder.Finish();
+    }
+    db.Execute("UPDATE files SET value = ? WHERE rowid = ?", {resealed, rowid});
+    Step();
+  }
+}
+
+}  // namespace
+
+void SetEncryptionUpgradeStepHookForTesting(std::function<void()> hook) { StepHook() = std::move(hook); }
+
+std::string UpgradeEncryption(db::Database& db, const UserPasswords& passwords) {
+  db::Transaction transaction(db);
+  const int authVersion = ReadAuthVersion(db);
+  if (authVersion == 3) throw UserError("This database already uses the newest encryption.");
+  if (ParseLeadingInt(db::ReadParam(db, "dbversion", "")) != schema::kCurrentVersion) {
+    throw UserError("Log on to this database once first: it is brought to the current version then.");
+  }
+  std::vector<int> confirmed;
+  std::string oldKey = ConfirmOldKey(db, authVersion, passwords, confirmed);
+  std::string newKey = NewDatabaseKeyText();
+  const ValueKeys from(oldKey), to(newKey);
+  const CEncryption& sealed = to.user();
+
+  // Every value of an object, whatever its field's flag; the template
+  // marker, which rows are looked up by, with a stable nonce.
+  const std::string byField =
+      "SELECT object_data.rowid, value, field.is_encrypted FROM object_data JOIN field ON field.field_id = "
+      "object_data.field_id WHERE object_data.field_id ";
+  const std::string updateValue = "UPDATE object_data SET value = ? WHERE rowid = ?";
+  Reseal(db, byField + "<> " + std::to_string(kFieldTemplateMarker), updateValue, from, sealed, true);
+  Reseal(db, byField + "= " + std::to_string(kFieldTemplateMarker), updateValue, from, sealed, true, true);
+  // Parameters under the user key stay under it; those under the data key
+  // are read before log-on and stay there.
+  Reseal(db, "SELECT rowid, value FROM param WHERE is_encrypted = 1",
+         "UPDATE param SET value = ? WHERE rowid = ?", from, sealed, false);
+  Reseal(db, "SELECT rowid, value FROM user_param WHERE is_encrypted = 1",
+         "UPDATE user_param SET value = ? WHERE rowid = ?", from, sealed, false);
+  for (const char* column : {"name", "path", "custom_1", "custom_2"}) {
+    Reseal(db, std::string("SELECT rowid, ") + column + " FROM files",
+           std::string("UPDATE files SET ") + column + " = ? WHERE rowid = ?", from, sealed, false);
+  }
+  ResealFiles(db, oldKey, newKey);
+  Reseal(db, "SELECT rowid, value FROM search_history", "UPDATE search_history SET value = ? WHERE rowid = ?",
+         from, sealed, false, true);
+  // The event log: old and new values were under the user key, the other
+  // texts under the data key.
+  for (const char* column : {"custom_1", "custom_2"}) {
+    Reseal(db, std::string("SELECT rowid, ") + column + " FROM logfile",
+           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from, sealed, false);
+  }
+  for (const char* column : {"Date", "Event", "Information", "Computer", "IPAddress"}) {
+    Reseal(db, std::string("SELECT rowid, ") + column + ", 0 FROM logfile",
+           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from, sealed, true);
+  }
+
+  // A wrap for each user who may log on; the others keep no key.
+  const std::string check = MakeCheckString(newKey);
+  for (const UserRow& user : ReadUsers(db)) {
+    const bool mayLogOn = std::find(confirmed.begin(), confirmed.end(), user.userId) != confirmed.end();
+    PasswordWrap wrap;
+    if (mayLogOn) wrap = WrapDatabaseKeyForPassword(newKey, passwords.at(user.userId));
+    db.Execute("UPDATE user SET check_string = ?, custom_4 = ?, custom_5 = ? WHERE user_id = ?",
+               {mayLogOn ? check : std::string(), wrap.params, wrap.wrapped, user.userId});
+    Step();
+  }
+  db::WriteParam(db, "autversion", "3", newKey);
+  transaction.Commit();
+  platform::WipeString(oldKey);
+  return newKey;
+}
+
+int UpgradeEncryptionOfFile(const std::string& dbPath, const UserPasswords& passwords) {
+  try {
+    db::Database db(dbPath);
+    std::string key = UpgradeEncryption(db, passwords);
+    platform::WipeString(key);
+    return 1;
+  } catch (const UserError& e) {
+    ShowMessage(e.what());
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::MessageOnly, e, "");
+  }
+  return 0;
+}
+
+}  // namespace keyward
