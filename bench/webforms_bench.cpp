@@ -3,9 +3,11 @@
 //           objects; floor: one prepared query over an open connection that
 //           reads every web form's name, and the decryptions of the names;
 //   fill:   GetWebFormData filling a page of 500 elements from a web form
-//           holding all of them; floor: one prepared statement over an open
-//           connection run for each element's (already encrypted) name, and
-//           the decryptions of the values.
+//           holding all of them; floor: the least work that gives the same
+//           values: one prepared query over an open connection reading the
+//           web form's fields, and the decryption of each value.
+// Each on a file of encryption version 1 (Lookup/1, Fill/1) and version 3
+// (Lookup/3, Fill/3: every value sealed under a database key).
 //   capture and fill of pages of 1,000 and 40,000 inputs (text and password
 //           inputs with repeated names, checkboxes and radio groups), each
 //           capture into a new web form object; no floor.
@@ -24,13 +26,14 @@
 #include "core/crypto/encryption.h"
 #include "core/db/keys.h"
 #include "core/db/sqlite.h"
+#include "core/frame/session.h"
+#include "core/logon/encryption_upgrade.h"
 #include "core/webforms/lookup.h"
 #include "core/webforms/memory_page.h"
 #include "core/webforms/save_webform.h"
 #include "core/webforms/webform_data.h"
 
 using keyward::CEncryption;
-using keyward::DataKeyEncryption;
 
 namespace {
 
@@ -39,6 +42,7 @@ using keyward::webforms::ElementState;
 using keyward::webforms::MemoryPage;
 
 constexpr char kKey[] = "bench user key";
+constexpr int kVersions[] = {1, 3};
 constexpr int kWebForms = 10000;
 constexpr int kElements = 500;
 
@@ -74,19 +78,26 @@ std::unique_ptr<MemoryPage> FillPage() {
 }
 
 // 10,000 web form objects (of them 500 on example.com), and one object
-// captured from the fill page with a value for each element.
+// captured from the fill page with a value for each element, in a file of
+// the given encryption version.
 struct Databases {
-  std::string lookup = CopyOfImage("lookup.zorvik");
-  std::string fill = CopyOfImage("fill.zorvik");
-  int fillObject = 0;
-
-  Databases() {
+  explicit Databases(int version) {
+    const std::string suffix = std::to_string(version) + ".zorvik";
+    lookup = CopyOfImage("lookup" + suffix);
+    fill = CopyOfImage("fill" + suffix);
+    key = kKey;
+    if (version == 3) {
+      // Both files under one database key, as one database's would be.
+      keyward::db::Database first(lookup);
+      key = keyward::UpgradeEncryption(first, {{1, ""}});
+      std::filesystem::copy_file(lookup, fill, std::filesystem::copy_options::overwrite_existing);
+    }
     keyward::db::Database db(lookup);
     keyward::db::Transaction transaction(db);
     for (int i = 0; i < kWebForms; ++i) {
       const std::string host = i % 20 == 0 ? "www.example.com" : "site" + std::to_string(i) + ".example.org";
       keyward::db::InsertWebFormObject(db, "Web form " + std::to_string(i), "https://" + host + "/login", 1,
-                                       1, kKey, {});
+                                       1, key, {});
     }
     transaction.Commit();
 
@@ -98,8 +109,7 @@ struct Databases {
     keyward::webforms::ReadWebFormFields(page.get(), fields);
     keyward::db::Database fdb(fill);
     keyward::db::Transaction t2(fdb);
-    fillObject =
-        keyward::db::InsertWebFormObject(fdb, "Fill", "https://www.example.com/", 1, 1, kKey, fields);
+    fillObject = keyward::db::InsertWebFormObject(fdb, "Fill", "https://www.example.com/", 1, 1, key, fields);
     t2.Commit();
   }
 
@@ -118,27 +128,33 @@ struct Databases {
       input->put_checked(i % 2 == 0);
     }
   }
+
+  std::string lookup, fill, key;
+  int fillObject = 0;
 };
 
-const Databases& Data() {
-  static const Databases data;
-  return data;
+const Databases& Data(int version) {
+  static const Databases first(1), sealed(3);
+  return version == 3 ? sealed : first;
 }
 
 void Lookup(benchmark::State& state) {
-  const std::string& path = Data().lookup;
+  const Databases& d = Data(static_cast<int>(state.range(0)));
+  keyward::CurrentSession().userKey = d.key;
   for (auto _ : state) {
     std::string names, ids;
-    keyward::GetCurrentWebForms(names, ids, "", path);
+    keyward::GetCurrentWebForms(names, ids, "", d.lookup);
     benchmark::DoNotOptimize(names);
   }
 }
-BENCHMARK(Lookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lookup)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void LookupFloor(benchmark::State& state) {
-  keyward::db::Database db(Data().lookup);
-  const CEncryption data = DataKeyEncryption();
-  const std::string marker = data.Encrypt("7");
+  const Databases& d = Data(static_cast<int>(state.range(0)));
+  keyward::db::Database db(d.lookup);
+  const keyward::ValueKeys keys(d.key);
+  const CEncryption& names = keys.Value(0);
+  const std::string marker = names.EncryptStable("7");
   const char sql[] =
       "SELECT object_id, value FROM object_data WHERE field_id = 1 AND object_id IN (SELECT object_id FROM "
       "object_data WHERE value = ? AND field_id = 2);";
@@ -146,66 +162,52 @@ void LookupFloor(benchmark::State& state) {
   sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
   sqlite3_bind_text(stmt, 1, marker.data(), static_cast<int>(marker.size()), SQLITE_STATIC);
   for (auto _ : state) {
-    std::string names, ids;
+    std::string text, ids;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       ids += "," + std::to_string(sqlite3_column_int(stmt, 0));
-      names += "\t\n\r" + data.Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+      text += "\t\n\r" + names.Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     }
     sqlite3_reset(stmt);
-    benchmark::DoNotOptimize(names);
+    benchmark::DoNotOptimize(text);
   }
   sqlite3_finalize(stmt);
 }
-BENCHMARK(LookupFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(LookupFloor)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void Fill(benchmark::State& state) {
-  const Databases& d = Data();
+  const Databases& d = Data(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     auto page = FillPage();
     state.ResumeTiming();
-    keyward::GetWebFormData(page.get(), d.fillObject, 1, d.fill, kKey, 0);
+    keyward::GetWebFormData(page.get(), d.fillObject, 1, d.fill, d.key, 0);
     benchmark::DoNotOptimize(page->changes().size());
   }
 }
-BENCHMARK(Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fill)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void FillFloor(benchmark::State& state) {
-  const Databases& d = Data();
+  const Databases& d = Data(static_cast<int>(state.range(0)));
   keyward::db::Database db(d.fill);
-  const keyward::ValueKeys keys(kKey);
-  // The names the elements are stored under, encrypted beforehand.
-  std::vector<std::pair<std::string, std::string>> lookups;
-  {
-    auto page = FillPage();
-    std::vector<CapturedField> fields;
-    keyward::webforms::ReadWebFormFields(page.get(), fields);
-    for (const auto& f : fields) lookups.emplace_back(keys.data().Encrypt(f.name), f.type);
-  }
+  const keyward::ValueKeys keys(d.key);
   const char sql[] =
-      "SELECT FIELD.field_id, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON FIELD.field_id = "
-      "OBJECT_DATA.field_id "
-      "WHERE FIELD.field_id = OBJECT_DATA.field_id AND FIELD.name =? AND FIELD.is_custom=1 AND FIELD.type =? "
-      "AND "
-      "OBJECT_DATA.object_id=?;";
+      "SELECT FIELD.field_id, FIELD.name, FIELD.type, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON "
+      "FIELD.field_id = OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
+      "FIELD.is_custom=1 AND OBJECT_DATA.object_id=?;";
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
   for (auto _ : state) {
     size_t found = 0;
-    for (const auto& [name, type] : lookups) {
-      sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
-      sqlite3_bind_int(stmt, 3, d.fillObject);
-      if (sqlite3_step(stmt) == SQLITE_ROW) {
-        found += keys.user().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).size();
-      }
-      sqlite3_reset(stmt);
+    sqlite3_bind_int(stmt, 1, d.fillObject);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      found += keys.user().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).size();
     }
+    sqlite3_reset(stmt);
     benchmark::DoNotOptimize(found);
   }
   sqlite3_finalize(stmt);
 }
-BENCHMARK(FillFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillFloor)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // A page of count inputs in one form: every name used twice (the second
 // gets "[1]"), every tenth input a password, every twentieth a checkbox,
@@ -277,16 +279,21 @@ BENCHMARK(FillInputs)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Data();  // made before the clock runs
+  for (const int version : kVersions) Data(version);  // made before the clock runs
   kwbench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::pair<const char*, double> pairs[] = {{"Lookup", 1.25}, {"Fill", 1.5}};
-  for (const auto& [name, target] : pairs) {
-    const auto measured = reporter.times.find(name), floor = reporter.times.find(std::string(name) + "Floor");
-    if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
-    const double cpuRatio = reporter.cpuTimes[name] / reporter.cpuTimes[std::string(name) + "Floor"];
-    std::printf("%-6s %8.2f ms   floor %8.2f ms   %.2fx, CPU time %.2fx (target within %.2fx)\n", name,
-                measured->second, floor->second, measured->second / floor->second, cpuRatio, target);
+  for (const auto& [base, target] : pairs) {
+    for (const int version : kVersions) {
+      const std::string name = std::string(base) + "/" + std::to_string(version);
+      const std::string floorName = std::string(base) + "Floor/" + std::to_string(version);
+      const auto measured = reporter.times.find(name), floor = reporter.times.find(floorName);
+      if (measured == reporter.times.end() || floor == reporter.times.end()) continue;
+      const double cpuRatio = reporter.cpuTimes[name] / reporter.cpuTimes[floorName];
+      std::printf("%-9s %8.2f ms   floor %8.2f ms   %.2fx, CPU time %.2fx (target within %.2fx)\n",
+                  name.c_str(), measured->second, floor->second, measured->second / floor->second, cpuRatio,
+                  target);
+    }
   }
   benchmark::Shutdown();
   return 0;

@@ -1,8 +1,5 @@
 // keyward upgrade-encryption: a database moved to the newest encryption.
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -28,25 +25,14 @@ std::vector<LogOnUser> ParseUsers(const std::string& lines) {
   return users;
 }
 
-// A copy of the file before it changes: the backup folder's copy when
-// backups are on, else a copy beside the file (never over an existing one).
+// A backup copy before the file changes (made also when backups are off).
 bool MakeCopyFirst(const Library& lib, const std::string& file) {
   OutString copy(lib);
-  const int result = lib.Find<KwBackUpDatabaseFn>("KwBackUpDatabase")(file.c_str(), copy.get());
-  if (result == 1 && !lib.ReportedAnError()) {
-    std::printf("backup copy: %s\n", copy.str().c_str());
-    return true;
-  }
-  if (result != 2) return false;
-  const std::string beside = file + ".before-upgrade";
-  std::error_code error;
-  if (!std::filesystem::copy_file(file, beside, std::filesystem::copy_options::none, error)) {
-    std::fprintf(stderr, "keyward: cannot copy %s to %s: %s\n", file.c_str(), beside.c_str(),
-                 error.message().c_str());
+  if (lib.Find<KwBackUpBeforeChangeFn>("KwBackUpBeforeChange")(file.c_str(), copy.get()) != 1 ||
+      lib.ReportedAnError()) {
     return false;
   }
-  chmod(beside.c_str(), 0600);
-  std::printf("backup copy: %s\n", beside.c_str());
+  std::printf("backup copy: %s\n", copy.str().c_str());
   return true;
 }
 

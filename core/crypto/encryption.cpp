@@ -151,6 +151,11 @@ CEncryption& CEncryption::operator=(CEncryption&& other) noexcept {
   return *this;
 }
 
+void ThrowNeedsDatabaseKey() {
+  throw db::DbException(SQLITE_AUTH,
+                        "this database now seals its values under a key of its own: log on to it again");
+}
+
 void ThrowDamagedValue() {
   throw db::DbException(SQLITE_CORRUPT,
                         "a stored value is damaged: it fails its authentication check and is not shown");
@@ -224,6 +229,9 @@ std::string CEncryption::Encrypt(const std::string& plain) const {
 
 std::string CEncryption::Decrypt(const std::string& encrypted) const {
   if (seal_) return Open(encrypted);
+  // A sealed value under an old key (the file was moved to sealed values
+  // while this key was held): said, never shown as garbage.
+  if (IsSealedText(encrypted)) ThrowNeedsDatabaseKey();
   auto& cipher = Keyed().decrypt;
   cipher.Resynchronize(builtin::kCipherIv);
   std::string out(encrypted.size() / 4 * 3 + 3, '\0');

@@ -69,6 +69,8 @@ bool OpenSealedText(const SecureBytes& key, const std::string& stored, std::stri
 // SQLITE_CORRUPT, so that every data function reports it as it reports a
 // damaged file.
 [[noreturn]] void ThrowDamagedValue();
+// Reports a sealed value met under a key of the old kind (SQLITE_AUTH).
+[[noreturn]] void ThrowNeedsDatabaseKey();
 
 // Argon2id parameters of one user's password, kept in the user's row.
 struct PasswordHashParams {

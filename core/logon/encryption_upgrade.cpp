@@ -70,6 +70,20 @@ std::string ConfirmOldKey(db::Database& db, int authVersion, const UserPasswords
   return oldKey;
 }
 
+// The trigger names are ours; a stored value is empty, one line feed, or sealed.
+#define KW_UNSEALED(column)                                                                                 \
+  "WHEN NEW." column " IS NOT NULL AND NEW." column " NOT IN ('', char(10)) AND substr(NEW." column         \
+  ", 1, 3) <> '$3$' BEGIN SELECT RAISE(ABORT, 'this database seals its values under a key of its own: log " \
+  "on "                                                                                                     \
+  "to it again'); END"
+const char* const kRefuseUnsealedWrites[] = {
+    "CREATE TRIGGER kw_sealed_value_insert BEFORE INSERT ON object_data " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_value_update BEFORE UPDATE OF value ON object_data " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_file_insert BEFORE INSERT ON files " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_file_update BEFORE UPDATE OF value ON files " KW_UNSEALED("value"),
+};
+#undef KW_UNSEALED
+
 std::function<void()>& StepHook() {
   static std::function<void()> hook;
   return hook;
@@ -189,6 +203,9 @@ std::string UpgradeEncryption(db::Database& db, const UserPasswords& passwords) 
     Step();
   }
   db::WriteParam(db, "autversion", "3", newKey);
+  // A program still holding the old key cannot write a value the new key
+  // would not open: SQLite refuses it.
+  for (const char* sql : kRefuseUnsealedWrites) db.Execute(sql);
   transaction.Commit();
   platform::WipeString(oldKey);
   return newKey;

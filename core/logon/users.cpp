@@ -7,6 +7,7 @@
 #include "core/crypto/open_key_encryption.h"
 #include "core/crypto/sealing.h"
 #include "core/db/params.h"
+#include "core/db/report.h"
 #include "core/db/schema.h"
 #include "core/db/sqlite.h"
 #include "core/logon/open_db.h"
@@ -91,6 +92,16 @@ void ChangeUserKey(db::Database& db, const std::string& oldKey, const std::strin
 }
 
 }  // namespace
+
+std::vector<LogOnUser> LogOnUsersOfFile(const std::string& dbPath) {
+  try {
+    db::Database db(dbPath);
+    return db::ListLogOnUsers(db, ParseLeadingInt(db::ReadParam(db, "dbversion", "")));
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::DatabaseError, e, " in proc. LogOnUsersOfFile.");
+  }
+  return {};
+}
 
 int ReadAuthVersion(db::Database& db) {
   const int version = ParseLeadingInt(db::ReadParam(db, "autversion", ""));

@@ -26,6 +26,9 @@ namespace db {
 std::vector<LogOnUser> ListLogOnUsers(Database& db, int dbVersion);
 }  // namespace db
 
+// The users who may log on to a file; empty (reported) when it cannot be read.
+std::vector<LogOnUser> LogOnUsersOfFile(const std::string& dbPath);
+
 // The authentication version of a database ("autversion"; missing is 1).
 int ReadAuthVersion(db::Database& db);
 

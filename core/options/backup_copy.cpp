@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -249,6 +250,13 @@ std::optional<std::string> BackUpDatabase(const std::string& databasePath) {
   if (!settings.enabled || settings.copies <= 0) return std::nullopt;
   const std::string folder = settings.path.empty() ? DefaultBackupFolder() : settings.path;
   return WriteBackupCopy(databasePath, folder, settings.copies);
+}
+
+std::string BackUpBeforeChange(const std::string& databasePath) {
+  if (auto copy = BackUpDatabase(databasePath)) return *copy;
+  const BackupOptions settings = ReadBackupOptions();
+  const std::string folder = settings.path.empty() ? DefaultBackupFolder() : settings.path;
+  return WriteBackupCopy(databasePath, folder, std::numeric_limits<int>::max());
 }
 
 void RestoreBackup(const std::string& backupPath, const std::string& newPath) {

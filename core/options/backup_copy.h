@@ -42,6 +42,11 @@ std::string WriteBackupCopy(const std::string& databasePath, const std::string& 
 // BackupError.
 std::optional<std::string> BackUpDatabase(const std::string& databasePath);
 
+// A copy before a change that cannot be undone (a move to another
+// encryption): as BackUpDatabase, and made also when backups are off, then
+// without removing any older copy. Throws BackupError.
+std::string BackUpBeforeChange(const std::string& databasePath);
+
 // Copies a backup to newPath, which must not exist yet (an existing file is
 // never replaced), after checking that the backup is a whole database.
 // Throws BackupError.

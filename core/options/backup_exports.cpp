@@ -25,6 +25,22 @@ KW_API int KwBackUpDatabase(const char* database_path, KwString* backup_path) {
       [&] { keyward::Assign(backup_path, std::string()); });
 }
 
+KW_API int KwBackUpBeforeChange(const char* database_path, KwString* backup_path) {
+  return keyward::GuardExport(
+      "KwBackUpBeforeChange", 0,
+      [&] {
+        try {
+          keyward::Assign(backup_path, keyward::BackUpBeforeChange(keyward::Arg(database_path)));
+          return 1;
+        } catch (const keyward::BackupError& e) {
+          keyward::Assign(backup_path, "");
+          keyward::ShowMessage(e.what());
+          return 0;
+        }
+      },
+      [&] { keyward::Assign(backup_path, std::string()); });
+}
+
 KW_API int KwRestoreBackup(const char* backup_path, const char* new_path) {
   return keyward::GuardExport("KwRestoreBackup", 0, [&] {
     try {

@@ -14,6 +14,8 @@
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
 #include "core/frame/session.h"
+#include "core/logon/users.h"
+#include "core/options/backup_copy.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
 
@@ -53,6 +55,8 @@ void ReadDatabaseSummary(Database& db, const std::string& dbPath, DatabaseSummar
   summary.title = ReadParam(db, "title", kNoUserKey);
   summary.dbVersion = ReadParam(db, "dbversion", kNoUserKey);
   summary.cipherName = ReadParam(db, "ciphername", kNoUserKey);
+  summary.authVersion = ReadAuthVersion(db);
+  if (summary.authVersion == 3) summary.cipherName = "XChaCha20-Poly1305, keys by Argon2id (version 3)";
   summary.created = StoredDateToLocalText(ReadParam(db, "created", kNoUserKey), 1);
   summary.size = FormatDatabaseSize(DatabaseFileSize(dbPath));
   summary.folders = db.ScalarInt("SELECT count(*) FROM folder WHERE visible = 1");
@@ -138,6 +142,16 @@ bool LoadDatabaseProperties(const std::string& dbPath, const std::string& userKe
     ReportDbError(ReportForm::DatabaseError, e, " in proc. GetDBParamString.");
     return false;
   }
+}
+
+bool UpgradeEncryptionAfterCopy(const std::string& dbPath, const UserPasswords& passwords) {
+  try {
+    BackUpBeforeChange(dbPath);
+  } catch (const BackupError& e) {
+    ShowMessage(std::string(e.what()) + "\nThe encryption was not changed.");
+    return false;
+  }
+  return UpgradeEncryptionOfFile(dbPath, passwords) == 1;
 }
 
 bool LoadEventLog(const std::string& dbPath, std::vector<EventLogEntry>& entries) {

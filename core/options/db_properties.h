@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/logon/encryption_upgrade.h"
+
 #include "core/db/sqlite_fwd.h"
 
 namespace keyward {
@@ -39,6 +41,7 @@ struct DatabaseSummary {
   std::string size;     // "%d byte (%.1f Kb)"
   int folders = 0;      // visible folders
   int objects = 0;
+  int authVersion = 1;  // "autversion"; 3: sealed values
 };
 
 // One event of the log, as the log page lists it.
@@ -82,6 +85,10 @@ int SaveDatabaseProperties(const std::string& dbPath, const std::string& userKey
 
 // Compacts the file (VACUUM). False after a reported error.
 bool CompactDatabase(const std::string& dbPath);
+
+// Makes a backup copy (also when backups are off), then moves the file to
+// sealed values; false (reported) when either fails, the file unchanged.
+bool UpgradeEncryptionAfterCopy(const std::string& dbPath, const UserPasswords& passwords);
 
 // Deletes every event of the log. False after a reported error, which is
 // then recorded in the log as an Error event (when the log can be written).

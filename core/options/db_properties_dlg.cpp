@@ -21,6 +21,9 @@
 
 #include "core/frame/app.h"
 #include "core/frame/constants.h"
+#include "core/frame/session.h"
+#include "core/logon/encryption_upgrade.h"
+#include "core/logon/users.h"
 #include "core/options/help.h"
 #include "core/resources/ids.h"
 #include "core/resources/pictures.h"
@@ -28,6 +31,7 @@
 #include "core/resources/strings.h"
 #include "platform/gui/modal.h"
 #include "platform/msgbox.h"
+#include "platform/secure_memory.h"
 #include "platform/text.h"
 
 namespace keyward {
@@ -336,11 +340,15 @@ CDBPropertiesDlg::CDBPropertiesDlg(const std::string& dbPath, const std::string&
   compact_->setObjectName(Name(ids::kDBPropertiesCompact));
   compact_->setEnabled(!readOnly);
   compact_->setAutoDefault(false);
+  upgrade_ = new QPushButton(tr("&Upgrade Encryption..."), this);
+  upgrade_->setObjectName(Name(ids::kDBPropertiesUpgradeEncryption));
+  upgrade_->setAutoDefault(false);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(Name(ids::kOk));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(Name(ids::kCancel));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(compact_);
+  bottom->addWidget(upgrade_);
   bottom->addStretch(1);
   bottom->addWidget(buttons);
   auto* layout = new QVBoxLayout(this);
@@ -348,10 +356,12 @@ CDBPropertiesDlg::CDBPropertiesDlg(const std::string& dbPath, const std::string&
   layout->addLayout(bottom);
 
   setTabOrder(tabs_, compact_);
-  setTabOrder(compact_, buttons->button(QDialogButtonBox::Ok));
+  setTabOrder(compact_, upgrade_);
+  setTabOrder(upgrade_, buttons->button(QDialogButtonBox::Ok));
   setTabOrder(buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel));
 
   connect(compact_, &QPushButton::clicked, this, &CDBPropertiesDlg::OnBnClickedCompactCmd);
+  connect(upgrade_, &QPushButton::clicked, this, &CDBPropertiesDlg::OnBnClickedUpgradeEncryptionCmd);
   connect(buttons, &QDialogButtonBox::accepted, this, &CDBPropertiesDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -360,6 +370,9 @@ CDBPropertiesDlg::CDBPropertiesDlg(const std::string& dbPath, const std::string&
   // shows what it has.
   if (!LoadDatabaseProperties(dbPath_, userKey_, shown)) readOnly_ = true;
   compact_->setEnabled(!readOnly_);
+  // Shown on files of the old encryption; the administrator moves them.
+  upgrade_->setVisible(shown.summary.authVersion < 3);
+  upgrade_->setEnabled(!readOnly_ && CurrentSession().userId == 1);
   tabs_->SummaryPage()->Show(dbPath_, shown.summary);
   tabs_->PropertiesPage()->Show(shown.document, readOnly_);
   tabs_->LogPage()->Show(dbPath_, shown.switches, shown.events, readOnly_);
@@ -379,6 +392,68 @@ void CDBPropertiesDlg::OnBnClickedCompactCmd() {
     compacted = CompactDatabase(dbPath_);
   }
   if (compacted) tabs_->SummaryPage()->ShowSize(FormatDatabaseSize(DatabaseFileSize(dbPath_)));
+}
+
+namespace {
+
+// Asks for one user's password; false on Cancel.
+bool AskUserPassword(QWidget* parent, const std::string& userName, std::string& password) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QObject::tr("Upgrade Encryption"));
+  auto* label = new QLabel(QObject::tr("Password of %1:").arg(Decode(userName)), &dialog);
+  auto* box = new QLineEdit(&dialog);
+  box->setEchoMode(QLineEdit::Password);
+  label->setBuddy(box);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(box);
+  layout->addWidget(buttons);
+  box->setFocus();
+  const bool ok = platform::RunModal(dialog) == QDialog::Accepted;
+  if (ok) password = platform::EncodeText(box->text());
+  box->clear();
+  return ok;
+}
+
+}  // namespace
+
+void CDBPropertiesDlg::OnBnClickedUpgradeEncryptionCmd() {
+  if (readOnly_ || CurrentSession().userId != 1) return;
+  if (platform::MessageBox(
+          "The values of this database will be sealed under a new random key, each user's copy of it "
+          "under their own password, hashed with Argon2id. A backup copy is made first.\n\nEvery user who "
+          "may log on is asked for their password and keeps it. Programs that read only the old "
+          "encryption cannot read the file afterwards.\n\nUpgrade the encryption now?",
+          kProductName,
+          platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) != platform::IDYES) {
+    return;
+  }
+  UserPasswords passwords;
+  const auto wipe = [&] {
+    for (auto& [id, password] : passwords) platform::WipeString(password);
+  };
+  for (const LogOnUser& user : LogOnUsersOfFile(dbPath_)) {
+    if (!AskUserPassword(this, user.name, passwords[user.userId])) {
+      wipe();
+      return;
+    }
+  }
+  bool done = false;
+  {
+    WaitCursor wait;
+    done = UpgradeEncryptionAfterCopy(dbPath_, passwords);
+  }
+  wipe();
+  if (!done) return;
+  // Nothing more is written with the old key: the dialog closes, and the
+  // program logs on again.
+  platform::MessageBox("The database now uses encryption version 3. Log on to it again.", kProductName,
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+  readOnly_ = true;
+  QDialog::reject();
 }
 
 void CDBPropertiesDlg::accept() {

@@ -119,6 +119,9 @@ class CDBPropertiesDlg : public QDialog {
   CDBPropertiesTabManager* Tabs() const { return tabs_; }
 
   void OnBnClickedCompactCmd();
+  // Moves the file to sealed values: the administrator only, with the
+  // password of every user who may log on, after a backup copy.
+  void OnBnClickedUpgradeEncryptionCmd();
 
  public slots:
   void accept() override;  // OK: writes what changed
@@ -132,6 +135,7 @@ class CDBPropertiesDlg : public QDialog {
   bool readOnly_;
   CDBPropertiesTabManager* tabs_;
   QPushButton* compact_;
+  QPushButton* upgrade_;
 };
 
 // Runs the dialog modally: 1 (OK) or 2 (Cancel, or where no GUI can start).

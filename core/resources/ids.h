@@ -194,6 +194,7 @@ inline constexpr int kAboutNotice = 1001;
 inline constexpr int kDBPropertiesDialog = 138;
 inline constexpr int kDBPropertiesTabs = 1030;
 inline constexpr int kDBPropertiesCompact = 1062;
+inline constexpr int kDBPropertiesUpgradeEncryption = 5310;  // our addition
 inline constexpr int kDBSummaryPage = 139;
 inline constexpr int kDBSummaryTitle = 1032;
 inline constexpr int kDBSummaryFileName = 1034;

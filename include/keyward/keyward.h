@@ -268,6 +268,12 @@ KW_API int KwUpgradeEncryption(const char* database_path, int count, const int* 
                                const char* const* passwords);
 typedef int (*KwUpgradeEncryptionFn)(const char*, int, const int*, const char* const*);
 
+/* A backup copy before a change that cannot be undone: into the backup
+ * folder as KwBackUpDatabase, also when backups are off (then removing no
+ * older copy). 1 with the copy's path, or 0 (reported). */
+KW_API int KwBackUpBeforeChange(const char* database_path, KwString* backup_path);
+typedef int (*KwBackUpBeforeChangeFn)(const char*, KwString*);
+
 /* The authentication version of a database (1, 2 or 3), and the users who
  * may log on as lines "ID\tNAME"; 0 (reported) when it cannot be read. */
 KW_API int KwGetAuthVersion(const char* database_path, KwString* log_on_users);

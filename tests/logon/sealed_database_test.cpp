@@ -164,6 +164,20 @@ TEST_F(SealedDatabase, AChangedByteIsReportedAsDamageNotShown) {
   EXPECT_NE(boxes.shown.back().text.find("damaged"), std::string::npos);
 }
 
+// A program that held the old key while the file moved neither reads
+// garbage nor writes values the new key cannot open.
+TEST_F(SealedDatabase, TheOldKeyNeitherReadsNorWritesAfterTheUpgrade) {
+  const std::string key = Upgrade({{1, kOldKey}});
+  EXPECT_THROW(Value(kOldKey, first, kPassword), keyward::db::DbException);
+  Database db(path);
+  EXPECT_THROW(keyward::db::WriteFieldValue(db, "new pin", first, kPassword, kOldKey),
+               keyward::db::DbException);
+  EXPECT_THROW(keyward::db::InsertObject(db, kLogin, kFolder, 1, kOldKey), keyward::db::DbException);
+  keyward::db::WriteFieldValue(db, "new pin", first, kPassword, key);
+  keyward::db::WriteFieldValue(db, "", first, kUserName, key);
+  EXPECT_EQ(Value(key, first, kPassword), "new pin");
+}
+
 TEST_F(SealedDatabase, UsersHaveWrapsOfTheirOwnAndPasswordChangesTouchNoValue) {
   const std::string key = Upgrade({{1, kOldKey}});
   int bob = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "core/db/event_log.h"
 #include "core/db/params.h"
 #include "core/db/sqlite.h"
+#include "core/frame/settings.h"
 #include "core/logon/logon_dlg.h"
 #include "core/logon/users.h"
 #include "core/options/db_properties.h"
@@ -433,6 +435,60 @@ TEST_F(DBProperties, TheLogOnDialogOpensThemReadOnly) {
   logOn.OnCommand(keyward::CLogOnDlg::kCmdProperties);
   EXPECT_EQ(opened, QString::number(ids::kDBPropertiesDialog));
   EXPECT_FALSE(compactEnabled);
+}
+
+}  // namespace
+
+namespace {
+
+// The administrator moves an old file to sealed values from the dialog: each
+// user's password is asked, a copy is made, and the dialog closes.
+TEST_F(DBProperties, TheAdministratorUpgradesTheEncryptionWithEveryUsersPassword) {
+  keyward::SetSettingsFile(keyward::GetIniFilePath());
+  keyward::WriteSettingInt("Encryption", "argon2ops", 1);
+  keyward::WriteSettingInt("Encryption", "argon2memkib", 8);
+  {
+    Database db(path);
+    keyward::AddUser(db, "Bob", "", "");  // version 1: Bob shares the key
+  }
+  std::vector<QString> asked;
+  platform::SetRunModalHook([&](QDialog& d) {
+    auto* label = d.findChild<QLabel*>();
+    asked.push_back(label ? label->text() : QString());
+    d.findChild<QLineEdit*>()->setText("");
+    return static_cast<int>(QDialog::Accepted);
+  });
+  boxes.Answer(platform::IDYES);
+  auto dialog = Open();
+  auto* upgrade = Control<QPushButton>(*dialog, ids::kDBPropertiesUpgradeEncryption);
+  ASSERT_TRUE(upgrade->isVisibleTo(dialog.get()));
+  ASSERT_TRUE(upgrade->isEnabled());
+  upgrade->click();
+  EXPECT_EQ(asked, (std::vector<QString>{"Password of Administrator:", "Password of Bob:"}));
+  EXPECT_EQ(keyward::GetDBParamString("autversion", path, ""), "3");
+  EXPECT_FALSE(dialog->isVisible());
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_NE(boxes.shown.back().text.find("version 3"), std::string::npos);
+  // A file of version 3 shows no button; another user than the
+  // administrator cannot use it.
+  auto again = Open();
+  EXPECT_FALSE(Control<QPushButton>(*again, ids::kDBPropertiesUpgradeEncryption)->isVisibleTo(again.get()));
+  EXPECT_NE(Control<QLineEdit>(SummaryPage(*again), ids::kDBSummaryEncryption)->text().indexOf("version 3"),
+            -1);
+}
+
+TEST_F(DBProperties, OnlyTheAdministratorMayUpgradeAndCancelChangesNothing) {
+  keyward::CurrentSession().userId = 2;
+  auto dialog = Open();
+  EXPECT_FALSE(Control<QPushButton>(*dialog, ids::kDBPropertiesUpgradeEncryption)->isEnabled());
+  keyward::CurrentSession().userId = 1;
+  platform::SetRunModalHook([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  boxes.Answer(platform::IDYES);
+  const std::string before = kwtest::Dump(path);
+  auto admin = Open();
+  Control<QPushButton>(*admin, ids::kDBPropertiesUpgradeEncryption)->click();
+  EXPECT_EQ(kwtest::Dump(path), before);
+  EXPECT_TRUE(admin->isVisible());
 }
 
 }  // namespace
