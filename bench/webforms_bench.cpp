@@ -153,8 +153,8 @@ void LookupFloor(benchmark::State& state) {
   const Databases& d = Data(static_cast<int>(state.range(0)));
   keyward::db::Database db(d.lookup);
   const keyward::ValueKeys keys(d.key);
-  const CEncryption& names = keys.Value(0);
-  const std::string marker = names.EncryptStable("7");
+  const CEncryption& names = keys.Value(1, 0);
+  const std::string marker = keys.Value(2, 0).EncryptStable("7");
   const char sql[] =
       "SELECT object_id, value FROM object_data WHERE field_id = 1 AND object_id IN (SELECT object_id FROM "
       "object_data WHERE value = ? AND field_id = 2);";

@@ -48,7 +48,7 @@ std::string ReadCopyValue(Database& db, const std::string& userKey, int objectId
   }
   const ValueKeys keys(userKey);
   const auto valueOf = [&](const StoredField& field) {
-    return keys.Value(field.isEncrypted).Decrypt(field.value);
+    return keys.Value(field.fieldId, field.isEncrypted).Decrypt(field.value);
   };
   const auto byId = [&](int fieldId) {
     for (const StoredField& field : fields)

@@ -164,7 +164,7 @@ std::vector<ObjectRow> ReadFolderObjects(Database& db, const std::string& userKe
     if (IsSecretField(fieldId, type)) {
       value = kMaskedValue;
     } else {
-      value = keys.Value(q.GetInt(3)).Decrypt(q.GetString(2));
+      value = keys.Value(q.GetInt(1), q.GetInt(3)).Decrypt(q.GetString(2));
       if (isMarker) rows[row->second].templateId = value.empty() ? -1 : ParseLeadingInt(value);
       if (type == kFieldTypeDate && !value.empty()) value = StoredDateToListText(value);
       if (fieldId == kFieldAuthor || fieldId == kFieldModifiedBy) {

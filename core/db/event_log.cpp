@@ -56,7 +56,7 @@ void WriteNamedLogEvent(Database& db, int switchingEvent, const std::string& eve
   // Under a database key the texts are sealed too; a record of a log-on
   // attempt, written before any key is known, stays under the data key.
   const ValueKeys keys(session.userKey);
-  const CEncryption& data = keys.Value(0);
+  const CEncryption& data = keys.Text();
   db.Execute(
       "INSERT INTO logfile (Date, Event, Object, Information, User, Computer, IPAddress, custom_1, "
       "custom_2, custom_3, custom_4, custom_5) VALUES (?, ?, ?,? ,? ,? ,? ,? ,? ,? , '','' )",

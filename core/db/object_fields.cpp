@@ -36,7 +36,7 @@ std::vector<ObjectField> ReadObjectFields(Database& db, int objectId, const std:
            {objectId});
        !q.Eof(); q.NextRow()) {
     fields.push_back({q.GetInt(0), keys.data().Decrypt(q.GetString(1)),
-                      keys.Value(q.GetInt(3)).Decrypt(q.GetString(2)), q.GetString(4)});
+                      keys.Value(q.GetInt(0), q.GetInt(3)).Decrypt(q.GetString(2)), q.GetString(4)});
   }
   return fields;
 }

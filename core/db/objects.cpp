@@ -17,8 +17,8 @@ std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::strin
   const ValueKeys keys(userKey);
   std::vector<NamedFieldValue> rows;
   for (Query q = db.ExecQuery(sql, {objectId}); !q.Eof(); q.NextRow()) {
-    rows.push_back(
-        {q.GetInt(4), keys.data().Decrypt(q.GetString(0)), keys.Value(q.GetInt(3)).Decrypt(q.GetString(2))});
+    rows.push_back({q.GetInt(4), keys.data().Decrypt(q.GetString(0)),
+                    keys.Value(q.GetInt(4), q.GetInt(3)).Decrypt(q.GetString(2))});
   }
   return rows;
 }
@@ -30,7 +30,7 @@ std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::s
       "object_data.field_id = ?;",
       {objectId, fieldId});
   if (q.Eof()) return {};
-  return ValueKeys(userKey).Value(q.GetInt("is_encrypted")).Decrypt(q.GetString("value"));
+  return ValueKeys(userKey).Value(fieldId, q.GetInt("is_encrypted")).Decrypt(q.GetString("value"));
 }
 
 int ReadFieldEncrypted(Database& db, int fieldId) {
@@ -41,7 +41,8 @@ int ReadFieldEncrypted(Database& db, int fieldId) {
 void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
                      const std::string& userKey) {
   std::string stored;
-  if (!value.empty()) stored = ValueKeys(userKey).Value(ReadFieldEncrypted(db, fieldId)).Encrypt(value);
+  if (!value.empty())
+    stored = ValueKeys(userKey).Value(fieldId, ReadFieldEncrypted(db, fieldId)).Encrypt(value);
   db.Execute("UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",
              {stored, fieldId, objectId});
 }
@@ -115,7 +116,8 @@ int InsertObject(Database& db, int templateId, int folderId, int userId, const s
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
   db.Execute(update, {keys.user().EncryptInt(userId), 4, objectId});
   db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 3, objectId});
-  db.Execute(update, {keys.Value(0).EncryptStableInt(templateId), kFieldTemplateMarker, objectId});
+  db.Execute(update, {keys.Value(kFieldTemplateMarker, 0).EncryptStableInt(templateId), kFieldTemplateMarker,
+                      objectId});
   return objectId;
 }
 

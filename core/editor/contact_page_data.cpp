@@ -172,7 +172,7 @@ bool WriteContactPage(Database& db, ContactPage page, int objectId, bool isNew,
     const std::string& text = TextOf(edited, field.fieldId);
     const std::string& before = TextOf(loaded, field.fieldId);
     if (text == before) continue;
-    const CEncryption& key = keys.Value(field.key == FieldKey::User ? 1 : 0);
+    const CEncryption& key = keys.Value(field.fieldId, field.key == FieldKey::User ? 1 : 0);
     db.Execute(kUpdateValue, {key.Encrypt(text), field.fieldId, objectId});
     if (!isNew) WriteLogEvent(db, kLogDataChanged, userId, subject, objectId, before, text, field.fieldId);
     changed = true;

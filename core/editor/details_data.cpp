@@ -90,8 +90,10 @@ bool WriteDetails(Database& db, int objectId, const DetailsSettings& loaded, con
     changed = true;
   }
   if (edited.superPaste != loaded.superPaste) {
-    db.Execute(kUpdateValue, {keys.Value(ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste),
-                              kFieldSuperPaste, objectId});
+    db.Execute(
+        kUpdateValue,
+        {keys.Value(kFieldSuperPaste, ReadFieldEncrypted(db, kFieldSuperPaste)).Encrypt(edited.superPaste),
+         kFieldSuperPaste, objectId});
     changed = true;
   }
   if (changed) StampModified(db, objectId, userId, userKey);

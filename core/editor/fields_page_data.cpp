@@ -68,7 +68,8 @@ void ReadFieldsPage(Database& db, int objectId, const std::string& userKey, Fiel
     const bool hasValueRow = !q.IsNull(4);
     fields.push_back({fieldId, keys.data().Decrypt(q.GetString(1)), type, isEncrypted, hasValueRow,
                       ControlForField(fieldId, type)});
-    values.texts[fieldId] = hasValueRow ? keys.Value(isEncrypted).Decrypt(q.GetString(5)) : std::string();
+    values.texts[fieldId] =
+        hasValueRow ? keys.Value(fieldId, isEncrypted).Decrypt(q.GetString(5)) : std::string();
   }
   // The subject heads the page and the comments close it, wherever the
   // template puts them.
@@ -99,7 +100,8 @@ bool WriteFieldsPage(Database& db, int objectId, bool isNew, const FieldsPageVal
     if (!field.hasValueRow) {
       db.Execute("INSERT INTO object_data (field_id, object_id) VALUES ( ?,? );", {field.fieldId, objectId});
     }
-    db.Execute(kUpdateValue, {keys.Value(field.isEncrypted).Encrypt(text), field.fieldId, objectId});
+    db.Execute(kUpdateValue,
+               {keys.Value(field.fieldId, field.isEncrypted).Encrypt(text), field.fieldId, objectId});
     if (!isNew) {
       // The record says that a secret changed, never what it was or became.
       const bool secret = field.control == FieldControl::Secret;

@@ -50,9 +50,9 @@ bool WriteWebFormPage(Database& db, int objectId, bool isNew, const WebFormPageV
   bool changed = false;
   for (const auto& field : fields) {
     if (field.value == field.loaded) continue;
-    db.Execute(
-        "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",
-        {keys.Value(ReadFieldEncrypted(db, field.fieldId)).Encrypt(field.value), field.fieldId, objectId});
+    db.Execute("UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",
+               {keys.Value(field.fieldId, ReadFieldEncrypted(db, field.fieldId)).Encrypt(field.value),
+                field.fieldId, objectId});
     if (!isNew) {
       WriteLogEvent(db, kLogDataChanged, userId, edited.subject, objectId, field.loaded, field.value,
                     field.fieldId);

@@ -70,17 +70,19 @@ std::string ConfirmOldKey(db::Database& db, int authVersion, const UserPasswords
   return oldKey;
 }
 
-// The trigger names are ours; a stored value is empty, one line feed, or sealed.
-#define KW_UNSEALED(column)                                                                                 \
-  "WHEN NEW." column " IS NOT NULL AND NEW." column " NOT IN ('', char(10)) AND substr(NEW." column         \
-  ", 1, 3) <> '$3$' BEGIN SELECT RAISE(ABORT, 'this database seals its values under a key of its own: log " \
-  "on "                                                                                                     \
-  "to it again'); END"
+// The trigger names are ours; a stored value is empty, one line feed, or
+// sealed (but for the values read before log-on, ValueKeys::Value).
+#define KW_UNSEALED(column)                                                                             \
+  "NEW." column " IS NOT NULL AND NEW." column " NOT IN ('', char(10)) AND substr(NEW." column          \
+  ", 1, 3) <> '$3$' BEGIN SELECT RAISE(ABORT, 'this database seals its values under a key of its own: " \
+  "log on to it again'); END"
 const char* const kRefuseUnsealedWrites[] = {
-    "CREATE TRIGGER kw_sealed_value_insert BEFORE INSERT ON object_data " KW_UNSEALED("value"),
-    "CREATE TRIGGER kw_sealed_value_update BEFORE UPDATE OF value ON object_data " KW_UNSEALED("value"),
-    "CREATE TRIGGER kw_sealed_file_insert BEFORE INSERT ON files " KW_UNSEALED("value"),
-    "CREATE TRIGGER kw_sealed_file_update BEFORE UPDATE OF value ON files " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_value_insert BEFORE INSERT ON object_data "
+    "WHEN NEW.field_id NOT IN (1, 2, 100) AND " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_value_update BEFORE UPDATE OF value ON object_data "
+    "WHEN NEW.field_id NOT IN (1, 2, 100) AND " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_file_insert BEFORE INSERT ON files WHEN " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_file_update BEFORE UPDATE OF value ON files WHEN " KW_UNSEALED("value"),
 };
 #undef KW_UNSEALED
 
@@ -94,22 +96,40 @@ void Step() {
 }
 
 // Re-encrypts one text column of every row the selection finds (rowid,
-// value[, is_encrypted]); the third column, when there, picks the old key.
-void Reseal(db::Database& db, const std::string& select, const std::string& update, const ValueKeys& from,
-            const CEncryption& to, bool byFlag, bool stable = false) {
+// value) from one key to another.
+void Reseal(db::Database& db, const std::string& select, const std::string& update, const CEncryption& source,
+            const CEncryption& target, bool stable = false) {
+  std::vector<std::pair<int64_t, std::string>> rows;
+  for (db::Query q = db.ExecQuery(select); !q.Eof(); q.NextRow()) {
+    if (!q.IsNull(1) && !q.GetString(1).empty()) rows.emplace_back(q.GetInt64(0), q.GetString(1));
+  }
+  for (auto& [rowid, value] : rows) {
+    std::string plain = source.Decrypt(value);
+    db.Execute(update, {stable ? target.EncryptStable(plain) : target.Encrypt(plain), rowid});
+    platform::WipeString(plain);
+    Step();
+  }
+}
+
+// Every value of an object, from and to the key of its field.
+void ResealObjectValues(db::Database& db, const ValueKeys& from, const ValueKeys& to) {
   struct Row {
     int64_t rowid;
     std::string value;
-    int flag;
+    int fieldId, flag;
   };
   std::vector<Row> rows;
-  for (db::Query q = db.ExecQuery(select); !q.Eof(); q.NextRow()) {
-    if (q.IsNull(1) || q.GetString(1).empty()) continue;
-    rows.push_back({q.GetInt64(0), q.GetString(1), byFlag ? q.GetInt(2) : 1});
+  for (db::Query q = db.ExecQuery(
+           "SELECT object_data.rowid, value, object_data.field_id, field.is_encrypted FROM object_data JOIN "
+           "field ON field.field_id = object_data.field_id");
+       !q.Eof(); q.NextRow()) {
+    if (!q.IsNull(1) && !q.GetString(1).empty())
+      rows.push_back({q.GetInt64(0), q.GetString(1), q.GetInt(2), q.GetInt(3)});
   }
   for (Row& row : rows) {
-    std::string plain = (byFlag ? from.Value(row.flag) : from.user()).Decrypt(row.value);
-    db.Execute(update, {stable ? to.EncryptStable(plain) : to.Encrypt(plain), row.rowid});
+    std::string plain = from.Value(row.fieldId, row.flag).Decrypt(row.value);
+    db.Execute("UPDATE object_data SET value = ? WHERE rowid = ?",
+               {to.Value(row.fieldId, row.flag).Encrypt(plain), row.rowid});
     platform::WipeString(plain);
     Step();
   }
@@ -158,38 +178,33 @@ std::string UpgradeEncryption(db::Database& db, const UserPasswords& passwords) 
   std::string oldKey = ConfirmOldKey(db, authVersion, passwords, confirmed);
   std::string newKey = NewDatabaseKeyText();
   const ValueKeys from(oldKey), to(newKey);
-  const CEncryption& sealed = to.user();
 
-  // Every value of an object, whatever its field's flag; the template
-  // marker, which rows are looked up by, with a stable nonce.
-  const std::string byField =
-      "SELECT object_data.rowid, value, field.is_encrypted FROM object_data JOIN field ON field.field_id = "
-      "object_data.field_id WHERE object_data.field_id ";
-  const std::string updateValue = "UPDATE object_data SET value = ? WHERE rowid = ?";
-  Reseal(db, byField + "<> " + std::to_string(kFieldTemplateMarker), updateValue, from, sealed, true);
-  Reseal(db, byField + "= " + std::to_string(kFieldTemplateMarker), updateValue, from, sealed, true, true);
+  // Every value of an object, whatever its field's flag, but for those read
+  // before log-on (ValueKeys::Value).
+  ResealObjectValues(db, from, to);
   // Parameters under the user key stay under it; those under the data key
   // are read before log-on and stay there.
+  const CEncryption& sealed = to.user();
   Reseal(db, "SELECT rowid, value FROM param WHERE is_encrypted = 1",
-         "UPDATE param SET value = ? WHERE rowid = ?", from, sealed, false);
+         "UPDATE param SET value = ? WHERE rowid = ?", from.user(), sealed);
   Reseal(db, "SELECT rowid, value FROM user_param WHERE is_encrypted = 1",
-         "UPDATE user_param SET value = ? WHERE rowid = ?", from, sealed, false);
+         "UPDATE user_param SET value = ? WHERE rowid = ?", from.user(), sealed);
   for (const char* column : {"name", "path", "custom_1", "custom_2"}) {
     Reseal(db, std::string("SELECT rowid, ") + column + " FROM files",
-           std::string("UPDATE files SET ") + column + " = ? WHERE rowid = ?", from, sealed, false);
+           std::string("UPDATE files SET ") + column + " = ? WHERE rowid = ?", from.user(), sealed);
   }
   ResealFiles(db, oldKey, newKey);
   Reseal(db, "SELECT rowid, value FROM search_history", "UPDATE search_history SET value = ? WHERE rowid = ?",
-         from, sealed, false, true);
+         from.user(), sealed, true);
   // The event log: old and new values were under the user key, the other
   // texts under the data key.
   for (const char* column : {"custom_1", "custom_2"}) {
     Reseal(db, std::string("SELECT rowid, ") + column + " FROM logfile",
-           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from, sealed, false);
+           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from.user(), sealed);
   }
   for (const char* column : {"Date", "Event", "Information", "Computer", "IPAddress"}) {
-    Reseal(db, std::string("SELECT rowid, ") + column + ", 0 FROM logfile",
-           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from, sealed, true);
+    Reseal(db, std::string("SELECT rowid, ") + column + " FROM logfile",
+           std::string("UPDATE logfile SET ") + column + " = ? WHERE rowid = ?", from.data(), sealed);
   }
 
   // A wrap for each user who may log on; the others keep no key.

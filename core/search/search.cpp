@@ -114,8 +114,8 @@ std::vector<SearchHit> SearchObjects(Database& db, const std::string& userKey, i
     const std::string stored = q.GetString(2);
     if (stored.size() <= 1) continue;
     Candidate& candidate = candidates[object->second];
-    const bool underUserKey = field->second.userKey || keys.user().Seals();
-    const SearchText& value = cache.Lookup(stored, underUserKey, keys.Value(field->second.userKey));
+    const CEncryption& key = keys.Value(fieldId, field->second.userKey);
+    const SearchText& value = cache.Lookup(stored, &key == &keys.user(), key);
     if (templateMarker) {
       candidate.templateMarker = &value;
       continue;

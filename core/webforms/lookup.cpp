@@ -22,7 +22,7 @@ const char kWebFormAddressesAndNames[] =
 }  // namespace
 
 std::string WebFormMarker(const std::string& userKey) {
-  return ValueKeys(userKey).Value(0).EncryptStableInt(kTemplateWebForm);
+  return ValueKeys(userKey).Value(2, 0).EncryptStableInt(kTemplateWebForm);
 }
 
 bool IsWebFormObject(Database& db, int objectId, const std::string& userKey) {
@@ -41,10 +41,10 @@ std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddr
     Query q = db.ExecQuery("SELECT is_encrypted FROM field WHERE field_id = 1;");
     if (!q.Eof()) nameEncrypted = q.GetInt(0);
   }
-  const CEncryption& nameKey = keys.Value(nameEncrypted > 0 ? 1 : 0);
-  const CEncryption& addressKey = keys.Value(0);
+  const CEncryption& nameKey = keys.Value(1, nameEncrypted > 0 ? 1 : 0);
+  const CEncryption& addressKey = keys.Value(100, 0);
   std::vector<WebFormEntry> found;
-  Query q = db.ExecQuery(kWebFormAddressesAndNames, {addressKey.EncryptStableInt(kTemplateWebForm)});
+  Query q = db.ExecQuery(kWebFormAddressesAndNames, {keys.Value(2, 0).EncryptStableInt(kTemplateWebForm)});
   for (; !q.Eof(); q.NextRow()) {
     if (!matcher.TakesAll() && !matcher.Matches(addressKey.Decrypt(q.GetString(1)))) continue;
     // Read as GetObjectFieldValue reads it: a missing row gives "".
@@ -88,7 +88,7 @@ void GetCurrentWebForms(std::string& names, std::string& ids, const std::string&
 void GetWebFormURL(int objectId, std::string& address, const std::string& dbPath) {
   try {
     db::Database db(PathOrCurrent(dbPath));
-    address = db::ReadWebFormURL(db, objectId, ValueKeys(CurrentSession().userKey).Value(0));
+    address = db::ReadWebFormURL(db, objectId, ValueKeys(CurrentSession().userKey).Value(100, 0));
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::DatabaseError, e, " in proc. GetObjectURL");
   }

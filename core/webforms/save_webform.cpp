@@ -19,9 +19,9 @@ int InsertWebFormObject(Database& db, const std::string& name, const std::string
   const int objectId = InsertObject(db, 7, folderId, userId, userKey);
   const ValueKeys keys(userKey);
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
-  db.Execute(update, {keys.Value(0).Encrypt(name), 1, objectId});
+  db.Execute(update, {keys.Value(1, 0).Encrypt(name), 1, objectId});
   StampModified(db, objectId, userId, userKey);
-  db.Execute(update, {keys.Value(0).Encrypt(address), 100, objectId});
+  db.Execute(update, {keys.Value(100, 0).Encrypt(address), 100, objectId});
   StoreWebFormFields(db, objectId, fields, userKey);
 
   std::vector<int> users;

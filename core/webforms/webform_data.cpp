@@ -95,7 +95,7 @@ class FillVisitor : public FormVisitor {
   bool Load() {
     try {
       db::Database db(dbPath_);
-      address_ = db::ReadWebFormURL(db, objectId_, keys_.Value(0));
+      address_ = db::ReadWebFormURL(db, objectId_, keys_.Value(100, 0));
       // The first row in field order wins, as in a lookup per element.
       db::Query q = db.ExecQuery(
           "SELECT FIELD.field_id, FIELD.name, FIELD.type, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON "

@@ -267,6 +267,10 @@ class LogOn(BrowserCase):
         self.assertEqual(sorted(name for _, name in self.home.forms(url)), ["After Lock", "Before Lock"])
 
     def test_the_desktop_programs_session_is_taken_over_without_a_log_on(self):
+        # The stand-in for the desktop program publishes the password as the
+        # key, which it is in a database of the old encryption only.
+        self.home = Home(password=self.password, auth_version=1)
+        self.addCleanup(self.home.close)
         desktop = HostSession(self.home.database, 1, self.password)
         self.addCleanup(desktop.close)
         self.start()

@@ -147,7 +147,7 @@ class Home:
     in the settings as the browser part's database, a Chromium profile with
     formtab_testseam registered, and the seam's answer file."""
 
-    def __init__(self, password=None):
+    def __init__(self, password=None, auth_version=None):
         self.dir = tempfile.mkdtemp(prefix="kw-e2e-")
         self.config = os.path.join(self.dir, "config")
         self.profile = os.path.join(self.dir, "profile")
@@ -163,7 +163,8 @@ class Home:
             "QT_QPA_PLATFORM": "offscreen",
         }
         self.database = os.path.join(self.dir, "Passwords.zorvik")
-        self.keyward("new", self.database)
+        version = ["--auth-version", str(auth_version)] if auth_version else []
+        self.keyward("new", self.database, *version)
         if password is not None:
             self.keyward("passwd", self.database, "--password-stdin", stdin=f"\n{password}\n")
         self.write_setting("Options", "iedbpath", self.database)

@@ -116,8 +116,11 @@ expect "new with an unknown version" 2 'auth-version is 1 or 3' -- new "$home/v2
 expect "useradd on the old encryption" 0 'added user 2' -- useradd "$old" Bob --password-stdin <<<"bob pw"
 expect "passwd refuses mixed keys" 1 'different passwords' -- passwd "$old" --password-stdin <<<$'\nnew'
 expect "upgrade needs every user's password" 1 'not right' -- upgrade-encryption "$old" --password-stdin <<<$'\nwrong'
+expect "upgrade refuses users of different keys" 1 'different keys' -- upgrade-encryption "$old" --password-stdin <<<$'\nbob pw'
 expect "info after a refused upgrade" 0 'autversion +1' -- info "$old"
-"$keyward" passwd "$old" --user 2 --password-stdin <<<$'bob pw\n' >/dev/null
+old="$home/old2.zorvik"
+"$keyward" new "$old" --auth-version 1 >/dev/null
+"$keyward" useradd "$old" Carol --password-stdin <<<"" >/dev/null
 expect "upgrade to version 3" 0 'now uses encryption version 3' -- upgrade-encryption "$old" --password-stdin <<<$'\n'
 expect "info after the upgrade" 0 'autversion +3' -- info "$old"
 expect "a user logs on after the upgrade" 0 'logged on as user 2' -- logon "$old" --user 2 --password-stdin <<<""

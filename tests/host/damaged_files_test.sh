@@ -13,9 +13,10 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 fail=0
 report='Zorvik Password Manager: '  # how the library's reports read on stderr
 
-# The healthy database: a new one holding web form 1.
+# The healthy database: a new one holding web form 1, of the old encryption,
+# whose password change rewrites every value (and so meets every table).
 healthy=$home/healthy.zorvik
-"$keyward" new "$healthy" >/dev/null
+"$keyward" new "$healthy" --auth-version 1 >/dev/null
 "$keyward" capture "$healthy" "$fixtures/login_filled.html" --url https://www.bank.example/login \
   --name "Example Bank" >/dev/null || { echo "FAIL cannot make the healthy database"; exit 1; }
 

@@ -64,7 +64,7 @@ check_run() {  # check_run NAME [term]: ended by Esc, or by SIGTERM as a session
   if [ -z "$logged_on" ]; then
     echo "FAIL $name: not logged on (a log-on dialog, or the program ended)"; fail=1; return
   fi
-  if [ "$(block ZorvikFilePathMappingFile)" != "$db" ] || [ "$(block ZorvikUserStringMappingFile)" != "secret pw" ]; then
+  if [ "$(block ZorvikFilePathMappingFile)" != "$db" ] || [[ "$(block ZorvikUserStringMappingFile)" != kw3:* ]]; then
     echo "FAIL $name: the published session is not the database and key"; fail=1
   fi
   if tr '\0' '\n' <"/proc/$app_pid/cmdline" | grep -q 'secret'; then

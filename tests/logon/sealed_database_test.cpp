@@ -83,12 +83,15 @@ class SealedDatabase : public testing::Test {
   int first = 0, second = 0, webForm = 0;
 };
 
-// Every text cell of the tables that hold the user's data.
+// Every text cell of the tables that hold the user's data, but for the
+// name, template and address of objects, which the browser part lists
+// before anyone logs on.
 std::vector<std::string> StoredTexts(const std::string& path) {
   Database db(path);
   std::vector<std::string> texts;
   for (const char* sql :
-       {"SELECT value FROM object_data", "SELECT name, path, value, custom_1, custom_2 FROM files",
+       {"SELECT value FROM object_data WHERE field_id NOT IN (1, 2, 100)",
+        "SELECT name, path, value, custom_1, custom_2 FROM files",
         "SELECT Date, Event, Information, Computer, IPAddress, custom_1, custom_2 FROM logfile"}) {
     for (auto q = db.ExecQuery(sql); !q.Eof(); q.NextRow()) {
       for (int i = 0; i < q.ColumnCount(); ++i) texts.push_back(q.GetString(i));
@@ -127,13 +130,14 @@ TEST_F(SealedDatabase, TheUpgradeKeepsEveryValueAndThePassword) {
 TEST_F(SealedDatabase, ACopyOfTheFileGivesNothingAwayWithTheBuiltInKeys) {
   Upgrade({{1, kOldKey}});
   const CEncryption data = keyward::DataKeyEncryption(), old = Keyed(kOldKey), empty = Keyed("");
-  const std::vector<std::string> secrets = {"Bank",         "ann",      "pin1",    "web secret",
-                                            "shop.example", "attached", "old pin", "edited"};
+  const std::vector<std::string> secrets = {"ann", "pin1", "web secret", "attached", "old pin", "edited"};
   for (const std::string& text : StoredTexts(path)) {
     if (text.empty() || text == "\n") continue;
     EXPECT_TRUE(keyward::IsSealedText(text)) << text;
+    // The attacker reads the Base64 after the marker with every key of the
+    // old kind the file and the library hold.
     for (const CEncryption* key : {&data, &old, &empty}) {
-      const std::string plain = key->Decrypt(text);
+      const std::string plain = key->Decrypt(text.substr(3));
       for (const std::string& secret : secrets) EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
     }
   }
