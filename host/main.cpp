@@ -5,6 +5,7 @@
 #include "host/commands.h"
 #include "host/password_input.h"
 #include "host/window/desktop.h"
+#include "platform/core_dumps.h"
 
 namespace host {
 namespace {
@@ -223,6 +224,8 @@ int Run(const Invocation& invocation) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  // Before anything can hold a key, whatever the database's version.
+  platform::ForbidCoreDumps();
   using namespace host;
   const Command* command = nullptr;
   try {
