@@ -1,6 +1,7 @@
 // keyward: the host program. Loads libkeyward.so from its own folder and
 // calls its exports; scripts and tests use it as their way in.
 #include <cstdio>
+#include <utility>
 
 #include "host/commands.h"
 #include "host/password_input.h"
@@ -29,6 +30,7 @@ int RunOpen(const Library& lib, const Args& args) {
   DesktopStart start{file, std::nullopt, std::nullopt};
   if (args.PositionalCount() > 1) {
     start.userId = args.PositionalInt(1, "user id");
+    // Moved, never copied, into the start: the window wipes it once used.
     if (args.IsSet("key-stdin")) {
       start.userKey = KeyOfLine(PasswordSource(true).Read(""));
     } else {
@@ -37,9 +39,7 @@ int RunOpen(const Library& lib, const Args& args) {
   } else if (args.IsSet("key-stdin")) {
     throw UsageError("--key-stdin needs a USERID");
   }
-  const int rc = RunDesktop(lib, start);
-  if (start.userKey) Wipe(*start.userKey);
-  return rc;
+  return RunDesktop(lib, std::move(start));
 }
 
 const std::vector<Command>& Commands() {
