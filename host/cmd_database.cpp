@@ -41,8 +41,8 @@ bool PrintSummary(const Library& lib, const std::string& path) {
 
 }  // namespace
 
-int RunNew(const Library&, const Args& args) {
-  std::printf("created %s\n", WriteNewDatabase(args.Positional(0), args.IsSet("force")).c_str());
+int RunNew(const Library& lib, const Args& args) {
+  std::printf("created %s\n", WriteNewDatabase(lib, args.Positional(0), args.IsSet("force")).c_str());
   return 0;
 }
 

@@ -8,8 +8,11 @@
 namespace host {
 
 // Writes the database image to path (".zorvik" added when it has no
-// extension); refuses an existing file unless forced. Returns the path.
-std::string WriteNewDatabase(std::string path, bool force);
+// extension), private to its owner, its "created" parameter set to now;
+// refuses an existing file unless forced. Every maker of a new database (the
+// new command, the window's New, the browser part) goes through here.
+// Returns the path; throws std::runtime_error.
+std::string WriteNewDatabase(const Library& lib, std::string path, bool force);
 
 // The default database, "Passwords.zorvik" in the documents folder, made from
 // the database image on first use (created then says so). Throws when there

@@ -183,8 +183,10 @@ bool ToolbarSession::NewDatabase() {
   if (path.empty()) return false;
   if (!HasExtension(path)) path += ".zorvik";
   try {
+    const host::Library* lib = core_.Get();
+    if (lib == nullptr) throw std::runtime_error("The core library cannot be loaded.");
     // The dialog has asked before overwriting.
-    host::WriteNewDatabase(path, true);
+    path = host::WriteNewDatabase(*lib, path, true);
   } catch (const std::exception& e) {
     prompts_.message(e.what(), kCaption);
     return false;
