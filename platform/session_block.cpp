@@ -31,12 +31,10 @@ struct flock WholeBlock(short type) {
   return lock;
 }
 
+// Taken on the object just made, which nobody else locks: it never waits.
 bool TakeWriterLock(int fd) {
   struct flock lock = WholeBlock(F_WRLCK);
-  while (fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 bool WriterIsAlive(int fd) {

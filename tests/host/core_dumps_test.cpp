@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,9 +48,18 @@ uid_t ProcOwnerOf(pid_t pid) {
   return stat(("/proc/" + std::to_string(pid) + "/status").c_str(), &st) == 0 ? st.st_uid : kNobody;
 }
 
-// Starts argv as an unprivileged user where the tests run as root, with a
-// core limit it would dump under, its stdin a pipe nobody writes to.
-pid_t Start(const std::vector<std::string>& argv, const std::string& home, int* stdinWriter) {
+// Whether the unprivileged user can run the program (the build folder may
+// be out of its reach).
+bool NobodyCanRun(const std::string& program) {
+  return kwtest::RunInChild([&] {
+           if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 1;
+           return access(program.c_str(), X_OK) == 0 ? 0 : 1;
+         }) == "exit 0";
+}
+
+// Starts argv (as the unprivileged user when asNobody) with a core limit it
+// would dump under, its stdin a pipe nobody writes to.
+pid_t Start(const std::vector<std::string>& argv, const std::string& home, bool asNobody, int* stdinWriter) {
   int toChild[2];
   if (pipe(toChild) != 0) return -1;
   const pid_t pid = fork();
@@ -60,7 +70,7 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& home, int* 
     getrlimit(RLIMIT_CORE, &core);
     core.rlim_cur = core.rlim_max = geteuid() == 0 ? RLIM_INFINITY : core.rlim_max;
     setrlimit(RLIMIT_CORE, &core);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+    if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
@@ -106,8 +116,13 @@ TEST(CoreDumps, BothProgramsForbidThemAtStart) {
       {"formtab", {KW_BIN_DIR "/formtab", origin}},
   };
   for (const Row& row : rows) {
+    // A process of root always owns its /proc files: only the core limit
+    // tells, when the unprivileged user cannot reach the program.
+    const bool asNobody = geteuid() == 0 && NobodyCanRun(row.argv[0]);
+    const bool ownerTells = asNobody || geteuid() != 0;
+    if (!ownerTells) std::printf("%s: the non-dumpable state is not checked as root\n", row.what);
     int stdinWriter = -1;
-    const pid_t pid = Start(row.argv, home.path(), &stdinWriter);
+    const pid_t pid = Start(row.argv, home.path(), asNobody, &stdinWriter);
     ASSERT_GT(pid, 0) << row.what;
     // Each is set on the first line of main: wait for both, a watchdog
     // ending the wait.
@@ -117,12 +132,14 @@ TEST(CoreDumps, BothProgramsForbidThemAtStart) {
     while (std::chrono::steady_clock::now() < giveUp) {
       limit = CoreLimitOf(pid);
       owner = ProcOwnerOf(pid);
-      if (limit == "0 0" && owner == 0) break;
+      if (limit == "0 0" && (owner == 0 || !ownerTells)) break;
       if (waitpid(pid, nullptr, WNOHANG) == pid) break;
       sched_yield();
     }
     EXPECT_EQ(limit, "0 0") << row.what;
-    EXPECT_EQ(owner, 0u) << row.what << ": a dumpable process owns its /proc files";
+    if (ownerTells) {
+      EXPECT_EQ(owner, 0u) << row.what << ": a dumpable process owns its /proc files";
+    }
     kill(pid, SIGKILL);
     close(stdinWriter);
     waitpid(pid, nullptr, 0);
