@@ -140,9 +140,19 @@ TEST(CoreDumps, BothProgramsForbidThemAtStart) {
     if (ownerTells) {
       EXPECT_EQ(owner, 0u) << row.what << ": a dumpable process owns its /proc files";
     }
-    kill(pid, SIGKILL);
+    // The end of its input ends each the way it ends in use, so that what it
+    // shares with the user's other processes goes with it; a watchdog kills
+    // one that does not end.
     close(stdinWriter);
-    waitpid(pid, nullptr, 0);
+    const auto killAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > killAt) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        break;
+      }
+      sched_yield();
+    }
   }
 }
 
