@@ -44,7 +44,8 @@ bool PrintSummary(const Library& lib, const std::string& path) {
 int RunNew(const Library& lib, const Args& args) {
   const int version = args.IntValue("auth-version", "authentication version", kNewDatabaseAuthVersion);
   if (version != 1 && version != kNewDatabaseAuthVersion) throw UsageError("--auth-version is 1 or 3");
-  std::printf("created %s\n", MakeNewDatabase(lib, args.Positional(0), args.IsSet("force"), version).c_str());
+  std::printf("created %s\n",
+              WriteNewDatabase(lib, args.Positional(0), args.IsSet("force"), version).c_str());
   return 0;
 }
 

@@ -3,14 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <random>
 #include <stdexcept>
+#include <system_error>
 
 #include "database_image_data.h"
+#include "platform/private_file.h"
 
 namespace host {
 namespace {
@@ -29,57 +26,41 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-std::string WriteNewDatabase(std::string path, bool force) {
+std::string WriteNewDatabase(const Library& lib, std::string path, bool force, int authVersion) {
+  if (authVersion != 1 && authVersion != kNewDatabaseAuthVersion) {
+    throw std::runtime_error("unknown authentication version " + std::to_string(authVersion));
+  }
   if (!HasExtension(path)) path += ".zorvik";
   if (!force && FileExists(path)) {
     throw std::runtime_error(path + " already exists (use --force to overwrite it)");
   }
-  // Write beside the target and rename, so a failed write never leaves a
-  // half-written database under the name.
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(kDatabaseImage),
-              static_cast<std::streamsize>(kDatabaseImageSize));
-    out.flush();
-    if (!out) {
-      const std::string reason = std::strerror(errno);
-      std::remove(temp.c_str());
-      throw std::runtime_error("cannot write " + temp + ": " + reason);
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  try {
+    // Written whole under a name nobody else can have made, then renamed: a
+    // failed write never leaves a half-written database under the name, and
+    // no file or link someone put beside it is ever written through.
+    platform::PrivateFile file(folder, name);
+    file.Write(kDatabaseImage, kDatabaseImageSize);
+    if (lib.Find<KwStampDatabaseCreatedFn>("KwStampDatabaseCreated")(file.path().c_str()) != 1 ||
+        lib.ReportedAnError()) {
+      throw std::runtime_error("cannot write " + path);
     }
-  }
-  chmod(temp.c_str(), 0600);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + reason);
-  }
-  return path;
-}
-
-std::string MakeNewDatabase(const Library& lib, std::string path, bool force, int authVersion) {
-  if (authVersion == 1) return WriteNewDatabase(std::move(path), force);
-  if (authVersion != kNewDatabaseAuthVersion) throw std::runtime_error("unknown authentication version");
-  if (!HasExtension(path)) path += ".zorvik";
-  if (!force && FileExists(path)) {
-    throw std::runtime_error(path + " already exists (use --force to overwrite it)");
-  }
-  // Made and sealed under a name of its own, then renamed: the name never
-  // shows a database of the old version.
-  std::random_device random;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x", random());
-  const std::string temp = WriteNewDatabase(path + suffix + ".sealing", false);
-  const int admin = 1;
-  const char* noPassword = "";
-  const bool sealed =
-      lib.Find<KwUpgradeEncryptionFn>("KwUpgradeEncryption")(temp.c_str(), 1, &admin, &noPassword) == 1;
-  if (!sealed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = sealed ? std::strerror(errno) : "its encryption could not be set up";
-    std::remove(temp.c_str());
-    std::remove((temp + "-journal").c_str());
-    throw std::runtime_error("cannot write " + path + ": " + reason);
+    if (authVersion == kNewDatabaseAuthVersion) {
+      const int admin = 1;
+      const char* noPassword = "";
+      if (lib.Find<KwUpgradeEncryptionFn>("KwUpgradeEncryption")(file.path().c_str(), 1, &admin,
+                                                                 &noPassword) != 1 ||
+          lib.ReportedAnError()) {
+        throw std::runtime_error("cannot write " + path + ": its encryption could not be set up");
+      }
+    }
+    if (!file.MoveTo(path, force)) {
+      throw std::runtime_error(path + " already exists (use --force to overwrite it)");
+    }
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("cannot write " + path + ": " + e.code().message());
   }
   return path;
 }
@@ -91,7 +72,7 @@ std::string DefaultDatabase(const Library& lib, bool* created) {
   mkdir(documents.str().c_str(), 0700);
   const std::string path = documents.str() + "Passwords.zorvik";
   const bool make = !FileExists(path);
-  if (make) MakeNewDatabase(lib, path, false);
+  if (make) WriteNewDatabase(lib, path, false);
   if (created != nullptr) *created = make;
   return path;
 }

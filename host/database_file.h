@@ -7,19 +7,19 @@
 
 namespace host {
 
-// Writes the database image to path (".zorvik" added when it has no
-// extension); refuses an existing file unless forced. Returns the path.
-std::string WriteNewDatabase(std::string path, bool force);
-
 // The authentication version of new databases: 3 (a random database key,
-// sealed values, Argon2id wraps). Version 1 leaves the image as it is.
+// sealed values, Argon2id wraps; its administrator without a password).
+// Version 1 leaves the image's encryption as it is.
 inline constexpr int kNewDatabaseAuthVersion = 3;
 
-// A new database at path as WriteNewDatabase makes it, moved to the given
-// authentication version (its administrator without a password) before it
-// takes the name: a failure leaves no file and an existing one unchanged.
-std::string MakeNewDatabase(const Library& lib, std::string path, bool force,
-                            int authVersion = kNewDatabaseAuthVersion);
+// Writes the database image to path (".zorvik" added when it has no
+// extension), private to its owner, its "created" parameter set to now and
+// moved to the authentication version, all before it takes the name;
+// refuses an existing file unless forced. Every maker of a new database (the
+// new command, the window's New, the browser part) goes through here.
+// Returns the path; throws std::runtime_error.
+std::string WriteNewDatabase(const Library& lib, std::string path, bool force,
+                             int authVersion = kNewDatabaseAuthVersion);
 
 // The default database, "Passwords.zorvik" in the documents folder, made from
 // the database image on first use (created then says so). Throws when there

@@ -1,10 +1,12 @@
 // keyward: the host program. Loads libkeyward.so from its own folder and
 // calls its exports; scripts and tests use it as their way in.
 #include <cstdio>
+#include <utility>
 
 #include "host/commands.h"
 #include "host/password_input.h"
 #include "host/window/desktop.h"
+#include "platform/core_dumps.h"
 
 namespace host {
 namespace {
@@ -28,6 +30,7 @@ int RunOpen(const Library& lib, const Args& args) {
   DesktopStart start{file, std::nullopt, std::nullopt};
   if (args.PositionalCount() > 1) {
     start.userId = args.PositionalInt(1, "user id");
+    // Moved, never copied, into the start: the window wipes it once used.
     if (args.IsSet("key-stdin")) {
       start.userKey = KeyOfLine(PasswordSource(true).Read(""));
     } else {
@@ -36,9 +39,7 @@ int RunOpen(const Library& lib, const Args& args) {
   } else if (args.IsSet("key-stdin")) {
     throw UsageError("--key-stdin needs a USERID");
   }
-  const int rc = RunDesktop(lib, start);
-  if (start.userKey) Wipe(*start.userKey);
-  return rc;
+  return RunDesktop(lib, std::move(start));
 }
 
 const std::vector<Command>& Commands() {
@@ -232,6 +233,8 @@ int Run(const Invocation& invocation) {
 }  // namespace host
 
 int main(int argc, char** argv) {
+  // Before anything can hold a key, whatever the database's version.
+  platform::ForbidCoreDumps();
   using namespace host;
   const Command* command = nullptr;
   try {

@@ -23,4 +23,9 @@ class PasswordSource {
 // Clears a password's bytes.
 void Wipe(std::string& secret);
 
+// One line of fd, without its line end, read straight from the descriptor:
+// no stream buffer keeps the text after it is used, and the line's buffer
+// is wiped before it is ever given up. Throws when fd ends before a line.
+std::string ReadSecretLine(int fd);
+
 }  // namespace host

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/secure_memory.h"
+
 namespace host {
 
 SessionBlockNames HostSessionBlockNames() {
@@ -65,14 +67,22 @@ std::optional<SharedSession> ReadSharedSession(const SessionBlockNames& names) {
   std::optional<std::string> path = platform::ReadSessionBlock(names.path);
   std::optional<std::string> id = platform::ReadSessionBlock(names.userId);
   std::optional<std::string> key = platform::ReadSessionBlock(names.userKey);
-  if (!path || !id || !key) return std::nullopt;
+  if (!path || !id || !key) {
+    if (key) platform::WipeString(*key);
+    return std::nullopt;
+  }
   SharedSession session;
   const char* first = id->data();
   const char* last = first + id->size();
   const auto [end, error] = std::from_chars(first, last, session.userId);
-  if (first == last || error != std::errc() || end != last) return std::nullopt;
+  if (first == last || error != std::errc() || end != last) {
+    platform::WipeString(*key);
+    return std::nullopt;
+  }
   session.databasePath = std::move(*path);
-  session.userKey = std::move(*key);
+  // Copied and wiped, not moved: a short text's move leaves its bytes behind.
+  session.userKey = *key;
+  platform::WipeString(*key);
   return session;
 }
 
@@ -88,15 +98,23 @@ std::filesystem::path AbsolutePath(const std::string& file) {
 std::optional<SharedSession> BrowserLogOnFor(const std::string& file, const SessionBlockNames& names) {
   std::optional<SharedSession> browser = ReadSharedSession(names);
   if (!browser || browser->userId < 0) return std::nullopt;
-  if (AbsolutePath(browser->databasePath) != AbsolutePath(file)) return std::nullopt;
+  if (AbsolutePath(browser->databasePath) != AbsolutePath(file)) {
+    platform::WipeString(browser->userKey);
+    return std::nullopt;
+  }
   return browser;
 }
 
 std::optional<std::string> BrowserKeyFor(const std::string& file, int userId,
                                          const SessionBlockNames& names) {
   std::optional<SharedSession> browser = BrowserLogOnFor(file, names);
-  if (!browser || browser->userId != userId) return std::nullopt;
-  return std::move(browser->userKey);
+  if (!browser || browser->userId != userId) {
+    if (browser) platform::WipeString(browser->userKey);
+    return std::nullopt;
+  }
+  std::optional<std::string> key(browser->userKey);
+  platform::WipeString(browser->userKey);
+  return key;
 }
 
 std::string KeyOfLine(std::string line) {

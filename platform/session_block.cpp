@@ -14,9 +14,47 @@ namespace platform {
 
 namespace {
 
+// Never follow a link, and never wait in open for the writer of a FIFO that
+// someone put under the name.
+constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK;
 constexpr mode_t kOwnerOnly = 0600;
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+// A writer holds a write lock over its whole block for the block's life; an
+// open file description lock, so the system lets go of it the moment the
+// writer ends, however it ends.
+struct flock WholeBlock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// Taken on the object just made, which nobody else locks: it never waits.
+bool TakeWriterLock(int fd) {
+  struct flock lock = WholeBlock(F_WRLCK);
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool WriterIsAlive(int fd) {
+  struct flock lock = WholeBlock(F_RDLCK);
+  return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// A block whose writer has ended still holds what it wrote (a key, maybe):
+// it is emptied and its name removed, unless a new block has taken the name.
+void RemoveOrphan(const std::string& objectName, const struct stat& orphan) {
+  const int fd = shm_open(objectName.c_str(), O_RDWR | kSafeOpen, 0);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_dev == orphan.st_dev && st.st_ino == orphan.st_ino && IsPrivateToUs(st) &&
+      !WriterIsAlive(fd)) {
+    ftruncate(fd, 0);
+    shm_unlink(objectName.c_str());
+  }
+  close(fd);
+}
 
 // Whether the open object may carry a session: private to us, of a block's
 // size.
@@ -28,7 +66,7 @@ bool IsOurPrivateBlock(const struct stat& st) {
 // crashed, or with a mode we never give). False when it belongs to another
 // user: it stays as it is.
 bool RemoveOurStaleObject(const std::string& objectName) {
-  const int probe = shm_open(objectName.c_str(), O_RDONLY, 0);
+  const int probe = shm_open(objectName.c_str(), O_RDONLY | kSafeOpen, 0);
   if (probe >= 0) {
     struct stat st {};
     const bool ours = fstat(probe, &st) == 0 && st.st_uid == geteuid();
@@ -53,7 +91,7 @@ std::string SessionBlockObjectName(std::string_view name) {
 SessionBlock::SessionBlock(std::string name) : name_(std::move(name)) {
   const std::string objectName = SessionBlockObjectName(name_);
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    fd_ = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, kOwnerOnly);
+    fd_ = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | kSafeOpen, kOwnerOnly);
     if (fd_ >= 0) break;
     const int error = errno;
     if (error != EEXIST || attempt > 0) {
@@ -64,13 +102,21 @@ SessionBlock::SessionBlock(std::string name) : name_(std::move(name)) {
                               " is held by another user; the session is not shared.");
     }
   }
-  // The umask may have taken bits off the mode: set it whole.
-  if (fchmod(fd_, kOwnerOnly) != 0 || ftruncate(fd_, kSessionBlockSize) != 0) {
-    const int error = errno;
+  // The lock comes before the size: a reader takes no block of 256 bytes
+  // without a writer. The umask may have taken bits off the mode: set it
+  // whole. The pages are reserved now, so that a full shared-memory folder
+  // is an error here and never a SIGBUS at the first write.
+  int failure = 0;
+  if (!TakeWriterLock(fd_) || fchmod(fd_, kOwnerOnly) != 0 || ftruncate(fd_, kSessionBlockSize) != 0) {
+    failure = errno;
+  } else {
+    failure = posix_fallocate(fd_, 0, kSessionBlockSize);
+  }
+  if (failure != 0) {
     close(fd_);
     fd_ = -1;
     shm_unlink(objectName.c_str());
-    throw SessionBlockError("The session block " + name_ + " cannot be made: " + ErrorText(error));
+    throw SessionBlockError("The session block " + name_ + " cannot be made: " + ErrorText(failure));
   }
   void* view = mmap(nullptr, kSessionBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (view == MAP_FAILED) {
@@ -115,7 +161,7 @@ void SessionBlock::Release() noexcept {
   // Remove the name only while it still names our object: a program started
   // after us may have replaced it with its own.
   const std::string objectName = SessionBlockObjectName(name_);
-  const int probe = shm_open(objectName.c_str(), O_RDONLY, 0);
+  const int probe = shm_open(objectName.c_str(), O_RDONLY | kSafeOpen, 0);
   if (probe < 0) return;
   struct stat now {};
   const bool same =
@@ -139,11 +185,16 @@ bool SessionBlock::Write(std::string_view text) {
 
 std::optional<std::string> ReadSessionBlock(std::string_view name) {
   const std::string objectName = SessionBlockObjectName(name);
-  const int fd = shm_open(objectName.c_str(), O_RDONLY, 0);
+  const int fd = shm_open(objectName.c_str(), O_RDONLY | kSafeOpen, 0);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !IsOurPrivateBlock(st)) {
     close(fd);
+    return std::nullopt;
+  }
+  if (!WriterIsAlive(fd)) {
+    close(fd);
+    RemoveOrphan(objectName, st);
     return std::nullopt;
   }
   void* view = mmap(nullptr, kSessionBlockSize, PROT_READ, MAP_SHARED, fd, 0);

@@ -6,7 +6,14 @@
 // the user id ("/ZorvikFilePathMappingFile.1000"), so that two users of one
 // machine never meet. A block is made with mode 0600; one that belongs to
 // another user, or that another mode leaves open to others, is never read or
-// written.
+// written. A name is opened without following links or waiting on a FIFO,
+// and checked with fstat before anything is read.
+//
+// A block counts only while its writer lives: the writer holds an open file
+// description lock on it (F_OFD_SETLK) from making it to removing it, which
+// the system drops when the writer ends in any way (a crash, SIGKILL). A
+// reader that finds no such lock empties and removes the block, so a key
+// never outlives the program that published it.
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -49,9 +56,10 @@ class SessionBlockError : public std::runtime_error {
 // since).
 class SessionBlock {
  public:
-  // Makes the block, empty. A block of ours left under the name (by a program
-  // that crashed) is replaced. Throws SessionBlockError when the name is held
-  // by a block of another user, or the system refuses the object.
+  // Makes the block, empty, its pages reserved. A block of ours left under the
+  // name (by a program that crashed) is replaced. Throws SessionBlockError
+  // when the name is held by a block of another user, or the system refuses
+  // the object (a full shared-memory folder, for one).
   explicit SessionBlock(std::string name);
   ~SessionBlock();
   SessionBlock(SessionBlock&& other) noexcept;
@@ -75,8 +83,8 @@ class SessionBlock {
 };
 
 // The text of a block, copied: nothing when there is no such block, or when it
-// belongs to another user, is not mode 0600, is not 256 bytes long or holds no
-// terminating zero.
+// belongs to another user, is not a plain file of mode 0600, is not 256 bytes
+// long, holds no terminating zero or has no living writer.
 std::optional<std::string> ReadSessionBlock(std::string_view name);
 
 }  // namespace platform

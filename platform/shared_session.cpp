@@ -18,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
+// Never follow a link, and never wait in open on a FIFO put under the name.
+constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK;
 constexpr unsigned kMagic = 0x5a4b5353;  // "ZKSS", and the layout's version
 
 // Byte 0 carries the holders' shared locks, byte 1 the lock of every access.
@@ -83,19 +85,18 @@ class SharedSession::Guard {
 
 SharedSession::SharedSession(std::string_view name) : objectName_(SessionBlockObjectName(name)) {
   const std::string what = "The shared session " + objectName_;
-  fd_ = shm_open(objectName_.c_str(), O_RDWR | O_CREAT | O_EXCL, kOwnerOnly);
-  if (fd_ >= 0) {
-    // The umask may have taken bits off the mode: set it whole.
-    fchmod(fd_, kOwnerOnly);
-  } else if (errno == EEXIST) {
-    fd_ = shm_open(objectName_.c_str(), O_RDWR, 0);
-  }
+  fd_ = shm_open(objectName_.c_str(), O_RDWR | O_CREAT | O_EXCL | kSafeOpen, kOwnerOnly);
+  const bool made = fd_ >= 0;
+  if (!made && errno == EEXIST) fd_ = shm_open(objectName_.c_str(), O_RDWR | kSafeOpen, 0);
   if (fd_ < 0) throw SharedSessionError(what + " cannot be opened: " + std::strerror(errno));
   const auto fail = [&](const std::string& reason) {
     close(fd_);
     fd_ = -1;
     throw SharedSessionError(what + " " + reason);
   };
+  // The umask may have taken bits off the mode: set it whole.
+  if (made && fchmod(fd_, kOwnerOnly) != 0)
+    fail(std::string("cannot be made private: ") + std::strerror(errno));
   struct stat st {};
   if (fstat(fd_, &st) != 0) fail(std::string("cannot be read: ") + std::strerror(errno));
   if (!IsPrivateToUs(st)) {
@@ -104,8 +105,16 @@ SharedSession::SharedSession(std::string_view name) : objectName_(SessionBlockOb
   Guard guard(fd_);
   if (fstat(fd_, &st) != 0) fail(std::string("cannot be read: ") + std::strerror(errno));
   // Size 0: just made, here or by a process that has not taken the lock yet.
-  if (st.st_size == 0 && ftruncate(fd_, sizeof(Data)) != 0) {
-    fail(std::string("cannot be sized: ") + std::strerror(errno));
+  // Its pages are reserved, so that a full shared-memory folder is an error
+  // here and never a SIGBUS at the first write.
+  if (st.st_size == 0) {
+    const int error = ftruncate(fd_, sizeof(Data)) != 0 ? errno : posix_fallocate(fd_, 0, sizeof(Data));
+    if (error != 0) {
+      // No holder may map pages that are not there.
+      ftruncate(fd_, 0);
+      if (made) shm_unlink(objectName_.c_str());
+      fail(std::string("cannot be sized: ") + std::strerror(error));
+    }
   } else if (st.st_size != 0 && st.st_size != static_cast<off_t>(sizeof(Data))) {
     fail("has a size no formtab gives it; the session is not shared.");
   }
@@ -128,7 +137,7 @@ SharedSession::~SharedSession() {
       explicit_bzero(data_, sizeof(Data));
       struct stat mine {
       }, now{};
-      const int probe = shm_open(objectName_.c_str(), O_RDONLY, 0);
+      const int probe = shm_open(objectName_.c_str(), O_RDONLY | kSafeOpen, 0);
       if (probe >= 0) {
         if (fstat(fd_, &mine) == 0 && fstat(probe, &now) == 0 && mine.st_ino == now.st_ino &&
             mine.st_dev == now.st_dev) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core_dumps.h"
 #include "platform/gui/application.h"
 #include "toolbar/channel.h"
 #include "toolbar/formtab_host.h"
@@ -79,6 +80,8 @@ int Register(bool add, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can hold a key, whatever the database's version.
+  platform::ForbidCoreDumps();
   if (argc >= 2 && std::strcmp(argv[1], "--register") == 0) return Register(true, argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--unregister") == 0) return Register(false, argc, argv);
   // Only our extension may talk to us.

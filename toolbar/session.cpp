@@ -183,10 +183,10 @@ bool ToolbarSession::NewDatabase() {
   if (path.empty()) return false;
   if (!HasExtension(path)) path += ".zorvik";
   try {
-    // The dialog has asked before overwriting.
     const host::Library* lib = core_.Get();
-    if (lib == nullptr) throw std::runtime_error("the core library could not be loaded");
-    host::MakeNewDatabase(*lib, path, true);
+    if (lib == nullptr) throw std::runtime_error("The core library cannot be loaded.");
+    // The dialog has asked before overwriting.
+    path = host::WriteNewDatabase(*lib, path, true);
   } catch (const std::exception& e) {
     prompts_.message(e.what(), kCaption);
     return false;

@@ -53,8 +53,9 @@ std::string Message(const char* form, const std::string& name, int error = 0) {
   return text;
 }
 
+// On Linux only "/" separates folders: a backslash is part of the name.
 std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

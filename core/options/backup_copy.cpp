@@ -1,10 +1,12 @@
 #include "core/options/backup_copy.h"
 
+#include <cryptopp/sha.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "core/frame/constants.h"
 #include "core/options/option_files.h"
 #include "core/options/option_settings.h"
+#include "platform/private_file.h"
 
 namespace keyward {
 
@@ -58,7 +61,9 @@ std::string CopyPages(const std::string& source, const std::string& target) {
   Connection from, to;
   if (sqlite3_open_v2(source.c_str(), &from.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return from.Error();
-  if (sqlite3_open_v2(target.c_str(), &to.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return to.Error();
+  if (sqlite3_open_v2(target.c_str(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK)
+    return to.Error();
   sqlite3_busy_timeout(from.db, kBusyTimeoutMs);
   sqlite3_busy_timeout(to.db, kBusyTimeoutMs);
   // The copy's own journal stays in memory: no second file in the folder.
@@ -85,7 +90,9 @@ std::string CopyPages(const std::string& source, const std::string& target) {
 // Whether the copy reads back whole.
 std::string CheckCopy(const std::string& path) {
   Connection db;
-  if (sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return db.Error();
+  if (sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK)
+    return db.Error();
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db.db, "PRAGMA quick_check;", -1, &stmt, nullptr) != SQLITE_OK) return db.Error();
   std::string result = sqlite3_step(stmt) == SQLITE_ROW
@@ -95,40 +102,24 @@ std::string CheckCopy(const std::string& path) {
   return result == "ok" ? "" : "the copy is damaged (" + result + ")";
 }
 
-// Moves a finished copy to its name unless a file is there already. False
-// when one is (the copy stays where it was); throws on other errors.
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS)
-    throw fs::filesystem_error("rename", from, to, std::error_code(errno, std::generic_category()));
-  // A file system without the no-replace rename.
-  if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return true;
+// A folder of the owner alone (mkdtemp), inside the folder a copy goes to,
+// for the copy on its way: nobody else can put or swap anything in it.
+// Removed with what is left in it however the copy ends.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string& folder) : path_(Folder(folder) + ".backup-XXXXXX") {
+    if (mkdtemp(path_.data()) == nullptr) throw std::system_error(errno, std::generic_category());
   }
-  if (errno == EEXIST) return false;
-  if (fs::exists(to)) return false;
-  if (rename(from.c_str(), to.c_str()) != 0)
-    throw fs::filesystem_error("rename", from, to, std::error_code(errno, std::generic_category()));
-  return true;
-}
-
-// A hidden file of the owner alone, in folder, for a copy on its way.
-std::string MakeTemporaryFile(const std::string& folder, const std::string& finalName) {
-  std::string pattern = Folder(folder) + "." + finalName + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());  // mode 0600
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  close(fd);
-  return pattern;
-}
-
-// Removes the copy on its way unless it was moved into place.
-struct TemporaryFile {
-  std::string path;
-  ~TemporaryFile() {
-    if (!path.empty()) unlink(path.c_str());
+  ~PrivateFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
   }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -167,28 +158,91 @@ std::optional<std::pair<std::string, int>> ParseCopyName(const std::string& name
 template <typename NameFor>
 std::string WriteCopy(const std::string& source, const std::string& folder, NameFor&& nameFor, int tries,
                       const std::string& failure) {
-  TemporaryFile temporary;
+  std::optional<PrivateFolder> privateFolder;
+  std::optional<platform::PrivateFile> copy;
   try {
-    temporary.path = MakeTemporaryFile(folder, nameFor(1));
+    privateFolder.emplace(folder);
+    copy.emplace(privateFolder->path(), nameFor(1));
   } catch (const std::system_error& e) {
     throw BackupError(failure + "the folder " + Quoted(folder) + " cannot be written: " + e.code().message() +
                       ".");
   }
-  std::string error = CopyPages(source, temporary.path);
-  if (error.empty()) error = CheckCopy(temporary.path);
+  std::string error = CopyPages(source, copy->path());
+  if (error.empty()) error = CheckCopy(copy->path());
   if (!error.empty()) throw BackupError(failure + error + ".");
   for (int number = 1; number <= tries; ++number) {
     const std::string path = Folder(folder) + nameFor(number);
     try {
-      if (MoveIntoPlace(temporary.path, path)) {
-        temporary.path.clear();
-        return path;
-      }
-    } catch (const fs::filesystem_error& e) {
+      // Checks that the file SQLite wrote by name is still the one made.
+      if (copy->MoveTo(path, false)) return path;
+    } catch (const std::system_error& e) {
       throw BackupError(failure + e.code().message() + ".");
     }
   }
   throw BackupError(failure + Quoted(Folder(folder) + nameFor(1)) + " already exists.");
+}
+
+// Why another user could change what is in folder, or put something in its
+// place: "" when nobody but us (and root above it) can. Every folder on the
+// way down belongs to us or root and is writable by nobody else (unless
+// sticky, as /tmp is: then nobody else may move what is ours in it); the
+// folder itself is ours and writable by us alone.
+std::string OpenToOthers(const fs::path& folder) {
+  fs::path step;
+  for (const fs::path& part : folder) {
+    step /= part;
+    struct stat st {};
+    if (lstat(step.c_str(), &st) != 0) return Quoted(step.string()) + " cannot be read";
+    const bool last = step == folder;
+    const bool owner = st.st_uid == geteuid() || (!last && st.st_uid == 0);
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!S_ISDIR(st.st_mode) || !owner || (othersWrite && (last || (st.st_mode & S_ISVTX) == 0))) {
+      return Quoted(step.string()) + " can be changed by another user";
+    }
+  }
+  return "";
+}
+
+// Makes folder and the folders above it that are missing, each of its owner
+// alone; returns its real path (links resolved) after checking that no one
+// else can change it. Throws BackupError, naming the folder as shown.
+fs::path PrivateBackupFolder(const std::string& folder, const std::string& shown,
+                             const std::string& failure) {
+  std::error_code error;
+  fs::path path = fs::absolute(folder, error).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  fs::path step;
+  for (const fs::path& part : path) {
+    step /= part;
+    if (mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw BackupError(failure + "the folder " + Quoted(shown) + " cannot be written: " +
+                        std::error_code(errno, std::generic_category()).message() + ".");
+    }
+  }
+  const fs::path real = fs::canonical(path, error);
+  if (error) {
+    throw BackupError(failure + "the folder " + Quoted(shown) + " cannot be made: " + error.message() + ".");
+  }
+  if (const std::string why = OpenToOthers(real); !why.empty()) throw BackupError(failure + why + ".");
+  return real;
+}
+
+// The folder of databasePath's own copies inside the backup folder: its file
+// name and a tag of its full path, so that two databases of one name never
+// share copies (nor rotate each other's away).
+std::string CopiesFolderName(const std::string& databasePath) {
+  std::error_code error;
+  const std::string full = fs::weakly_canonical(fs::absolute(databasePath, error), error).string();
+  CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
+  CryptoPP::SHA256().CalculateDigest(digest, reinterpret_cast<const CryptoPP::byte*>(full.data()),
+                                     full.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag;
+  for (int i = 0; i < 4; ++i) {
+    tag += kHex[digest[i] >> 4];
+    tag += kHex[digest[i] & 15];
+  }
+  return fs::path(databasePath).filename().string() + " " + tag;
 }
 
 }  // namespace
@@ -203,8 +257,13 @@ std::string BackupFileName(const std::string& databasePath, std::time_t when, in
   return name + kBackupExtension;
 }
 
-std::vector<std::string> BackupCopiesOf(const std::string& databasePath, const std::string& folder) {
+std::string BackupCopiesFolder(const std::string& databasePath, const std::string& backupFolder) {
+  return Folder(backupFolder) + CopiesFolderName(databasePath) + "/";
+}
+
+std::vector<std::string> BackupCopiesOf(const std::string& databasePath, const std::string& backupFolder) {
   const std::string base = BaseName(databasePath);
+  const std::string folder = BackupCopiesFolder(databasePath, backupFolder);
   struct Copy {
     std::string dateTime;
     int number;
@@ -231,14 +290,21 @@ std::string WriteBackupCopy(const std::string& databasePath, const std::string& 
   const std::string failure = "The database " + Quoted(databasePath) + " was not backed up: ";
   std::error_code error;
   if (!fs::is_regular_file(databasePath, error)) throw BackupError(failure + "there is no such file.");
-  fs::create_directories(folder, error);
-  if (error) {
-    throw BackupError(failure + "the folder " + Quoted(folder) + " cannot be made: " + error.message() + ".");
+  // Each check runs on the real path, which then no one else can change.
+  const std::string backupFolder = PrivateBackupFolder(folder, folder, failure).string();
+  const std::string copiesFolder =
+      PrivateBackupFolder(BackupCopiesFolder(databasePath, backupFolder), folder, failure).string();
+  std::string copy;
+  try {
+    copy = WriteCopy(
+        databasePath, copiesFolder, [&](int number) { return BackupFileName(databasePath, when, number); },
+        kMostCopiesPerSecond, failure);
+  } catch (const BackupError&) {
+    // A first copy that failed leaves no folder of its own behind.
+    rmdir(copiesFolder.c_str());
+    throw;
   }
-  const std::string copy = WriteCopy(
-      databasePath, folder, [&](int number) { return BackupFileName(databasePath, when, number); },
-      kMostCopiesPerSecond, failure);
-  const std::vector<std::string> copies = BackupCopiesOf(databasePath, folder);
+  const std::vector<std::string> copies = BackupCopiesOf(databasePath, backupFolder);
   for (size_t i = static_cast<size_t>(std::max(keep, 1)); i < copies.size(); ++i) {
     if (copies[i] != copy) fs::remove(copies[i], error);
   }

@@ -6,6 +6,17 @@
 // the newest ones stay. A copy is written under a hidden temporary name and
 // renamed when complete: a failed copy leaves nothing behind, and the
 // database itself is only read.
+//
+// Each database keeps its copies in a folder of its own inside the backup
+// folder, named after its file and a tag of its full path
+// ("Passwords.zorvik 1f0c9a2e/"): two databases of one file name never
+// rotate each other's copies away. Copies made before sit in the backup
+// folder itself and are left as they are.
+//
+// Another user must not be able to read or replace a copy: a backup folder
+// (or a folder above it) that another user can change is refused, and the
+// copy is written inside a private mkdtemp folder, opened without following
+// links and checked to be the same file before it is renamed into place.
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -25,13 +36,18 @@ class BackupError : public std::runtime_error {
 // and later copy of the same second " (2)", " (3)", ...
 std::string BackupFileName(const std::string& databasePath, std::time_t when, int copyNumber = 1);
 
-// The copies of databasePath in folder (their full paths), newest first.
-// Only names of the form BackupFileName makes for this database count.
-std::vector<std::string> BackupCopiesOf(const std::string& databasePath, const std::string& folder);
+// The folder of databasePath's copies inside backupFolder, ending in "/".
+std::string BackupCopiesFolder(const std::string& databasePath, const std::string& backupFolder);
 
-// Writes a copy of databasePath into folder (made when missing), then removes
-// its copies beyond the newest keep (the new copy always stays). Returns the
-// copy's path. Throws BackupError.
+// The copies of databasePath in its folder inside backupFolder (their full
+// paths), newest first. Only names of the form BackupFileName makes for this
+// database count.
+std::vector<std::string> BackupCopiesOf(const std::string& databasePath, const std::string& backupFolder);
+
+// Writes a copy of databasePath into its folder inside folder (both made,
+// private, when missing), then removes its copies beyond the newest keep
+// (the new copy always stays). Returns the copy's path. Throws BackupError,
+// also when another user can change folder.
 std::string WriteBackupCopy(const std::string& databasePath, const std::string& folder, int keep,
                             std::time_t when = std::time(nullptr));
 

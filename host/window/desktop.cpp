@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "host/password_input.h"
 #include "host/window/desktop_lock_watch.h"
 #include "host/window/global_hotkeys.h"
 #include "host/window/main_window.h"
@@ -36,7 +39,33 @@ bool WindowDisplayAvailable() {
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
 }
 
-int RunDesktop(const Library& lib, const DesktopStart& start) {
+void OpenAtStart(const Library& lib, MainWindow& window, DesktopStart& start) {
+  std::string path = start.file;
+  if (path.empty()) {
+    try {
+      path = StartupDatabase(lib);
+    } catch (const std::exception& e) {
+      ShowWindowMessage(
+          QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
+          platform::MB_OK | platform::MB_ICONWARNING);
+    }
+  }
+  if (!path.empty()) {
+    const QString file = QFile::decodeName(path.c_str());
+    if (start.userId && start.userKey) {
+      window.OpenDatabaseAs(file, *start.userKey, *start.userId);
+    } else {
+      window.OpenDatabase(file);
+    }
+  }
+  // The key served this one log-on; the session keeps its own until Lock.
+  if (start.userKey) {
+    Wipe(*start.userKey);
+    start.userKey.reset();
+  }
+}
+
+int RunDesktop(const Library& lib, DesktopStart start) {
   // Made before any library call that shows a dialog, which then shares it;
   // kept for the life of the process, as the library keeps its widgets.
   static int argc = 1;
@@ -66,26 +95,11 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
     window.show();
   }
   auto* hotkeys = new GlobalHotkeys(lib, window, CurrentHotkeyDisplay());
-  // The log-on dialog comes over the window once it is on screen.
-  QTimer::singleShot(0, &window, [&lib, &window, hotkeys, start] {
-    std::string path = start.file;
-    if (path.empty()) {
-      try {
-        path = StartupDatabase(lib);
-      } catch (const std::exception& e) {
-        ShowWindowMessage(
-            QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
-            platform::MB_OK | platform::MB_ICONWARNING);
-      }
-    }
-    if (!path.empty()) {
-      const QString file = QFile::decodeName(path.c_str());
-      if (start.userId && start.userKey) {
-        window.OpenDatabaseAs(file, *start.userKey, *start.userId);
-      } else {
-        window.OpenDatabase(file);
-      }
-    }
+  // The log-on dialog comes over the window once it is on screen. The start
+  // is held once, not copied into the call.
+  auto held = std::make_shared<DesktopStart>(std::move(start));
+  QTimer::singleShot(0, &window, [&lib, &window, hotkeys, held] {
+    OpenAtStart(lib, window, *held);
     hotkeys->Register();
   });
   return app->exec();

@@ -23,7 +23,15 @@ struct DesktopStart {
   std::optional<std::string> userKey;
 };
 
-// Shows the main window and runs until it is closed. The exit status.
-int RunDesktop(const Library& lib, const DesktopStart& start);
+class MainWindow;
+
+// Opens the start's database in the window (the one the start-up options
+// name when it names none), logging on with its key when it has one, then
+// wipes and drops that key: it is never kept beyond its one use.
+void OpenAtStart(const Library& lib, MainWindow& window, DesktopStart& start);
+
+// Shows the main window and runs until it is closed. The exit status. The
+// start's key is wiped once used (OpenAtStart).
+int RunDesktop(const Library& lib, DesktopStart start);
 
 }  // namespace host

@@ -381,7 +381,7 @@ void MainWindow::NewDatabase() {
   std::string written;
   try {
     // The file dialog asked before replacing a file.
-    written = MakeNewDatabase(lib_, LocalPath(path), true);
+    written = WriteNewDatabase(lib_, LocalPath(path), true);
   } catch (const std::exception& e) {
     ShowWindowMessage(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
                       platform::MB_ICONWARNING);

@@ -324,6 +324,12 @@ typedef int (*KwTakeReportedErrorsFn)(void);
 KW_API int KwListDatabaseParams(const char* database_path, KwString* lines);
 typedef int (*KwListDatabaseParamsFn)(const char*, KwString*);
 
+/* Stamps a database file just made from the empty database image with the
+ * time it was made: its "created" parameter becomes now. 1, or 0 on error
+ * (reported). */
+KW_API int KwStampDatabaseCreated(const char* database_path);
+typedef int (*KwStampDatabaseCreatedFn)(const char*);
+
 /* Saves the page of an HTML file, shown at address, as a new web form object
  * named name in the folder, readable by every user. The new object id, or
  * -1 on failure (reported); a failure leaves nothing behind. */

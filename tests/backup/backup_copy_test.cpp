@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class Backup : public testing::Test {
     tzset();
     database_ = kwtest::CopyOfImage(dir_, "Passwords.zorvik");
     folder_ = dir_.File("backups");
+    copies_ = keyward::BackupCopiesFolder(database_, folder_);
   }
 
   // Every name in the folder, sorted.
@@ -52,6 +54,7 @@ class Backup : public testing::Test {
   kwtest::TempDir dir_;
   std::string database_;
   std::string folder_;
+  std::string copies_;  // the database's own folder in folder_
 };
 
 std::string IntegrityCheck(const std::string& path) {
@@ -90,7 +93,10 @@ TEST_F(Backup, CopiesAreNamedAfterTheDatabaseAndTheTime) {
 
 TEST_F(Backup, ACopyIsAPrivateWholeDatabaseAndTheSecondOfASecondIsNumbered) {
   const std::string first = keyward::WriteBackupCopy(database_, folder_, 10, kMorning);
-  EXPECT_EQ(first, folder_ + "/Passwords 2025-12-13 08-00-00.bzorvik");
+  const std::string copiesName = fs::path(copies_).parent_path().filename();
+  EXPECT_EQ(copies_, folder_ + "/" + copiesName + "/");
+  EXPECT_TRUE(std::regex_match(copiesName, std::regex("Passwords\\.zorvik [0-9a-f]{8}"))) << copiesName;
+  EXPECT_EQ(first, copies_ + "Passwords 2025-12-13 08-00-00.bzorvik");
   struct stat st {};
   ASSERT_EQ(stat(first.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -98,15 +104,20 @@ TEST_F(Backup, ACopyIsAPrivateWholeDatabaseAndTheSecondOfASecondIsNumbered) {
   EXPECT_EQ(kwtest::Dump(first), kwtest::Dump(database_));
 
   const std::string second = keyward::WriteBackupCopy(database_, folder_ + "/", 10, kMorning);
-  EXPECT_EQ(second, folder_ + "/Passwords 2025-12-13 08-00-00 (2).bzorvik");
-  // Nothing else: no temporary file, no journal.
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Passwords 2025-12-13 08-00-00 (2).bzorvik",
+  EXPECT_EQ(second, copies_ + "Passwords 2025-12-13 08-00-00 (2).bzorvik");
+  // Nothing else: no temporary file or folder, no journal.
+  EXPECT_EQ(Names(copies_), (std::vector<std::string>{"Passwords 2025-12-13 08-00-00 (2).bzorvik",
                                                       "Passwords 2025-12-13 08-00-00.bzorvik"}));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{fs::path(copies_).parent_path().filename()});
+  ASSERT_EQ(stat(copies_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST_F(Backup, TheNewestCopiesOfTheDatabaseStayAndNoOtherFileIsTouched) {
   fs::create_directories(folder_);
-  const std::vector<std::string> others = {"Passwords 2 2020-01-01 00-00-00.bzorvik",
+  // Copies made before each database had its folder stay where they are.
+  const std::vector<std::string> others = {"Passwords 2020-01-01 00-00-00.bzorvik",
+                                           "Passwords 2 2020-01-01 00-00-00.bzorvik",
                                            "Passwords 2020-01-01 00-00-00.txt", "Passwords.bzorvik", "notes"};
   for (const std::string& name : others) kwtest::WriteFileBytes(folder_ + "/" + name, "x");
   for (int hour = 0; hour < 4; ++hour)
@@ -119,13 +130,72 @@ TEST_F(Backup, TheNewestCopiesOfTheDatabaseStayAndNoOtherFileIsTouched) {
   EXPECT_EQ(fs::path(copies[1]).filename(), "Passwords 2025-12-13 11-00-00.bzorvik");
   EXPECT_EQ(fs::path(copies[2]).filename(), "Passwords 2025-12-13 10-00-00.bzorvik");
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder_ + "/" + name)) << name;
-  EXPECT_EQ(Names(folder_).size(), 3 + others.size());
+  EXPECT_EQ(Names(folder_).size(), 1 + others.size());
+  EXPECT_EQ(Names(copies_).size(), 3u);
+}
+
+TEST_F(Backup, TwoDatabasesOfOneNameKeepTheirCopiesApart) {
+  fs::create_directories(dir_.File("home"));
+  fs::create_directories(dir_.File("team"));
+  const std::string mine = kwtest::CopyOfImage(dir_, "home/Passwords.zorvik");
+  const std::string team = kwtest::CopyOfImage(dir_, "team/Passwords.zorvik");
+  for (int hour = 0; hour < 3; ++hour) keyward::WriteBackupCopy(mine, folder_, 2, kMorning + hour * 3600);
+  for (int hour = 5; hour < 8; ++hour) keyward::WriteBackupCopy(team, folder_, 2, kMorning + hour * 3600);
+  const auto mineCopies = keyward::BackupCopiesOf(mine, folder_);
+  const auto teamCopies = keyward::BackupCopiesOf(team, folder_);
+  ASSERT_EQ(mineCopies.size(), 2u);
+  ASSERT_EQ(teamCopies.size(), 2u);
+  EXPECT_EQ(fs::path(mineCopies[0]).filename(), "Passwords 2025-12-13 10-00-00.bzorvik");
+  EXPECT_EQ(fs::path(teamCopies[0]).filename(), "Passwords 2025-12-13 15-00-00.bzorvik");
+  EXPECT_NE(keyward::BackupCopiesFolder(mine, folder_), keyward::BackupCopiesFolder(team, folder_));
+  for (const auto& copy : mineCopies) EXPECT_TRUE(fs::exists(copy)) << copy;
+}
+
+TEST_F(Backup, AFolderAnotherUserCanChangeIsRefusedAndNothingIsWritten) {
+  struct Row {
+    const char* what;
+    mode_t parentMode;
+    mode_t folderMode;
+    uid_t folderOwner;
+    bool refused;
+  };
+  const uid_t us = geteuid();
+  const Row rows[] = {
+      {"writable by all", 0755, 0777, us, true},
+      {"writable by the group", 0755, 0770, us, true},
+      {"under a folder writable by all", 0777, 0755, us, true},
+      {"under a sticky folder writable by all", 01777, 0700, us, false},
+      {"of another user", 0755, 0700, 65534, true},
+  };
+  for (const Row& row : rows) {
+    if (row.folderOwner != us && us != 0) continue;
+    kwtest::TempDir dir;
+    const std::string parent = dir.File("shared");
+    const std::string folder = parent + "/backups";
+    fs::create_directories(folder);
+    ASSERT_EQ(chmod(parent.c_str(), row.parentMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), row.folderMode), 0);
+    ASSERT_EQ(chown(folder.c_str(), row.folderOwner, row.folderOwner), 0);
+    try {
+      keyward::WriteBackupCopy(database_, folder, 5, kMorning);
+      EXPECT_FALSE(row.refused) << row.what;
+    } catch (const BackupError& e) {
+      EXPECT_TRUE(row.refused) << row.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("can be changed by another user."), std::string::npos) << e.what();
+      EXPECT_TRUE(Names(folder).empty()) << row.what;
+    }
+  }
 }
 
 TEST_F(Backup, AMissingFolderIsMade) {
   const std::string nested = dir_.File("a/b/c");
   const std::string copy = keyward::WriteBackupCopy(database_, nested, 5, kMorning);
-  EXPECT_EQ(fs::path(copy).parent_path(), nested);
+  EXPECT_EQ(fs::path(copy).parent_path().parent_path(), nested);
+  for (const std::string& made : {dir_.File("a"), dir_.File("a/b"), nested}) {
+    struct stat st {};
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+  }
   EXPECT_EQ(IntegrityCheck(copy), "ok");
 }
 
@@ -190,6 +260,10 @@ TEST_F(Backup, AReadOnlyFolderIsRefusedWithNothingLeftAndTheDatabaseUntouched) {
   fs::create_directories(folder_);
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // The ordinary user's own folder, which it may not write.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+  }
   const std::string before = kwtest::ReadFileBytes(database_);
   const std::string folder = folder_;
   const std::string database = database_;
@@ -268,7 +342,8 @@ TEST_F(Backup, TheSettingsTurnCopiesOnAndOffAndChooseTheFolder) {
   WriteSettingString("BackUp", "path", "");
   const auto copy = keyward::BackUpDatabase(database_);
   ASSERT_TRUE(copy);
-  EXPECT_EQ(fs::path(*copy).parent_path().string() + "/", keyward::DefaultBackupFolder());
+  EXPECT_EQ(fs::path(*copy).parent_path().string() + "/",
+            keyward::BackupCopiesFolder(database_, keyward::DefaultBackupFolder()));
   fs::remove_all(keyward::DefaultBackupFolder());
 }
 

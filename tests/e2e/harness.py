@@ -6,16 +6,17 @@ Python 3 standard library only. The programs come from the build's bin
 folder, named by KW_BIN_DIR (default: build/bin of this checkout).
 """
 import configparser
+import fcntl
 import http.server
 import json
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import threading
 import time
 import urllib.parse
-from multiprocessing import shared_memory
 
 from browser import ROOT, ExtensionBrowser, find_chromium
 
@@ -113,22 +114,25 @@ class FixtureServer:
 class HostSession:
     """The desktop program's three session blocks, published as it does
     (platform/session_block.h): 256-byte shared-memory objects of mode 0600
-    named after the block and the user id, each holding a zero-ended text."""
+    named after the block and the user id, each holding a zero-ended text,
+    each under the write lock its writer holds while it lives."""
 
     NAMES = ("ZorvikFilePathMappingFile", "ZorvikUserIDhMappingFile", "ZorvikUserStringMappingFile")
 
     def __init__(self, database, user_id, user_key):
         self.blocks = []
         for name, text in zip(self.NAMES, (database, str(user_id), user_key)):
-            block = shared_memory.SharedMemory(f"{name}.{os.geteuid()}", create=True, size=256)
-            data = text.encode() + b"\0"
-            block.buf[: len(data)] = data
-            self.blocks.append(block)
+            path = f"/dev/shm/{name}.{os.geteuid()}"
+            fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+            self.blocks.append((path, fd))
+            lock = struct.pack("hhqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
+            fcntl.fcntl(fd, fcntl.F_OFD_SETLK, lock)
+            os.write(fd, (text.encode() + b"\0").ljust(256, b"\0"))
 
     def close(self):
-        for block in self.blocks:
-            block.close()
-            block.unlink()
+        for path, fd in self.blocks:
+            os.unlink(path)
+            os.close(fd)
         self.blocks = []
 
 

@@ -178,6 +178,18 @@ TEST_F(FilesData, AnOrdinaryFileIsDeflatedAndComesBackIdentical) {
   EXPECT_EQ(kwtest::ReadFileBytes(out + "/notes.txt"), bytes);
 }
 
+TEST_F(FilesData, ABackslashIsPartOfTheNameStoredAndRestored) {
+  const int id = Put("a\\b.txt", "both halves");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(keyward::LoadFileList(object).at(0).name, "a\\b.txt");
+  const std::string archive = StoredArchive(id);
+  EXPECT_EQ(keyward::ListArchive(reinterpret_cast<const uint8_t*>(archive.data()), archive.size()).at(0).name,
+            "a\\b.txt");
+  EXPECT_EQ(Get(id), GetFileResult::Written);
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{"a\\b.txt"});
+  EXPECT_EQ(kwtest::ReadFileBytes(out + "/a\\b.txt"), "both halves");
+}
+
 TEST_F(FilesData, ListShowsNameSizeAndDate) {
   Put("a.txt", std::string(2048, 'a'));
   const auto rows = keyward::LoadFileList(object);

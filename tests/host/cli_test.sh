@@ -205,7 +205,7 @@ expect "properties of a missing file" 1 'log-on failed' -- properties "$home/non
 backups="$home/Documents/Zorvik Password Manager BackUp"
 expect "help of backup" 0 '^Usage: keyward backup \[options\] FILE$' -- backup --help
 expect "help of restore" 0 '^Usage: keyward restore \[options\] BACKUP NEWFILE$' -- restore --help
-expect "backup prints the copy" 0 "^$backups/single [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \([0-9]+\))?\.bzorvik\$" -- backup "$single"
+expect "backup prints the copy" 0 "^$backups/single.zorvik [0-9a-f]{8}/single [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \([0-9]+\))?\.bzorvik\$" -- backup "$single"
 copy=$("$keyward" backup "$single")
 [ "$(stat -c %a "$copy")" = 600 ] || { echo "FAIL backup copy readable by others"; fail=1; }
 expect "backup of a missing file" 1 'was not backed up: there is no such file' -- backup "$home/none.zorvik"

@@ -19,6 +19,7 @@
 #include "core/db/sqlite.h"
 #include "core/logon/users.h"
 #include "core/options/backup_copy.h"
+#include "host/password_input.h"
 #include "host/session_publisher.h"
 #include "host/window/desktop.h"
 #include "host/window/desktop_lock_watch.h"
@@ -27,7 +28,9 @@
 #include "host/window/settings.h"
 #include "host/window/tray_icon.h"
 #include "tests/host/window_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/database.h"
+#include "tests/support/memory_scan.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -310,6 +313,66 @@ TEST(DesktopDuties, OpeningTheBrowsersFileTakesItsLogOnButUnlockingAsks) {
     EXPECT_EQ(answers.titles.size(), 1u) << "unlocking asks";
   }
   EXPECT_TRUE(window.IsLocked());
+}
+
+// Lines of standard input are read one at a time, straight from the
+// descriptor: what follows a line stays for the next reader.
+TEST(DesktopDuties, SecretLinesAreReadOneAtATimeWithoutABuffer) {
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  const std::string longLine(3000, 'k');
+  const std::string text = "first\r\n\n" + longLine + "\nlast";
+  ASSERT_EQ(write(lines[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(lines[1]);
+  EXPECT_EQ(host::ReadSecretLine(lines[0]), "first");
+  EXPECT_EQ(host::ReadSecretLine(lines[0]), "") << "an empty line is a line";
+  EXPECT_EQ(host::ReadSecretLine(lines[0]), longLine);
+  EXPECT_EQ(host::ReadSecretLine(lines[0]), "last") << "the end of input ends a line";
+  EXPECT_THROW(host::ReadSecretLine(lines[0]), std::runtime_error);
+  close(lines[0]);
+}
+
+// The program started with a user id takes the key from standard input (or
+// the browser's block), logs on with it once and keeps no copy of its own:
+// after Lock the key stands nowhere in the process's memory.
+TEST(DesktopDuties, AfterLockTheStartUpKeyStandsNowhereInMemory) {
+  kwtest::TempDir dir;
+  const std::string path = kwtest::CopyOfImage(dir);
+  // Made at run time, long enough to live on the heap; the test keeps it
+  // backwards only.
+  std::string key = "Kw" + std::to_string(getpid()) + "-start-up-key-" + std::to_string(time(nullptr));
+  const std::string backwards = kwtest::Backwards(key);
+  // Another process sets the password, so no copy of that work is here.
+  ASSERT_EQ(kwtest::RunInChild([&] {
+              keyward::db::Database db(path);
+              keyward::ChangePassword(db, 1, "", key);
+              return 0;
+            }),
+            "exit 0");
+  int keyPipe[2];
+  ASSERT_EQ(pipe(keyPipe), 0);
+  std::string line = key + "\n";
+  ASSERT_EQ(write(keyPipe[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  close(keyPipe[1]);
+  host::Wipe(key);
+  host::Wipe(line);
+  ASSERT_EQ(kwtest::CountInOwnMemory(backwards), 0) << "the test's own copies are gone";
+
+  host::DesktopStart start{path, 1, host::KeyOfLine(host::ReadSecretLine(keyPipe[0]))};
+  close(keyPipe[0]);
+  MainWindow window(WindowLib());
+  window.show();
+  {
+    ModalAnswers answers(kwtest::Reject);
+    host::OpenAtStart(WindowLib(), window, start);
+    EXPECT_TRUE(answers.titles.empty()) << "logged on with the key given";
+  }
+  EXPECT_TRUE(window.Session().IsOpen());
+  EXPECT_FALSE(start.userKey) << "used once, then dropped";
+  window.Lock();
+  ASSERT_TRUE(window.IsLocked());
+  std::string where;
+  EXPECT_EQ(kwtest::CountInOwnMemory(backwards, &where), 0) << "found in " << where;
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ done
 home=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+holder_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -f "/dev/shm/ZorvikFormtabFilePathMappingFile.$UID" "/dev/shm/ZorvikFormtabUserIDhMappingFile.$UID" \
     "/dev/shm/ZorvikFormtabUserStringMappingFile.$UID"
@@ -43,13 +45,28 @@ printf '\nsecret pw\n' | "$keyward" passwd "$db" --password-stdin >/dev/null || 
 
 block() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read().split(b"\0")[0].decode())' \
   "/dev/shm/$1.$UID" 2>/dev/null; }
-write_block() {  # write_block NAME TEXT: a browser block as the browser part makes it
-  python3 - "/dev/shm/$1.$UID" "$2" <<'EOF'
-import os, sys
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o600)
-os.write(fd, sys.argv[2].encode().ljust(256, b"\0"))
-os.close(fd)
-EOF
+# hold_browser_blocks PATH ID KEY: the browser part's three blocks as it
+# makes them, each under the write lock it holds while it lives; held by a
+# process of their own until the script ends.
+hold_browser_blocks() {
+  python3 -c '
+import fcntl, os, signal, struct, sys
+names = ("ZorvikFormtabFilePathMappingFile", "ZorvikFormtabUserIDhMappingFile",
+         "ZorvikFormtabUserStringMappingFile")
+for name, text in zip(names, sys.argv[1:4]):
+    fd = os.open("/dev/shm/%s.%d" % (name, os.geteuid()), os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o600)
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+    os.write(fd, text.encode().ljust(256, b"\0"))
+print("held", flush=True)
+signal.pause()
+' "$@" </dev/null >"$home/held" &
+  holder_pid=$!
+  local i
+  for i in $(seq 1 200); do
+    [ -s "$home/held" ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: the browser blocks were not made"; fail=1
 }
 
 # Waits for the program's session blocks to show the log-on, then ends the
@@ -100,9 +117,7 @@ app_pid=$!
 check_run "key from standard input"
 
 # The key from the browser part's own session on the same file and user.
-write_block ZorvikFormtabFilePathMappingFile "$db"
-write_block ZorvikFormtabUserIDhMappingFile 1
-write_block ZorvikFormtabUserStringMappingFile "secret pw"
+hold_browser_blocks "$db" 1 "secret pw"
 "$keyward" open "$db" 1 </dev/null &
 app_pid=$!
 check_run "key from the browser's session"

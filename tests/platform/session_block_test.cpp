@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -60,6 +63,29 @@ struct Unlinker {
   std::string name;
   ~Unlinker() { shm_unlink(SessionBlockObjectName(name).c_str()); }
 };
+
+// Stands in for the living writer of a planted object: holds the write lock a
+// SessionBlock holds on its own.
+class Writer {
+ public:
+  explicit Writer(const std::string& name)
+      : fd_(shm_open(SessionBlockObjectName(name).c_str(), O_RDWR | O_NONBLOCK, 0)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0) ADD_FAILURE() << "no writer lock on " << name;
+  }
+  ~Writer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string PathInSharedMemory(const std::string& name) { return "/dev/shm" + SessionBlockObjectName(name); }
 
 TEST(SessionBlock, IsNamedForTheUser) {
   EXPECT_EQ(SessionBlockObjectName(platform::kHostPathBlock),
@@ -149,9 +175,94 @@ TEST(SessionBlock, ReadsOnlyPrivateWholeTerminatedBlocksOfOurs) {
     const std::string name = UniqueName();
     Unlinker cleanup{name};
     PlantObject(name, row.mode, row.bytes);
+    Writer writer(name);
     EXPECT_EQ(ReadSessionBlock(name), row.read) << row.what;
   }
   EXPECT_EQ(ReadSessionBlock(UniqueName()), std::nullopt);
+}
+
+TEST(SessionBlock, ABlockWhoseWriterIsGoneIsNeitherReadNorKept) {
+  // The writer is killed with its block published, as a crash or SIGKILL
+  // would end it: no destructor runs.
+  const std::string name = UniqueName();
+  Unlinker cleanup{name};
+  ASSERT_EQ(kwtest::RunInChild([&] {
+              SessionBlock block(name);
+              if (!block.Write("the user's key")) return 1;
+              raise(SIGKILL);
+              return 2;
+            }),
+            "killed by signal 9");
+  ASSERT_EQ(RawBytes(name).substr(0, 14), "the user's key") << "what the killed writer left";
+  EXPECT_EQ(ReadSessionBlock(name), std::nullopt);
+  EXPECT_FALSE(StatOf(name)) << "the orphan is removed";
+
+  // A planted block that no program holds counts no more.
+  PlantObject(name, 0600, "17" + std::string(254, '\0'));
+  EXPECT_EQ(ReadSessionBlock(name), std::nullopt);
+  EXPECT_FALSE(StatOf(name));
+  SessionBlock living(name);
+  ASSERT_TRUE(living.Write("mine"));
+  EXPECT_EQ(ReadSessionBlock(name), "mine");
+}
+
+TEST(SessionBlock, AFifoOrALinkUnderTheNameNeverHoldsUsUp) {
+  struct Row {
+    const char* what;
+    bool fifo;  // else a link to a private block of ours with a writer
+    uid_t owner;
+    bool replaced;  // by a SessionBlock of that name
+  };
+  const Row rows[] = {
+      {"a FIFO of ours", true, geteuid(), true},
+      {"a FIFO of another user", true, 65534, false},
+      {"a link to a block of ours", false, geteuid(), true},
+  };
+  for (const Row& row : rows) {
+    if (row.owner != geteuid() && geteuid() != 0) continue;
+    const std::string name = UniqueName();
+    const std::string target = UniqueName();
+    Unlinker cleanup{name}, cleanupTarget{target};
+    const std::string path = PathInSharedMemory(name);
+    SessionBlock linked(target);
+    ASSERT_TRUE(linked.Write("the key"));
+    if (row.fifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << row.what;
+    } else {
+      ASSERT_EQ(symlink(PathInSharedMemory(target).c_str(), path.c_str()), 0) << row.what;
+    }
+    if (row.owner != geteuid()) {
+      ASSERT_EQ(lchown(path.c_str(), row.owner, row.owner), 0);
+    }
+    EXPECT_EQ(kwtest::RunInChild([&] { return ReadSessionBlock(name) ? 1 : 0; }), "exit 0") << row.what;
+    EXPECT_EQ(kwtest::RunInChild([&] {
+                try {
+                  SessionBlock block(name);
+                  return block.Write("new") && ReadSessionBlock(name) == "new" ? 0 : 1;
+                } catch (const platform::SessionBlockError&) {
+                  return 3;
+                }
+              }),
+              row.replaced ? "exit 0" : "exit 3")
+        << row.what;
+    EXPECT_EQ(ReadSessionBlock(target), "the key") << row.what << ": the link's target is left alone";
+  }
+}
+
+TEST(SessionBlock, AFullSharedMemoryFolderIsAnErrorNotACrash) {
+  const std::string name = UniqueName();
+  const std::string outcome = kwtest::RunInChild([&] {
+    if (!kwtest::MountFullSharedMemory()) return kwtest::kCannotSetUp;
+    try {
+      SessionBlock block(name);
+      block.Write("the key");
+      return 1;
+    } catch (const platform::SessionBlockError&) {
+      return ReadSessionBlock(name) ? 2 : 0;
+    }
+  });
+  if (outcome == "exit " + std::to_string(kwtest::kCannotSetUp)) GTEST_SKIP() << "no private /dev/shm here";
+  EXPECT_EQ(outcome, "exit 0");
 }
 
 TEST(SessionBlock, ABlockOfAnotherUserIsNeitherReadNorReplaced) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/session_block.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -72,6 +73,38 @@ TEST(SharedSession, AnObjectOpenToOthersIsNeverUsed) {
   close(fd);
   EXPECT_THROW(SharedSession{name}, platform::SharedSessionError);
   shm_unlink(object.c_str());
+}
+
+TEST(SharedSession, AFifoUnderTheNameIsRefusedWithoutWaiting) {
+  const std::string name = UniqueName();
+  const std::string path = "/dev/shm" + platform::SessionBlockObjectName(name);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(kwtest::RunInChild([&] {
+              try {
+                SharedSession session(name);
+                return 1;
+              } catch (const platform::SharedSessionError&) {
+                return 0;
+              }
+            }),
+            "exit 0");
+  unlink(path.c_str());
+}
+
+TEST(SharedSession, AFullSharedMemoryFolderIsAnErrorNotACrash) {
+  const std::string name = UniqueName();
+  const std::string outcome = kwtest::RunInChild([&] {
+    if (!kwtest::MountFullSharedMemory()) return kwtest::kCannotSetUp;
+    try {
+      SharedSession session(name);
+      session.SetLogOn("the key", "/a.zorvik", 1);
+      return 1;
+    } catch (const platform::SharedSessionError&) {
+      return Exists(name) ? 2 : 0;
+    }
+  });
+  if (outcome == "exit " + std::to_string(kwtest::kCannotSetUp)) GTEST_SKIP() << "no private /dev/shm here";
+  EXPECT_EQ(outcome, "exit 0");
 }
 
 }  // namespace
