@@ -69,9 +69,10 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
   // The log-on dialog comes over the window once it is on screen.
   QTimer::singleShot(0, &window, [&lib, &window, hotkeys, start] {
     std::string path = start.file;
+    bool created = false;
     if (path.empty()) {
       try {
-        path = StartupDatabase(lib);
+        path = StartupDatabase(lib, &created);
       } catch (const std::exception& e) {
         ShowWindowMessage(
             QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
@@ -80,7 +81,9 @@ int RunDesktop(const Library& lib, const DesktopStart& start) {
     }
     if (!path.empty()) {
       const QString file = QFile::decodeName(path.c_str());
-      if (start.userId && start.userKey) {
+      if (created) {
+        window.OpenFreshDatabase(file);
+      } else if (start.userId && start.userKey) {
         window.OpenDatabaseAs(file, *start.userKey, *start.userId);
       } else {
         window.OpenDatabase(file);
