@@ -38,6 +38,9 @@ class Library {
   // is shown already: a message box, or stderr without a display). A
   // command checks it after its library calls, before it says it succeeded.
   bool ReportedAnError() const;
+  // Forgets the errors reported so far: taken before a call whose result
+  // the caller judges, so that an earlier failure is not counted as its.
+  void ForgetReportedErrors() const { (void)ReportedAnError(); }
 
  private:
   std::string path_;

@@ -1,7 +1,5 @@
 #include "core/editor/custom_page.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 #include "core/editor/custom_field_dlg.h"
 #include "core/editor/custom_fields_data.h"
 #include "core/frame/constants.h"
+#include "core/frame/secret_clipboard.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
 #include "core/logon/rights.h"
@@ -300,7 +299,7 @@ void CTemplatePgCustom::OnBnClickedPwdTmplp3Btn2() {
 
 void CTemplatePgCustom::OnCopyValue() {
   const QString value = list_->SelectedValue();
-  if (!value.isEmpty()) QApplication::clipboard()->setText(value);
+  if (!value.isEmpty()) CopySecretToClipboard(value);
 }
 
 bool CTemplatePgCustom::SelectedIsUrl() {

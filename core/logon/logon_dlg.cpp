@@ -277,7 +277,9 @@ void CLogOnDlg::accept() {
       // The dialog stays open for another try: a notice, not a failure.
       ShowWarning(LoadString(kStrWrongPassword));
       QThread::msleep(200);
+      // Typing the next try replaces the wrong one.
       password_->setFocus();
+      password_->selectAll();
     }
   } catch (const db::DbException&) {
     ShowMessage("Error in function CLogOnDlg::OnOK()");

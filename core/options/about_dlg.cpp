@@ -87,7 +87,12 @@ CAboutDlg::CAboutDlg(const std::optional<FileVersion>& programVersion,
   body->addSpacing(12);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setObjectName(QString::number(ids::kOk));
+  // Enter closes the box: the link comes first in the tab order and would
+  // otherwise take the focus, and Enter with it.
+  ok->setDefault(true);
+  ok->setFocus(Qt::OtherFocusReason);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   buttons->setContentsMargins(16, 0, 16, 0);
   layout->addWidget(buttons);

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +21,7 @@
 #include "core/db/params.h"
 #include "core/frame/app.h"
 #include "core/frame/constants.h"
+#include "core/frame/library.h"
 #include "core/frame/session.h"
 #include "core/options/hotkey_keys.h"
 #include "core/options/hyperlink.h"
@@ -232,10 +232,13 @@ void CPropertyOptionStartup::Write() {
   now.autorun = autorun_->isChecked();
   now.databasePath = Std(filePath_->text());
   WriteStartupOptions(now, asRead_);
+  const bool autorunChanged = now.autorun != asRead_.autorun;
   asRead_ = now;
-  // A start-up entry that cannot be written is not worth a message: the
-  // setting is stored all the same and the next OK tries again.
-  SetStartAtLogIn(now.autorun, Std(QCoreApplication::applicationFilePath()));
+  // Only a change of the box touches the entry. It starts the desktop
+  // program whichever program shows the page (the browser part's log-on
+  // shows it too). One that cannot be written is not worth a message: the
+  // setting is stored all the same.
+  if (autorunChanged) SetStartAtLogIn(now.autorun, LibraryFolder() + kHostProgramFileName);
 }
 
 // ---- BackUp ----------------------------------------------------------------

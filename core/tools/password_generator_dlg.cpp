@@ -3,23 +3,21 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
 #include "core/frame/constants.h"
+#include "core/frame/secret_clipboard.h"
 #include "core/frame/settings.h"
 #include "core/options/help.h"
 #include "core/resources/ids.h"
@@ -287,11 +285,7 @@ void CPasswordGeneratorDlg::OnCopy() {
   StoreData();
   if (password_.isEmpty()) return;
   passwordBox_->lineEdit()->selectAll();
-  auto* data = new QMimeData;
-  data->setText(password_);
-  // Asks clipboard histories to keep no copy of it.
-  data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-  QGuiApplication::clipboard()->setMimeData(data);
+  CopySecretToClipboard(password_);
 }
 
 void CPasswordGeneratorDlg::OnPasswordChosen(int index) {

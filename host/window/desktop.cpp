@@ -41,9 +41,10 @@ bool WindowDisplayAvailable() {
 
 void OpenAtStart(const Library& lib, MainWindow& window, DesktopStart& start) {
   std::string path = start.file;
+  bool created = false;
   if (path.empty()) {
     try {
-      path = StartupDatabase(lib);
+      path = StartupDatabase(lib, &created);
     } catch (const std::exception& e) {
       ShowWindowMessage(
           QObject::tr("The default database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
@@ -52,7 +53,9 @@ void OpenAtStart(const Library& lib, MainWindow& window, DesktopStart& start) {
   }
   if (!path.empty()) {
     const QString file = QFile::decodeName(path.c_str());
-    if (start.userId && start.userKey) {
+    if (created) {
+      window.OpenFreshDatabase(file);
+    } else if (start.userId && start.userKey) {
       window.OpenDatabaseAs(file, *start.userKey, *start.userId);
     } else {
       window.OpenDatabase(file);

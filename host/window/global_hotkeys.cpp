@@ -123,6 +123,7 @@ void GlobalHotkeys::SuperPaste() {
   const int objectId = window_.Objects().CurrentObject();
   if (!session.IsOpen() || objectId == 0) return;
   OutString lines(lib_);
+  lib_.ForgetReportedErrors();
   if (lib_.Find<KwListObjectFieldsFn>("KwListObjectFields")(session.path.c_str(), session.userKey.c_str(),
                                                             objectId, 1, lines.get()) != 1 ||
       lib_.ReportedAnError())

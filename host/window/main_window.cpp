@@ -2,23 +2,30 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 
 #include "host/database_file.h"
 #include "host/password_input.h"
 #include "host/window/file_association.h"
 #include "host/window/folder_tree.h"
+#include "host/window/master_password_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/pictures.h"
 #include "host/window/search_box.h"
@@ -58,6 +65,51 @@ const QString kPlacementGroup = QStringLiteral("Keyward/MainWindow");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Ends every dialog on screen as its Cancel would, the innermost modal one
+// first (a box its Cancel raises is answered in turn): a locked session
+// leaves no value shown and no dialog that could still save. A dialog that
+// refuses Cancel is hidden, which ends its modal run all the same.
+void CancelOpenDialogs() {
+  constexpr int kMostNested = 64;
+  for (int i = 0; i < kMostNested; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    if (modal->isVisible()) modal->hide();
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog == nullptr || !dialog->isVisible()) continue;
+    dialog->reject();
+    if (dialog->isVisible()) dialog->hide();
+  }
+}
+
+// The bar that says the open database has no master password, with the
+// button that sets one ("setMasterPassword").
+QFrame* MakeNoPasswordBar(QWidget* parent) {
+  auto* bar = new QFrame(parent);
+  bar->setObjectName(QStringLiteral("noPasswordBar"));
+  bar->setFrameShape(QFrame::StyledPanel);
+  bar->setAutoFillBackground(true);
+  QPalette warning = bar->palette();
+  warning.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xce));
+  warning.setColor(QPalette::WindowText, QColor(0x3d, 0x2f, 0x00));
+  bar->setPalette(warning);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(10, 6, 10, 6);
+  auto* text =
+      new QLabel(QObject::tr("This database has no master password: anyone who can read the file can "
+                             "open it, and Lock asks for nothing."),
+                 bar);
+  text->setWordWrap(true);
+  layout->addWidget(text, 1);
+  auto* button = new QPushButton(QObject::tr("&Set a Master Password..."), bar);
+  button->setObjectName(QStringLiteral("setMasterPassword"));
+  layout->addWidget(button);
+  return bar;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const Library& lib, QWidget* parent)
@@ -70,6 +122,7 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
       objects_(new ObjectList(lib, splitter_)),
       search_(new SearchBox(this)),
       count_(new QLabel(this)),
+      noPasswordBar_(MakeNoPasswordBar(this)),
       backups_(lib),
       tray_(nullptr) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -111,7 +164,17 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({240, 720});
-  setCentralWidget(splitter_);
+  // Over the views while the open database has no master password.
+  noPasswordBar_->hide();
+  connect(noPasswordBar_->findChild<QPushButton*>(QStringLiteral("setMasterPassword")), &QPushButton::clicked,
+          this, &MainWindow::SetMasterPassword);
+  auto* central = new QWidget(this);
+  auto* centralLayout = new QVBoxLayout(central);
+  centralLayout->setContentsMargins(0, 0, 0, 0);
+  centralLayout->setSpacing(0);
+  centralLayout->addWidget(noPasswordBar_);
+  centralLayout->addWidget(splitter_, 1);
+  setCentralWidget(central);
 
   count_->setObjectName(QStringLiteral("count"));
   statusBar()->addPermanentWidget(count_);
@@ -150,7 +213,9 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
 
 MainWindow::~MainWindow() {
   backups_.Closing();
-  if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenexit", 0) != 0) clipboard_.ClearIfOurs();
+  // The library's dialogs copy too: the last value either put there goes.
+  if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenexit", 0) != 0)
+    platform::ClipboardGuard::ClearLastCopied();
   session_.Forget();
 }
 
@@ -207,7 +272,7 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   int rights[KW_RIGHTS_COUNT] = {};
   statusBar()->showMessage(tr("Opening %1...").arg(QFileInfo(absolute).fileName()));
   // A count left from before is not this log-on's.
-  lib_.ReportedAnError();
+  lib_.ForgetReportedErrors();
   backups_.LoggingOn(file);
   lib_.Find<KwOpenDBFn>("OpenDB")(file.c_str(), key.get(), &userId, &result, givenKey != nullptr ? 1 : 0,
                                   rights);
@@ -253,6 +318,10 @@ void MainWindow::CloseDatabase() {
 
 void MainWindow::Lock() {
   if (!session_.IsOpen()) return;
+  // First, while the session still stands: what Cancel does (taking a new
+  // object away again) belongs to the session; nothing is written after.
+  CancelOpenDialogs();
+  if (!session_.IsOpen()) return;
   lockedPath_ = QFile::decodeName(session_.path.c_str());
   lockedUserId_ = session_.userId;
   idleLock_.Disarm();
@@ -272,8 +341,13 @@ bool MainWindow::Unlock() {
 
 bool MainWindow::EnsureOpen() { return session_.IsOpen() || (IsLocked() && Unlock()); }
 
+bool MainWindow::ShowsNoPasswordBar() const { return !noPasswordBar_->isHidden(); }
+
 void MainWindow::ShowSession() {
   const bool open = session_.IsOpen();
+  // The first log-on scheme's key is the password itself: an empty key is
+  // an empty password.
+  noPasswordBar_->setVisible(open && session_.userKey.empty());
   folders_->Show(open ? &session_ : nullptr);
   objects_->SetSession(open ? &session_ : nullptr);
   if (open) {
@@ -377,17 +451,73 @@ void MainWindow::FillRecentMenu() {
 void MainWindow::NewDatabase() {
   const QString path = QFileDialog::getSaveFileName(this, tr("New Database"), QString(),
                                                     tr("Password databases (*.zorvik);;All files (*)"));
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) NewDatabaseAt(path);
+}
+
+bool MainWindow::NewDatabaseAt(const QString& path) {
+  // The password comes first: a cancelled question makes no file.
+  MasterPasswordDialog ask(true, this);
+  if (ask.exec() != QDialog::Accepted) return false;
+  std::string password = ask.Password();
   std::string written;
   try {
     // The file dialog asked before replacing a file.
     written = WriteNewDatabase(lib_, LocalPath(path), true);
   } catch (const std::exception& e) {
+    Wipe(password);
     ShowWindowMessage(tr("The database could not be made: %1").arg(QString::fromLocal8Bit(e.what())),
                       platform::MB_ICONWARNING);
-    return;
+    return false;
   }
-  OpenDatabase(QFile::decodeName(written.c_str()));
+  return ProtectAndOpen(QFile::decodeName(written.c_str()), password);
+}
+
+bool MainWindow::OpenFreshDatabase(const QString& path) {
+  MasterPasswordDialog ask(true, this);
+  if (ask.exec() != QDialog::Accepted) {
+    // Made a moment ago from the image: it holds nothing yet.
+    QFile::remove(path);
+    return false;
+  }
+  std::string password = ask.Password();
+  return ProtectAndOpen(path, password);
+}
+
+bool MainWindow::ProtectAndOpen(const QString& path, std::string& password) {
+  if (password.empty()) return OpenDatabase(path);
+  const std::string file = LocalPath(path);
+  // The administrator of a new database has the empty password.
+  lib_.ForgetReportedErrors();
+  const int set = lib_.Find<KwChangePasswordFn>("KwChangePassword")(file.c_str(), 1, "", password.c_str());
+  const bool reported = lib_.ReportedAnError();
+  if (!set || reported) {
+    Wipe(password);
+    // Said by the library; the database opens without a password, and the
+    // bar offers to set one again.
+    return OpenDatabase(path);
+  }
+  const bool open = OpenDatabaseAs(path, password, 1);
+  Wipe(password);
+  return open;
+}
+
+void MainWindow::SetMasterPassword() {
+  if (!EnsureOpen() || !session_.userKey.empty()) return;
+  MasterPasswordDialog ask(false, this);
+  if (ask.exec() != QDialog::Accepted) return;
+  std::string password = ask.Password();
+  lib_.ForgetReportedErrors();
+  const int set = lib_.Find<KwChangePasswordFn>("KwChangePassword")(session_.path.c_str(), session_.userId,
+                                                                    "", password.c_str());
+  const bool reported = lib_.ReportedAnError();
+  if (set && !reported) {
+    // The values are under the new key now (the password is the key).
+    session_.userKey = password;
+    PublishSession();
+    ShowSession();
+    statusBar()->showMessage(tr("The master password was set."), 5000);
+  }
+  Wipe(password);
 }
 
 void MainWindow::ChooseDatabase() {
@@ -424,6 +554,7 @@ bool MainWindow::NewObjectOfTemplate(int templateId) {
 
 void MainWindow::OpenObject(int objectId) {
   if (objectId <= 0 || !EnsureOpen()) return;
+  lib_.ForgetReportedErrors();
   const int templateId =
       lib_.Find<KwGetObjectTemplateFn>("KwGetObjectTemplate")(session_.path.c_str(), objectId);
   if (lib_.ReportedAnError() || templateId < 0) return;
@@ -484,6 +615,7 @@ void MainWindow::Copy(CopyKind kind) {
   const int id = objects_->CurrentObject();
   if (id == 0 || !EnsureOpen()) return;
   OutString value(lib_);
+  lib_.ForgetReportedErrors();
   const int found = lib_.Find<KwGetObjectCopyValueFn>("KwGetObjectCopyValue")(
       session_.path.c_str(), session_.userKey.c_str(), id, static_cast<int>(kind), value.get());
   if (found == 0 || lib_.ReportedAnError()) return;
@@ -507,6 +639,7 @@ void MainWindow::OpenAddress() {
   const int id = objects_->CurrentObject();
   if (id == 0 || !EnsureOpen()) return;
   OutString value(lib_);
+  lib_.ForgetReportedErrors();
   const int found = lib_.Find<KwGetObjectCopyValueFn>("KwGetObjectCopyValue")(
       session_.path.c_str(), session_.userKey.c_str(), id, static_cast<int>(CopyKind::Address), value.get());
   if (found == 0 || lib_.ReportedAnError()) return;
@@ -548,6 +681,7 @@ void MainWindow::ShowGenerator() {
   if (settingsPath.empty()) return;
   OutString password(lib_);
   int result = 0;
+  lib_.ForgetReportedErrors();
   lib_.Find<KwRunPasswordGeneratorFn>("RunPasswordGenerator")(settingsPath.c_str(), password.get(), &result,
                                                               0);
   if (lib_.ReportedAnError() || result != 1 || password.str().empty()) return;
@@ -565,6 +699,7 @@ void MainWindow::ShowWebForms() {
   if (settingsPath.empty()) return;
   int code = -1, id = -1;
   OutString address(lib_);
+  lib_.ForgetReportedErrors();
   lib_.Find<KwRunWebFormsDlgFn>("RunWebFormsDlg")(&code, &id, session_.path.c_str(), settingsPath.c_str(),
                                                   session_.userKey.c_str(), session_.userId, session_.rights,
                                                   address.get());
@@ -590,6 +725,7 @@ void MainWindow::WipeFile() {
 
 void MainWindow::ShowSecureKeyboard() {
   OutString text(lib_);
+  lib_.ForgetReportedErrors();
   lib_.Find<KwGetSecureKeyboardFn>("GetSecureKeyboard")(text.get());
   if (lib_.ReportedAnError() || text.str().empty()) return;
   std::string typed = text.str();
@@ -607,7 +743,11 @@ void MainWindow::AddUser() {
 void MainWindow::ChangePassword() {
   if (!EnsureOpen()) return;
   ChangePasswordDialog dialog(lib_, session_, this);
-  if (dialog.exec() == QDialog::Accepted) statusBar()->showMessage(tr("Your password was changed."), 5000);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The browser part logs on with the new key too.
+  PublishSession();
+  ShowSession();
+  statusBar()->showMessage(tr("Your password was changed."), 5000);
 }
 
 void MainWindow::ShowHelp() { lib_.Find<KwOpenHelpFileFn>("OpenHelpFile")(kHelpContextMainWindow); }
@@ -676,7 +816,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0) clipboard_.ClearIfOurs();
+    if (ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0)
+      platform::ClipboardGuard::ClearLastCopied();
     if (ReadIntSetting(lib_, kOptionsSection, "lockwhenminimize", 0) != 0) Lock();
     // Minimised by the title bar too: the notification area takes it.
     if (ReadIntSetting(lib_, kOptionsSection, "systray", 1) != 0 && TrayIcon::Available())
@@ -770,7 +911,7 @@ void MainWindow::ShowFromTray() {
 
 void MainWindow::hideEvent(QHideEvent* event) {
   if (!event->spontaneous() && ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0)
-    clipboard_.ClearIfOurs();
+    platform::ClipboardGuard::ClearLastCopied();
   QMainWindow::hideEvent(event);
 }
 

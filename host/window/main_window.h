@@ -11,12 +11,13 @@
 #include "host/library.h"
 #include "host/session_publisher.h"
 #include "host/window/backup_keeper.h"
-#include "host/window/clipboard_guard.h"
 #include "host/window/database_session.h"
 #include "host/window/idle_lock.h"
 #include "host/window/recent_files.h"
 #include "host/window/window_actions.h"
+#include "platform/gui/clipboard_guard.h"
 
+class QFrame;
 class QLabel;
 class QSplitter;
 
@@ -45,17 +46,27 @@ class MainWindow : public QMainWindow {
   // The same with a user and a key the caller holds; the library confirms
   // the key (and asks when it does not fit).
   bool OpenDatabaseAs(const QString& path, const std::string& userKey, int userId);
+  // File > New once the file is chosen: asks the administrator's master
+  // password first, then makes the database (replacing a file there) and
+  // opens it. False when cancelled or not made (said).
+  bool NewDatabaseAt(const QString& path);
+  // A database just made from the image (the default one at first start):
+  // asks the administrator's master password first, sets it and opens the
+  // file with it. Cancelled, the file is taken away again.
+  bool OpenFreshDatabase(const QString& path);
   void CloseDatabase();
   // Forgets the key; the file stays named and the next use logs on again.
   void Lock();
   bool Unlock();
 
   const DatabaseSession& Session() const { return session_; }
+  // The administrator logged on with no password: the window says so.
+  bool ShowsNoPasswordBar() const;
   bool IsLocked() const { return !lockedPath_.isEmpty(); }
   FolderTree& Folders() const { return *folders_; }
   ObjectList& Objects() const { return *objects_; }
   SearchBox& Search() const { return *search_; }
-  ClipboardGuard& Clipboard() { return clipboard_; }
+  platform::ClipboardGuard& Clipboard() { return clipboard_; }
   const WindowActions& Actions() const { return actions_; }
   QString CountText() const;
 
@@ -144,6 +155,11 @@ class MainWindow : public QMainWindow {
   void ShowSecureKeyboard();
   void AddUser();
   void ChangePassword();
+  // The bar's button: a master password for a database that has none.
+  void SetMasterPassword();
+  // Gives a database made a moment ago its master password ("" keeps it
+  // without one) and opens it; wipes the password.
+  bool ProtectAndOpen(const QString& path, std::string& password);
   void ShowHelp();
   void ShowAbout();
 
@@ -154,13 +170,14 @@ class MainWindow : public QMainWindow {
   QString lockedPath_;  // the file a lock left named
   int lockedUserId_ = 0;
   RecentFiles recent_;
-  ClipboardGuard clipboard_;
+  platform::ClipboardGuard clipboard_;
   int clipboardClearMs_ = -1;
   QSplitter* splitter_;
   FolderTree* folders_;
   ObjectList* objects_;
   SearchBox* search_;
   QLabel* count_;
+  QFrame* noPasswordBar_;  // shown while the open database has no password
   WindowActions actions_;
   bool searching_ = false;
   BackupKeeper backups_;

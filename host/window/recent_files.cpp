@@ -44,7 +44,8 @@ void RecentFiles::Store(const QStringList& files) {
   }
 }
 
-std::string StartupDatabase(const Library& lib) {
+std::string StartupDatabase(const Library& lib, bool* createdDefault) {
+  if (createdDefault != nullptr) *createdDefault = false;
   std::string named;
   switch (ReadIntSetting(lib, kOptionsSection, "loadfile", 2)) {
     case 1:
@@ -58,7 +59,7 @@ std::string StartupDatabase(const Library& lib) {
       break;
     }
   }
-  return named.empty() ? DefaultDatabase(lib) : named;
+  return named.empty() ? DefaultDatabase(lib, createdDefault) : named;
 }
 
 }  // namespace host

@@ -27,7 +27,8 @@ class RecentFiles {
 
 // The database the program opens at start: none ("loadfile" 1), the file
 // used last (2, the default) or the file "dbpath" names (3); when the option
-// names no file, the default database. "" for none.
-std::string StartupDatabase(const Library& lib);
+// names no file, the default database (made when missing: createdDefault
+// says so). "" for none.
+std::string StartupDatabase(const Library& lib, bool* createdDefault = nullptr);
 
 }  // namespace host

@@ -44,6 +44,10 @@ QLineEdit* PasswordFormDialog::AddBox(const QString& label, const QString& name,
   return box;
 }
 
+void PasswordFormDialog::AddRow(const QString& label, QWidget* field) { form_->addRow(label, field); }
+
+void PasswordFormDialog::AddRow(QWidget* widget) { form_->addRow(widget); }
+
 void PasswordFormDialog::Refresh() {
   const QString problem = Problem();
   problem_->setText(problem);
@@ -80,6 +84,7 @@ void AddUserDialog::accept() {
   if (!Problem().isEmpty()) return;
   const std::string name = name_->text().trimmed().toStdString();
   std::string password = Bytes(password_);
+  lib_.ForgetReportedErrors();
   addedUserId_ = lib_.Find<KwAddUserFn>("KwAddUser")(
       session_.path.c_str(), session_.userId, session_.userKey.c_str(), name.c_str(), password.c_str());
   Wipe(password);
@@ -109,9 +114,12 @@ void ChangePasswordDialog::accept() {
   if (!Problem().isEmpty()) return;
   std::string current = Bytes(current_);
   std::string next = Bytes(password_);
+  // A failed try before this one left its count behind.
+  lib_.ForgetReportedErrors();
   const int changed = lib_.Find<KwChangePasswordFn>("KwChangePassword")(
       session_.path.c_str(), session_.userId, current.c_str(), next.c_str());
-  const bool failed = !changed || lib_.ReportedAnError();
+  const bool reported = lib_.ReportedAnError();
+  const bool failed = !changed || reported;
   // Where the password is the key itself (the first log-on scheme), the
   // values are now under the new one; a database key stays as it was.
   if (!failed && session_.userKey == current) {

@@ -21,6 +21,9 @@ class PasswordFormDialog : public QDialog {
  protected:
   explicit PasswordFormDialog(QWidget* parent);
   QLineEdit* AddBox(const QString& label, const QString& name, bool secret);
+  // A row of the form: a labelled widget, or one across the whole row.
+  void AddRow(const QString& label, QWidget* field);
+  void AddRow(QWidget* widget);
   // The reason OK is disabled, or "" when it may be pressed.
   virtual QString Problem() const = 0;
   void Refresh();

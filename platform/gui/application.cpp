@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/msgbox.h"
@@ -53,17 +54,28 @@ QMessageBox::Icon QtIcon(unsigned style) {
 
 int ShowQtMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (!EnsureGuiApplication()) return MessageBoxOnStderr(text, caption, style);
-  QMessageBox box(QtIcon(style), DecodeText(caption), DecodeText(text));
+  // Over the dialog that asked, not behind it: a box without a parent is
+  // transient for no window (or for a hidden one), and window managers then
+  // stack it anywhere.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  // Made on the heap: should the owner go while the box waits, it takes
+  // the box with it, and the pointer says so.
+  QPointer<QMessageBox> box =
+      new QMessageBox(QtIcon(style), DecodeText(caption), DecodeText(text), QMessageBox::NoButton, owner);
   const auto answers = MessageBoxButtons(style);
-  for (int answer : answers) box.addButton(QtButton(answer));
-  box.setDefaultButton(QtButton(MessageBoxDefaultAnswer(style)));
+  for (int answer : answers) box->addButton(QtButton(answer));
+  box->setDefaultButton(QtButton(MessageBoxDefaultAnswer(style)));
   // Esc closes the box as its Cancel (or only) button would.
-  if (answers.size() == 1) box.setEscapeButton(QtButton(answers.front()));
-  if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  if (answers.size() == 1) box->setEscapeButton(QtButton(answers.front()));
+  if (style & MB_TOPMOST) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  box->exec();
+  int chosen = 0;
   for (int answer : answers) {
-    if (box.clickedButton() == box.button(QtButton(answer))) return answer;
+    if (box != nullptr && box->clickedButton() == box->button(QtButton(answer))) chosen = answer;
   }
+  delete box.data();
+  if (chosen != 0) return chosen;
   return answers.size() == 1 ? answers.front() : IDCANCEL;
 }
 

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "core/editor/custom_fields_data.h"
 #include "core/editor/custom_page.h"
 #include "core/editor/editor_pages.h"
+#include "core/frame/secret_clipboard.h"
 #include "core/logon/rights.h"
 #include "core/resources/ids.h"
 #include "core/resources/string_ids.h"
@@ -407,6 +409,11 @@ TEST_F(CustomPage, ACapturedPasswordShowsMaskedButCopiesInClear) {
   QApplication::clipboard()->clear();
   page->OnCommand(ids::kCmdCustomCopyValue);
   EXPECT_EQ(QApplication::clipboard()->text(), "p@ss w0rd");
+  // Through the clipboard guard: marked secret, and cleared later.
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(keyward::CopiedSecretClearPending());
+  keyward::ClearCopiedSecret();
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 
   OnFieldDialog([](CCustomFieldDlg& dialog) {
     auto* value = kwtest::Control<QLineEdit>(dialog, ids::kCustomFieldValue);

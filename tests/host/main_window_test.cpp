@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialog>
@@ -335,6 +336,32 @@ TEST(MainWindow, TheClearDelayComesFromTheOptionsAndZeroKeepsTheValue) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 }
 
+// The library's dialogs copy through a guard of their own; closing the
+// window clears what they copied too.
+TEST(MainWindow, ClosingClearsASecretTheLibrarysGeneratorCopied) {
+  ASSERT_TRUE(host::WriteSetting(Lib(), "Options", "clearcbwhenexit", "1"));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QString copied;
+  {
+    MainWindow window(Lib());
+    window.show();
+    ModalAnswers answers([&](QWidget& modal) {
+      if (qobject_cast<QMessageBox*>(&modal) != nullptr) return Press(QMessageBox::No)(modal);
+      kwtest::Control<QPushButton>(modal, keyward::ids::kGeneratorGenerate)->click();
+      kwtest::Control<QPushButton>(modal, keyward::ids::kGeneratorCopy)->click();
+      copied = clipboard->text();
+      Reject(modal);
+    });
+    window.Actions().generator->trigger();
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_FALSE(copied.isEmpty());
+    EXPECT_EQ(clipboard->text(), copied);
+    EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  }
+  EXPECT_EQ(clipboard->text(), QString());
+  ASSERT_TRUE(host::WriteSetting(Lib(), "Options", "clearcbwhenexit", "0"));
+}
+
 TEST(MainWindow, DeleteAsksWithTheNameAndDeletesOnYes) {
   kwtest::TempDir dir;
   RealisticDatabase fixture(dir);
@@ -546,6 +573,47 @@ TEST(MainWindow, LockForgetsTheKeyAndTheNextUseLogsOnAgain) {
   EXPECT_EQ(window.Session().userKey, "pw");
 }
 
+// Locking (by hand, on idle or with the desktop) while the editor shows a
+// password: the editor goes first, as Cancel, and nothing it held is saved.
+TEST(MainWindow, LockClosesTheEditorShowingThePasswordAsCancelAndSavesNothing) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  GivePassword(fixture.path, "pw");
+  OpenWindow open(fixture.path, "pw");
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Maps"]));
+  std::string before;
+  bool shown = false, closedByLock = false;
+  {
+    ModalAnswers answers([&](QWidget& editor) {
+      QPointer<QWidget> alive(&editor);
+      auto* password =
+          kwtest::Control<QLineEdit>(editor, keyward::ids::kFieldsBoxBase + keyward::kFieldPassword);
+      auto* show =
+          kwtest::Control<QCheckBox>(editor, keyward::ids::kFieldsShowBase + keyward::kFieldPassword);
+      ASSERT_NE(password, nullptr);
+      ASSERT_NE(show, nullptr);
+      show->setChecked(true);
+      shown = password->echoMode() == QLineEdit::Normal && password->text() == "Pw-maps-10";
+      password->setText("typed while away");
+      before = kwtest::ReadFileBytes(fixture.path);
+      window.Lock();
+      closedByLock = alive.isNull() || !alive->isVisible();
+      // Back at the desk, the user would press OK: there must be nothing
+      // left to press.
+      if (!closedByLock) kwtest::Control<QPushButton>(editor, keyward::ids::kOk)->click();
+    });
+    window.OpenCurrentObject();
+    EXPECT_EQ(answers.titles.size(), 1u);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(closedByLock);
+  EXPECT_TRUE(window.IsLocked());
+  EXPECT_TRUE(window.Session().userKey.empty());
+  EXPECT_EQ(kwtest::ReadFileBytes(fixture.path), before);
+}
+
 TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   kwtest::TempDir dir;
   RealisticDatabase fixture(dir);
@@ -587,6 +655,49 @@ TEST(MainWindow, ChangeMyPasswordKeepsTheWindowWorkingUnderTheNewKey) {
     window.Actions().changePassword->trigger();
     EXPECT_EQ(answers.titles.size(), 1u);
   }
+  EXPECT_EQ(window.Session().userKey, "new pw");
+  window.Folders().SelectFolder(2);
+  ASSERT_TRUE(open.Select(fixture.idsByName["Maps"]));
+  window.Copy(MainWindow::CopyKind::Password);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Pw-maps-10");
+  window.Clipboard().ClearIfOurs();
+}
+
+// A wrong try leaves the library's error count behind; the right try that
+// follows must still close the dialog and move the session to the new key.
+TEST(MainWindow, ChangeMyPasswordAfterAWrongTryClosesAndKeepsTheNewKey) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  GivePassword(fixture.path, "old pw");
+  OpenWindow open(fixture.path, "old pw");
+  MainWindow& window = open.window;
+  bool dialogClosed = false;
+  {
+    ModalAnswers answers([&](QWidget& modal) {
+      if (qobject_cast<QMessageBox*>(&modal) != nullptr) {
+        Press(QMessageBox::Ok)(modal);
+        return;
+      }
+      QPointer<QWidget> dialog(&modal);
+      modal.findChild<QLineEdit*>("current")->setText("wrong");
+      modal.findChild<QLineEdit*>("password")->setText("new pw");
+      modal.findChild<QLineEdit*>("again")->setText("new pw");
+      // Clicked from the event loop, so that the library's message is
+      // answered while the first try runs.
+      QTimer::singleShot(0, &modal, [&, dialog] {
+        dialog->findChild<QPushButton*>("ok")->click();
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->findChild<QLineEdit*>("current")->setText("old pw");
+        dialog->findChild<QLineEdit*>("password")->setText("new pw");
+        dialog->findChild<QLineEdit*>("again")->setText("new pw");
+        dialog->findChild<QPushButton*>("ok")->click();
+        dialogClosed = !dialog->isVisible();
+      });
+    });
+    window.Actions().changePassword->trigger();
+    EXPECT_EQ(answers.texts.size(), 1u);
+  }
+  EXPECT_TRUE(dialogClosed);
   EXPECT_EQ(window.Session().userKey, "new pw");
   window.Folders().SelectFolder(2);
   ASSERT_TRUE(open.Select(fixture.idsByName["Maps"]));

@@ -113,6 +113,9 @@ TEST_F(LogOnDialog, WrongThenRightPassword) {
     Type(dialog, "guess");
     ++attempts;
     EXPECT_EQ(dialog.result(), 0);  // still open
+    EXPECT_EQ(Control<QLineEdit>(dialog, ids::kLogOnPassword)->selectedText(), "guess");
+    dialog.show();
+    kwtest::RenderIfAsked(dialog, "logon-after-wrong-password");
     Type(dialog, "bea's pw");
     ++attempts;
   });

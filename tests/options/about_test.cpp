@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +56,21 @@ TEST(AboutBox, ShowsNamesVersionsLinkAndNotice) {
   const auto buttons = d.findChildren<QPushButton*>();
   ASSERT_EQ(buttons.size(), 1);
   EXPECT_EQ(buttons[0]->objectName(), QString::number(ids::kOk));
+}
+
+TEST(AboutBox, EnterPressesOkAndLeavesTheLinkAlone) {
+  keyward::CAboutDlg d(FileVersion{3, 0, 7, 0}, FileVersion{3, 0, 0, 0}, 2031);
+  kwtest::ShellRecorder shell;
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const auto* ok = kwtest::Control<QPushButton>(d, ids::kOk);
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(d.focusWidget(), ok);
+  QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(shell.requests.empty());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_FALSE(d.isVisible());
 }
 
 TEST(AboutBox, UnreadableVersion) {

@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "core/db/params.h"
+#include "core/frame/constants.h"
+#include "core/frame/library.h"
 #include "core/frame/session.h"
 #include "core/frame/settings.h"
 #include "core/logon/logon_dlg.h"
@@ -164,22 +167,40 @@ TEST_F(OptionsSheet, CancelWritesNothingAndApplyWritesAtOnce) {
   EXPECT_EQ("1", Stored("Options", "automaticlockout"));
 }
 
-TEST_F(OptionsSheet, TheStartupEntryFollowsTheCheckBox) {
-  auto runWithAutorun = [&](bool on) {
+// The entry starts the desktop program beside the library, whichever
+// program shows the page (here the test itself), and is touched only when
+// the box changes.
+TEST_F(OptionsSheet, TheStartupEntryFollowsChangesOfTheBoxAndNamesTheDesktopProgram) {
+  auto okOnStartupPage = [&](std::optional<bool> autorun) {
     Run([&](QDialog& sheet) {
       Show(sheet, ids::kOptionsStartupPage);
-      Control<QCheckBox>(sheet, ids::kOptionsAutorun)->setChecked(on);
+      if (autorun) Control<QCheckBox>(sheet, ids::kOptionsAutorun)->setChecked(*autorun);
       Click(sheet, ids::kOk);
     });
   };
-  runWithAutorun(true);
-  const std::string entry = kwtest::ReadFileBytes(AutostartFilePath());
-  EXPECT_NE(std::string::npos, entry.find("[Desktop Entry]"));
-  EXPECT_NE(std::string::npos,
-            entry.find("Exec=\"" + QCoreApplication::applicationFilePath().toStdString() + "\""));
-  runWithAutorun(false);
+  okOnStartupPage(std::nullopt);
+  EXPECT_FALSE(fs::exists(AutostartFilePath()));
+  EXPECT_EQ("(missing)", Stored("Options", "autorun"));
+
+  okOnStartupPage(false);
   EXPECT_FALSE(fs::exists(AutostartFilePath()));
   EXPECT_EQ("0", Stored("Options", "autorun"));
+
+  okOnStartupPage(true);
+  const std::string entry = kwtest::ReadFileBytes(AutostartFilePath());
+  EXPECT_NE(std::string::npos, entry.find("[Desktop Entry]"));
+  EXPECT_NE(std::string::npos, entry.find("Exec=\"" + LibraryFolder() + kHostProgramFileName + "\"\n"))
+      << entry;
+  EXPECT_EQ(std::string::npos, entry.find(QCoreApplication::applicationFilePath().toStdString())) << entry;
+
+  // An entry the user removed by hand stays removed while the box stays.
+  fs::remove(AutostartFilePath());
+  okOnStartupPage(true);
+  EXPECT_FALSE(fs::exists(AutostartFilePath()));
+
+  kwtest::WriteFileBytes(AutostartFilePath(), entry);
+  okOnStartupPage(false);
+  EXPECT_FALSE(fs::exists(AutostartFilePath()));
 }
 
 TEST_F(OptionsSheet, SwitchingTheCustomFileOffAndOnEmptiesThePath) {

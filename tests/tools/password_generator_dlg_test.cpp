@@ -19,7 +19,9 @@
 
 #include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
+#include "core/frame/secret_clipboard.h"
 #include "core/frame/session.h"
+#include "core/frame/settings.h"
 #include "core/options/help.h"
 #include "core/resources/ids.h"
 #include "core/tools/password_generator.h"
@@ -242,6 +244,27 @@ TEST_F(PasswordGeneratorDialog, CopyPutsThePasswordOnTheClipboard) {
     return static_cast<int>(QDialog::Rejected);
   });
   clipboard->clear();
+}
+
+// The copy goes through the clipboard guard: marked secret for clipboard
+// histories, and gone after the options' delay.
+TEST_F(PasswordGeneratorDialog, ACopiedPasswordIsMarkedSecretAndClearedAfterTheDelay) {
+  keyward::SetSettingsFile(keyward::GetIniFilePath());
+  keyward::WriteSettingInt("Options", "clearcbseconds", 1);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QString copied;
+  Run([&](CPasswordGeneratorDlg& d) {
+    Generate(d);
+    Button(d, ids::kGeneratorCopy)->click();
+    copied = PasswordBox(d)->currentText();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  ASSERT_FALSE(copied.isEmpty());
+  EXPECT_EQ(clipboard->text(), copied);
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(keyward::CopiedSecretClearPending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text().isEmpty(); }, 10000));
+  keyward::WriteSettingInt("Options", "clearcbseconds", 30);
 }
 
 TEST_F(PasswordGeneratorDialog, FreeStandingHasNoOkAndEnterGenerates) {
