@@ -31,7 +31,19 @@
 
   // What one snapshot learns of the ancestors, shared by their elements.
   function visibilityCache() {
-    return { opacity: new Map(), clips: new Map() };
+    return { opacity: new Map(), clips: new Map(), area: null };
+  }
+
+  // The size of the page's scrollable area, read once per snapshot.
+  function scrollableArea(cache) {
+    if (!cache.area) {
+      const root = document.documentElement;
+      cache.area = {
+        width: Math.max(root.scrollWidth, root.clientWidth),
+        height: Math.max(root.scrollHeight, root.clientHeight),
+      };
+    }
+    return cache.area;
   }
 
   // The opacity the element is drawn with: its own times its ancestors'.
@@ -103,12 +115,11 @@
     if (drawnOpacity(element, cache) < kLeastOpacity) return false;
     // The scrollable area begins at the page's origin: what lies left of or
     // above it can never be scrolled to.
-    const root = document.documentElement;
+    const area = scrollableArea(cache);
     const pageLeft = box.left + window.scrollX;
     const pageTop = box.top + window.scrollY;
     if (pageLeft + width <= 0 || pageTop + height <= 0) return false;
-    if (pageLeft >= Math.max(root.scrollWidth, root.clientWidth)) return false;
-    if (pageTop >= Math.max(root.scrollHeight, root.clientHeight)) return false;
+    if (pageLeft >= area.width || pageTop >= area.height) return false;
     const x = (box.left + box.right) / 2;
     const y = (box.top + box.bottom) / 2;
     const inView = x >= 0 && y >= 0 && x < window.innerWidth && y < window.innerHeight;
