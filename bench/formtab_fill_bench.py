@@ -12,6 +12,10 @@ in the same run by the content script alone: the same change list sent
 straight to it, with no host. Also printed: the content script asked for
 the snapshot and then given the changes, the extension's share of a fill. Both are timed inside the service worker;
 the fields are emptied between fills, untimed. Prints medians and spreads.
+
+Then a saved web form of 20,000 fields is filled back into its page once
+(Fill Current Form: snapshot, host, core fill, the changes in several
+messages, applied), and the time printed: it must finish.
 """
 import json
 import os
@@ -24,6 +28,8 @@ from harness import FixtureServer, Home, filled_login_page  # noqa: E402
 
 GOAL_MEDIAN_MS = 100
 GOAL_RATIO = 3
+MANY_FIELDS = 20000
+CMD_FILL_CURRENT_FORM = 120
 
 # Times one fill inside the service worker: the command, then the check that
 # the page holds the values (the check's round trip is in both timings).
@@ -54,6 +60,31 @@ TIMED_EXTENSION_ONLY = """(async () => {
 })()"""
 
 EMPTY_FIELDS = "document.forms[0].user.value = ''; document.forms[0].pass.value = ''; true"
+
+TIMED_MANY = """(async () => {
+  const started = performance.now();
+  const reply = await runCommand(%(tab)d, %(command)d, %(form)d);
+  const [held] = await chrome.scripting.executeScript({target: {tabId: %(tab)d},
+    func: (value) => Array.from(document.forms[0].elements).filter(e => e.value === value).length, args: [%(value)s]});
+  return {ms: performance.now() - started, held: held.result, changes: (reply.changes || []).length,
+          error: reply.error || null};
+})()"""
+
+
+def many_fields(home, server, browser, tab):
+    """Saves a web form of MANY_FIELDS fields and fills it back once: (ms, fields holding the value)."""
+    value = "v" * 48
+    fields = "".join(f'<input name="f{i}">' for i in range(MANY_FIELDS))
+    page = "<!DOCTYPE html><html><head><title>Many</title></head><body><form>%s</form></body></html>"
+    url = server.url("/many")
+    form = home.capture(page % fields.replace('">', f'" value="{value}">'), url, "Many fields")
+    server.pages["/many"] = page % fields
+    browser.navigate_and_wait(tab, url, timeout=120)
+    result = browser.worker(TIMED_MANY % {"tab": tab, "command": CMD_FILL_CURRENT_FORM, "form": form,
+                                          "value": json.dumps(value)}, timeout=300)
+    if result["error"]:
+        raise RuntimeError(f"the fill of {MANY_FIELDS} fields failed: {result['error']}")
+    return result["ms"], result["held"]
 
 
 def describe(times):
@@ -98,6 +129,7 @@ def main():
             fill_times.append(timed(browser, tab, fill_script))
             floor_times.append(timed(browser, tab, floor_script))
             extension_times.append(timed(browser, tab, extension_script))
+        many_ms, many_held = many_fields(home, server, browser, tab)
     finally:
         home.close()
         server.close()
@@ -112,6 +144,8 @@ def main():
     print(f"  ratio of medians: {ratio:.2f}x")
     ok = fill_median <= GOAL_MEDIAN_MS and ratio <= GOAL_RATIO
     print(f"  goal: median <= {GOAL_MEDIAN_MS} ms and <= {GOAL_RATIO}x the floor: {'met' if ok else 'NOT met'}")
+    print(f"A web form of {MANY_FIELDS} fields filled back: {many_ms:.0f} ms, {many_held} of {MANY_FIELDS} fields"
+          f" hold their value: {'finished' if many_held == MANY_FIELDS else 'NOT finished'}")
 
 
 if __name__ == "__main__":

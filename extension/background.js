@@ -16,7 +16,7 @@ const kRetryMostMs = 30000;
 
 let port = null;
 let nextSeq = 1;
-const waiting = new Map(); // seq -> {resolve, reject}
+const waiting = new Map(); // seq -> {resolve, reject, parts}, oldest first
 let retryMs = kRetryFirstMs;
 let retryTimer = null;
 
@@ -43,10 +43,18 @@ function connect() {
 }
 
 function onHostMessage(message) {
-  if (message?.type === "reply" && waiting.has(message.seq)) {
-    const { resolve } = waiting.get(message.seq);
-    waiting.delete(message.seq);
-    resolve(message);
+  if (message?.type === "changes" && waiting.has(message.seq) && Array.isArray(message.changes)) {
+    // A reply too long for one message: its changes come first, in parts.
+    waiting.get(message.seq).parts.push(...message.changes);
+  } else if (message?.type === "reply") {
+    // The host answers in order; a reply without seq is for a request it
+    // could not read (too long), the oldest one waiting.
+    const seq = waiting.has(message.seq) ? message.seq : message.seq === undefined ? waiting.keys().next().value : undefined;
+    if (seq === undefined) return;
+    const { resolve, parts } = waiting.get(seq);
+    waiting.delete(seq);
+    if (parts.length > 0) message.changes = parts.concat(Array.isArray(message.changes) ? message.changes : []);
+    resolve({ ...message, seq });
   } else if (message?.type === "badge" && Number.isInteger(message.tab)) {
     setBadge(message.tab, message.count);
   }
@@ -56,7 +64,7 @@ function onHostMessage(message) {
 function request(message) {
   return new Promise((resolve, reject) => {
     const seq = nextSeq++;
-    waiting.set(seq, { resolve, reject });
+    waiting.set(seq, { resolve, reject, parts: [] });
     try {
       connect().postMessage({ ...message, seq });
     } catch (error) {
@@ -118,12 +126,48 @@ async function documentAndSnapshot(tabId) {
 
 async function applyChanges(tabId, documentId, changes) {
   if (!Array.isArray(changes) || changes.length === 0) return;
+  let answer;
   try {
-    await toDocument(tabId, documentId, { type: "apply", changes });
+    answer = await toDocument(tabId, documentId, { type: "apply", changes });
   } catch (error) {
     // The document has gone (the page moved on): nothing is filled.
     console.warn("changes not applied:", error.message);
+    return;
   }
+  const refused = Array.isArray(answer?.refused) ? answer.refused.length : 0;
+  if (refused > 0) {
+    reportFailure(tabId, `The page changed after it was read: ${refused} of its fields were left alone and nothing was sent.`);
+  }
+}
+
+// ---- Failures -------------------------------------------------------------
+
+// What went wrong with the last command or fill of each tab: shown on the
+// button (a red "!" and its title) and in the popup, until the next command.
+const failures = new Map();
+
+function reportFailure(tabId, text) {
+  console.warn(`tab ${tabId}: ${text}`);
+  failures.set(tabId, text);
+  chrome.action.setBadgeBackgroundColor({ tabId, color: "#c00" }).catch(() => {});
+  chrome.action.setBadgeText({ tabId, text: "!" }).catch(() => {});
+  chrome.action.setTitle({ tabId, title: `Zorvik Password Manager: ${text}` }).catch(() => {});
+}
+
+function clearFailure(tabId) {
+  if (!failures.delete(tabId)) return;
+  chrome.action.setBadgeBackgroundColor({ tabId, color: [0, 0, 0, 0] }).catch(() => {});
+  chrome.action.setTitle({ tabId, title: "" }).catch(() => {});
+  setBadge(tabId, badgeCounts.get(tabId) ?? 0);
+}
+
+// The host's error in a reply, in words for the user.
+function hostError(reply) {
+  const words = {
+    "reply too long": "The answer of the Zorvik host program was too long for the browser; nothing was done.",
+    "message too long": "The page is too large to be read; nothing was done.",
+  };
+  return typeof reply?.error === "string" ? words[reply.error] || `The Zorvik host program failed: ${reply.error}` : null;
 }
 
 // ---- Badge and hiding -----------------------------------------------------
@@ -137,7 +181,7 @@ const ready = chrome.storage.local.get("hidden").then((stored) => {
 function setBadge(tabId, count) {
   const n = Number.isInteger(count) && count > 0 ? count : 0;
   badgeCounts.set(tabId, n);
-  if (hidden) return;
+  if (hidden || failures.has(tabId)) return;
   chrome.action.setBadgeText({ tabId, text: n > 0 ? String(n) : "" }).catch(() => {});
 }
 
@@ -167,6 +211,7 @@ chrome.action.onClicked.addListener(async (tab) => {
 
 chrome.tabs.onRemoved.addListener((tabId) => {
   badgeCounts.delete(tabId);
+  failures.delete(tabId);
   handledCompletions.delete(tabId);
   // The host forgets the tab too (its page list and a fill waiting for it).
   request({ type: "closed", tab: tabId }).catch(() => {});
@@ -176,11 +221,31 @@ chrome.tabs.onRemoved.addListener((tabId) => {
 
 async function carryOut(tabId, documentId, reply) {
   if (reply.state) setBadge(tabId, reply.state.badge);
+  const error = hostError(reply);
+  if (error) reportFailure(tabId, error);
   await applyChanges(tabId, documentId, reply.changes);
   if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
-  if (isWebAddress(reply.openWindow)) await chrome.windows.create({ url: reply.openWindow });
+  if (isWebAddress(reply.openWindow)) await openWindow(reply.openWindow, reply.window);
   if (reply.hide === true) await hideToolbar();
   await welcomeOnce(reply);
+}
+
+// A window opened for a fill: the host learns its tab before any page of
+// that tab completes, so the fill waits for that tab alone.
+const windowsOpening = new Set();
+
+async function openWindow(url, fill) {
+  const opening = (async () => {
+    const created = await chrome.windows.create({ url });
+    const tab = created?.tabs?.[0]?.id;
+    if (Number.isInteger(fill) && Number.isInteger(tab)) await request({ type: "opened", tab, window: fill });
+  })();
+  windowsOpening.add(opening);
+  try {
+    await opening;
+  } finally {
+    windowsOpening.delete(opening);
+  }
 }
 
 // The host asks for the welcome page once, on the first start after it was
@@ -222,6 +287,7 @@ chrome.webNavigation.onCompleted.addListener((details) => {
   if (details.frameId !== 0) return;
   inTabOrder(details.tabId, async () => {
     await ready;
+    await Promise.allSettled([...windowsOpening]);
     const tab = await chrome.tabs.get(details.tabId);
     const page = await snapshot(details.tabId, details.url, details.documentId);
     const reply = await request({
@@ -252,21 +318,29 @@ async function getState(tabId, formId) {
 }
 
 // Runs command id (with formId for the per-form commands) on the tab's page
-// and carries out the answer; resolves with the host's reply.
+// and carries out the answer; resolves with the host's reply. A failure is
+// told to the user (the popup has closed by then).
 async function runCommand(tabId, id, formId) {
   await ready;
-  const { url, title, documentId, page } = await documentAndSnapshot(tabId);
-  const message = { type: "command", tab: tabId, url, title, page, id };
-  if (Number.isInteger(formId)) message.form = formId;
-  const reply = await request(message);
-  await carryOut(tabId, documentId, reply);
-  return reply;
+  clearFailure(tabId);
+  try {
+    const { url, title, documentId, page } = await documentAndSnapshot(tabId);
+    const message = { type: "command", tab: tabId, url, title, page, id };
+    if (Number.isInteger(formId)) message.form = formId;
+    const reply = await request(message);
+    await carryOut(tabId, documentId, reply);
+    return reply;
+  } catch (error) {
+    reportFailure(tabId, `The command failed: ${error.message}`);
+    throw error;
+  }
 }
 
 globalThis.getState = getState;
 globalThis.runCommand = runCommand;
 globalThis.isHidden = () => hidden;
 globalThis.handledCompletion = (tabId) => handledCompletions.get(tabId) ?? null;
+globalThis.lastFailure = (tabId) => failures.get(tabId) ?? null;
 
 // Whether a message comes from a page of this extension (the popup), not
 // from a content script, whose sender is the web page it runs in.
@@ -282,7 +356,7 @@ chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
   if (!fromOurPage(sender)) return false;
   if (message?.type === "state") {
     getState(message.tab, message.form).then(
-      (state) => sendResponse({ state }),
+      (state) => sendResponse({ state, failure: failures.get(message.tab) ?? null }),
       (error) => sendResponse({ error: error.message }),
     );
     return true;

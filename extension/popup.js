@@ -201,6 +201,8 @@ async function start() {
     const reply = await send({ type: "state", tab: tabId });
     if (!reply?.state) throw new Error(reply?.error || "no answer");
     state = reply.state;
+    // What went wrong with the last command on this tab, until the next one.
+    if (reply.failure) showMessage(reply.failure);
   } catch (error) {
     document.getElementById("band").hidden = true;
     showMessage(`The Zorvik host program does not answer (${error.message}).`);

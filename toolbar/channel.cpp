@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "toolbar/framing.h"
 
@@ -27,8 +29,7 @@ void Channel::Start() {
 void Channel::ReadLoop() {
   FrameReader frames;
   char buffer[65536];
-  bool failed = false;
-  while (!failed) {
+  for (;;) {
     const ssize_t n = read(inFd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -37,13 +38,8 @@ void Channel::ReadLoop() {
     for (;;) {
       const FrameReader::Status status = frames.Next(message);
       if (status == FrameReader::Status::NeedMore) break;
-      if (status == FrameReader::Status::TooLarge) {
-        std::fprintf(stderr, "formtab: a message longer than the limit arrived; the channel is closed\n");
-        failed = true;
-        break;
-      }
       std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(message));
+      queue_.push_back({status == FrameReader::Status::TooLarge, std::move(message)});
     }
     QMetaObject::invokeMethod(
         this, [this] { ServeQueued(); }, Qt::QueuedConnection);
@@ -62,7 +58,7 @@ void Channel::ServeQueued() {
   if (serving_) return;
   serving_ = true;
   for (;;) {
-    std::string message;
+    Incoming incoming;
     bool ended = false;
     bool got = false;
     {
@@ -70,45 +66,108 @@ void Channel::ServeQueued() {
       if (queue_.empty()) {
         ended = ended_;
       } else {
-        message = std::move(queue_.front());
+        incoming = std::move(queue_.front());
         queue_.pop_front();
         got = true;
       }
+    }
+    if (outputFailed_) {
+      // Nobody reads any more: the channel has ended.
+      serving_ = false;
+      return;
     }
     if (!got) {
       serving_ = false;
       if (ended) emit finished();
       return;
     }
+    if (incoming.tooLong) {
+      // Its seq is somewhere in the bytes skipped; requests are answered in
+      // order, so the extension knows it as the oldest one waiting.
+      std::fprintf(stderr, "formtab: a message longer than the limit was skipped\n");
+      Write(QJsonObject{{"type", "reply"}, {"error", "message too long"}});
+      continue;
+    }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(message), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(incoming.message), &error);
     if (!document.isObject()) {
       std::fprintf(stderr, "formtab: a message that is not a JSON object was ignored\n");
       continue;
     }
-    Write(handler_(document.object()));
+    Reply(handler_(document.object()));
   }
 }
 
-void Channel::Write(const QJsonObject& message) {
-  std::optional<std::string> frame =
-      EncodeFrame(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+namespace {
+
+QByteArray Compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Room for the changes of one part: the browser's limit, less what the
+// part's own fields take.
+constexpr qsizetype kPartRoom = static_cast<qsizetype>(kMaxOutgoingMessage) - 256;
+
+}  // namespace
+
+void Channel::Reply(QJsonObject reply) {
+  if (static_cast<size_t>(Compact(reply).size()) > kMaxOutgoingMessage && reply.contains("changes")) {
+    // The browser takes less than 1 MB a message: the changes go ahead in
+    // parts of the same seq, each under it, and the reply follows without
+    // them. A single change too long for any message makes it an error.
+    const QJsonArray changes = reply.value("changes").toArray();
+    std::vector<QJsonArray> parts(1);
+    qsizetype room = kPartRoom;
+    bool fits = true;
+    for (const QJsonValue& change : changes) {
+      const qsizetype size = Compact(change.toObject()).size() + 1;
+      if (size > kPartRoom) {
+        fits = false;
+        break;
+      }
+      if (size > room) {
+        parts.emplace_back();
+        room = kPartRoom;
+      }
+      parts.back().append(change);
+      room -= size;
+    }
+    if (fits) {
+      for (const QJsonArray& part : parts) {
+        if (!Write(QJsonObject{{"type", "changes"}, {"seq", reply.value("seq")}, {"changes", part}})) return;
+      }
+      reply.remove("changes");
+    }
+  }
+  Write(reply);
+}
+
+bool Channel::Write(const QJsonObject& message) {
+  if (outputFailed_) return false;
+  std::optional<std::string> frame = EncodeFrame(Compact(message).toStdString());
   if (!frame) {
     // Too long for the browser: the reply says so instead, so the request
     // still gets its one answer.
     QJsonObject shortReply{
         {"type", message.value("type")}, {"seq", message.value("seq")}, {"error", "reply too long"}};
-    frame = EncodeFrame(QJsonDocument(shortReply).toJson(QJsonDocument::Compact).toStdString());
+    frame = EncodeFrame(Compact(shortReply).toStdString());
   }
   const char* data = frame->data();
   size_t left = frame->size();
   while (left > 0) {
     const ssize_t n = write(outFd_, data, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // The browser has closed our output (EPIPE, SIGPIPE being ignored):
+      // the program ends as when its input closes.
+      std::fprintf(stderr, "formtab: the reply could not be written; ending\n");
+      outputFailed_ = true;
+      emit finished();
+      return false;
+    }
     data += n;
     left -= static_cast<size_t>(n);
   }
+  return true;
 }
 
 }  // namespace keyward::formtab

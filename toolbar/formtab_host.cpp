@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,16 +14,17 @@
 
 #include "core/frame/constants.h"
 #include "core/webforms/memory_page.h"
+#include "platform/msgbox.h"
 #include "platform/secure_memory.h"
-#include "toolbar/snapshot.h"
 
 namespace keyward::formtab {
 namespace {
 
 constexpr int kHelpContext = 1040;
 constexpr int kToolbarHelpContext = 1544;
-constexpr int kPendingLogin = 4;  // fill and submit
-constexpr int kPendingFill = 6;   // fill only
+// Windows being opened whose tab is not known yet; beyond this many the
+// oldest is forgotten (its window never said which tab it is).
+constexpr size_t kMostWindowFills = 16;
 
 // The seven operations by default action code; the web forms manager and the
 // per-form commands use codes of their own for the same operations.
@@ -83,6 +85,33 @@ constexpr Operation kOperations[] = {
     {kCmdGoTo, "Go to"},
 };
 
+// Scheme, host and port of a web address (the port a browser uses when it
+// names none).
+struct Origin {
+  QString scheme;
+  QString host;
+  int port = -1;
+};
+Origin OriginOf(const std::string& address) {
+  const QUrl url(QString::fromStdString(address));
+  Origin origin{url.scheme().toLower(), url.host().toLower(), -1};
+  origin.port = url.port(origin.scheme == "https" ? 443 : origin.scheme == "http" ? 80 : -1);
+  return origin;
+}
+std::string HostAndPort(const Origin& origin) {
+  return (origin.host + ":" + QString::number(origin.port)).toStdString();
+}
+// Values saved on a secure page would travel in clear.
+bool Downgrades(const Origin& from, const Origin& to) {
+  return from.scheme == "https" && to.scheme == "http";
+}
+
+bool AskYes(const std::string& text) {
+  return platform::MessageBox(text, kCaption,
+                              platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2 |
+                                  platform::MB_TOPMOST) == platform::IDYES;
+}
+
 std::string OperatingSystem() {
   struct utsname name {};
   if (uname(&name) != 0) return "";
@@ -94,6 +123,18 @@ std::string OperatingSystem() {
 bool IsWebAddress(const std::string& address) {
   const QString lower = QString::fromStdString(address).toLower();
   return lower.startsWith("http://") || lower.startsWith("https://");
+}
+
+bool IsBlankAddress(const std::string& address) {
+  static const QStringList kBlank{"",
+                                  "about:blank",
+                                  "about:newtab",
+                                  "about:home",
+                                  "chrome://newtab/",
+                                  "chrome://new-tab-page/",
+                                  "chrome://new-tab-page-third-party/",
+                                  "chrome-search://local-ntp/local-ntp.html"};
+  return kBlank.contains(QString::fromStdString(address).trimmed().toLower());
 }
 
 FormtabHost::FormtabHost(ToolbarSession& session, CoreLibrary& core) : session_(session), core_(core) {
@@ -111,19 +152,31 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
     tabs_.erase(request.value("tab").toInt(-1));
     return reply;
   }
+  if (type == "opened") {
+    // The window opened for a fill has its tab: the fill waits for that
+    // tab's page, and no other.
+    const auto fill = windowFills_.find(request.value("window").toInt(-1));
+    if (fill != windowFills_.end()) {
+      Tab& opened = tabs_[request.value("tab").toInt(-1)];
+      opened.pendingObject = fill->second.objectId;
+      opened.pendingSubmit = fill->second.submit;
+      windowFills_.erase(fill);
+    }
+    return reply;
+  }
   Tab& tab = tabs_[request.value("tab").toInt(-1)];
   // The address is the browser's, of the tab; a page that is not on the web
   // is one the band does not work on.
   const std::string address = request.value("url").toString().toStdString();
   tab.address = IsWebAddress(address) ? address : "";
+  tab.blank = IsBlankAddress(address);
   const int formObject = request.value("form").toInt(-1);
 
   Context context;
   context.tab = &tab;
   context.title = request.value("title").toString().toStdString();
-  std::unique_ptr<webforms::MemoryPage> page;
-  if (!tab.address.empty()) page = PageFromSnapshot(request.value("page"), tab.address, context.title);
-  context.page = page.get();
+  if (!tab.address.empty())
+    context.snapshot = ReadSnapshot(request.value("page"), tab.address, context.title);
 
   if (type == "navigated") {
     RefreshPageList(tab);
@@ -145,6 +198,7 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   if (!outcome.changes.isEmpty()) reply.insert("changes", outcome.changes);
   if (!outcome.navigate.empty()) reply.insert("navigate", QString::fromStdString(outcome.navigate));
   if (!outcome.openWindow.empty()) reply.insert("openWindow", QString::fromStdString(outcome.openWindow));
+  if (outcome.window != -1) reply.insert("window", outcome.window);
   if (outcome.hide) reply.insert("hide", true);
   // The first start after registering: the extension shows its welcome page
   // once ("ietbfs", set by --register).
@@ -160,19 +214,15 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
 
 void FormtabHost::RunCompleted(Context& context) {
   Tab& tab = *context.tab;
-  // The local pending fill lives until this tab's next page completes,
-  // whatever page that is.
-  const int localObject = std::exchange(tab.pendingObject, -1);
-  const bool localSubmit = std::exchange(tab.pendingSubmit, false);
-  if (context.page == nullptr || session_.databasePath().empty()) return;
-  // The new window's job goes to the first page that completes; it fills
-  // only a page of the web form's own site, and is dropped otherwise.
-  const auto [action, sharedObject] = session_.TakePending();
-  if ((action == kPendingLogin || action == kPendingFill) && sharedObject != -1 &&
-      MatchesPage(sharedObject, tab.address)) {
-    Fill(sharedObject, action == kPendingLogin, context);
-  }
-  if (localObject != -1 && MatchesPage(localObject, tab.address)) Fill(localObject, localSubmit, context);
+  // A tab's waiting fill lives until its next web page completes, whatever
+  // page that is; the blank page a tab starts with does not count.
+  if (tab.address.empty()) return;
+  const int object = std::exchange(tab.pendingObject, -1);
+  const bool submit = std::exchange(tab.pendingSubmit, false);
+  if (context.snapshot.page == nullptr || session_.databasePath().empty()) return;
+  // It fills only a page of the web form's own site, and is dropped otherwise.
+  context.automatic = true;
+  if (object != -1 && MatchesPage(object, tab.address)) Fill(object, submit, context);
 }
 
 bool FormtabHost::NeedsLogOn() { return session_.DatabaseFileExists(true) && session_.EnsureLogOn(); }
@@ -223,14 +273,14 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
       Fill(tab.pageList.front().objectId, false, context);
       return;
     case kCmdSave: {
-      if (!session_.DatabaseFileExists(true) || context.page == nullptr) return;
+      if (!session_.DatabaseFileExists(true) || context.snapshot.page == nullptr) return;
       if (!session_.EnsureLogOn()) return;
       auto save = core_.Find<KwRunSaveWebFormFn>("RunSaveWebForm");
       if (save == nullptr) return;
       ToolbarSession::LogOn logOn = session_.CurrentLogOn();
       int result = 0;
       save(&result, context.title.c_str(), tab.address.c_str(), session_.databasePath().c_str(),
-           logOn.userKey.c_str(), logOn.userId, context.page, logOn.rights.data());
+           logOn.userKey.c_str(), logOn.userId, context.snapshot.page.get(), logOn.rights.data());
       platform::WipeString(logOn.userKey);
       if (result == 1) RefreshAllList();
       return;
@@ -321,10 +371,10 @@ void FormtabHost::RunOperation(int code, int objectId, const std::string& addres
       WebFormAction(objectId, false, true, context);
       return;
     case kActionLoginInNewWindow:
-      NewWindow(objectId, kPendingLogin, address, context);
+      NewWindow(objectId, true, address, context);
       return;
     case kActionFillInNewWindow:
-      NewWindow(objectId, kPendingFill, address, context);
+      NewWindow(objectId, false, address, context);
       return;
     case kActionLoginCurrentForm:
       WebFormAction(objectId, true, true, context);
@@ -333,7 +383,9 @@ void FormtabHost::RunOperation(int code, int objectId, const std::string& addres
       WebFormAction(objectId, true, false, context);
       return;
     case kActionGoTo:
-      if (!context.tab->address.empty() && IsWebAddress(address)) context.outcome.navigate = address;
+      if ((!context.tab->address.empty() || context.tab->blank) && IsWebAddress(address)) {
+        context.outcome.navigate = address;
+      }
       return;
     default:
       WebFormAction(objectId, false, false, context);
@@ -343,11 +395,12 @@ void FormtabHost::RunOperation(int code, int objectId, const std::string& addres
 
 void FormtabHost::WebFormAction(int objectId, bool fillNow, bool submit, Context& context) {
   Tab& tab = *context.tab;
-  if (tab.address.empty()) return;
   if (fillNow) {
-    Fill(objectId, submit, context);
+    if (!tab.address.empty()) Fill(objectId, submit, context);
     return;
   }
+  // A tab that shows nothing yet is where a user starts from: it goes there.
+  if (tab.address.empty() && !tab.blank) return;
   const std::string address = WebFormAddress(objectId);
   if (!IsWebAddress(address)) return;
   context.outcome.navigate = address;
@@ -355,25 +408,73 @@ void FormtabHost::WebFormAction(int objectId, bool fillNow, bool submit, Context
   tab.pendingSubmit = submit;
 }
 
-void FormtabHost::NewWindow(int objectId, int pendingAction, const std::string& address, Context& context) {
-  // A new window needs somewhere to go; its page takes the job.
+void FormtabHost::NewWindow(int objectId, bool submit, const std::string& address, Context& context) {
+  // A new window needs somewhere to go. The fill waits for the tab the
+  // browser makes for it, which the extension names in "opened".
   if (!IsWebAddress(address)) return;
-  session_.SetPending(pendingAction, objectId);
+  const int window = nextWindow_++;
+  windowFills_[window] = {objectId, submit};
+  if (windowFills_.size() > kMostWindowFills) windowFills_.erase(windowFills_.begin());
   context.outcome.openWindow = address;
+  context.outcome.window = window;
+}
+
+bool FormtabHost::FillAllowed(const std::string& stored, const std::string& address, const Context& context) {
+  const Origin from = OriginOf(stored);
+  const Origin to = OriginOf(address);
+  if (Downgrades(from, to)) {
+    if (!context.automatic) {
+      session_.Say("This web form was saved on a secure (https) page. It is not filled into " + address +
+                   ", which is not secure.");
+    }
+    return false;
+  }
+  if (from.port == to.port || from.scheme != to.scheme || from.host != to.host) return true;
+  return AskYes("This web form was saved for " + HostAndPort(from) + ". This page is on " + HostAndPort(to) +
+                ", which is another site.\n\nFill this page with the web form's values?");
+}
+
+bool FormtabHost::SendAllowed(int objectId, const std::string& stored, const std::string& target) {
+  // Without an address of its own (a script's), the form stays on its page.
+  if (target.empty() || QString::fromStdString(target).startsWith("javascript:", Qt::CaseInsensitive)) {
+    return true;
+  }
+  const Origin from = OriginOf(stored);
+  const Origin to = OriginOf(target);
+  if (IsWebAddress(target) && !Downgrades(from, to) && from.port == to.port &&
+      MatchesPage(objectId, target)) {
+    return true;
+  }
+  const std::string where = IsWebAddress(target) ? to.scheme.toStdString() + "://" + HostAndPort(to) : target;
+  return AskYes("This form sends what it holds to " + where + ", not to the web form's site " +
+                from.scheme.toStdString() + "://" + HostAndPort(from) +
+                ".\n\nSend the web form's values there?");
 }
 
 void FormtabHost::Fill(int objectId, bool submit, Context& context) {
-  if (context.page == nullptr) return;
+  webforms::MemoryPage* page = context.snapshot.page.get();
+  if (page == nullptr) return;
   auto fill = core_.Find<KwGetWebFormDataFn>("GetWebFormData");
   if (fill == nullptr) return;
+  const std::string stored = WebFormAddress(objectId);
+  if (!FillAllowed(stored, context.tab->address, context)) return;
   ToolbarSession::LogOn logOn = session_.CurrentLogOn();
-  const size_t before = context.page->changes().size();
-  fill(context.page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
+  const size_t before = page->changes().size();
+  fill(page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
   platform::WipeString(logOn.userKey);
-  const auto& all = context.page->changes();
-  const QJsonArray made = ChangesToJson(
-      std::vector<webforms::PageChange>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
-  for (const QJsonValue& change : made) context.outcome.changes.append(change);
+  const auto& all = page->changes();
+  const std::vector<webforms::PageChange> made = SubmitOnlyTheFilledForm(
+      std::vector<webforms::PageChange>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), *page);
+  for (const webforms::PageChange& change : made) {
+    // Where the submit sends the values, asked before anything is done: on
+    // No nothing is filled, so the page's script has nothing to send either.
+    if (change.kind == webforms::PageChange::Kind::Submit &&
+        !SendAllowed(objectId, stored, context.snapshot.SubmitTarget(change.form))) {
+      return;
+    }
+  }
+  for (const QJsonValue& change : ChangesToJson(made, context.snapshot))
+    context.outcome.changes.append(change);
 }
 
 bool FormtabHost::MatchesPage(int objectId, const std::string& address) {

@@ -1,6 +1,6 @@
 #pragma once
 // The browser part's logic: answers the extension's requests ("navigated",
-// "completed", "state", "command"), one at a time, each with exactly one
+// "completed", "state", "command", "opened", "closed"), one at a time, each with exactly one
 // reply. The requests and replies are those of the contract between the
 // extension and formtab; the commands are the band's: the main menu, Save,
 // the web form lists, the Fill button and the per-form actions.
@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "toolbar/session.h"
-
-namespace keyward::webforms {
-class MemoryPage;
-}
+#include "toolbar/snapshot.h"
 
 namespace keyward::formtab {
 
@@ -82,7 +79,8 @@ class FormtabHost {
  private:
   // What the band knows of one tab.
   struct Tab {
-    std::string address;
+    std::string address;  // "" when the page is not on the web
+    bool blank = false;   // shows nothing yet: a new tab's page or about:blank
     std::vector<WebFormEntry> pageList;
     int pendingObject = -1;  // the local pending fill
     bool pendingSubmit = false;
@@ -92,13 +90,20 @@ class FormtabHost {
     QJsonArray changes;
     std::string navigate;
     std::string openWindow;
+    int window = -1;  // the waiting fill of openWindow
     bool hide = false;
+  };
+  // A fill waiting for the tab of a window being opened.
+  struct WindowFill {
+    int objectId;
+    bool submit;
   };
   // The request being served: its tab and page.
   struct Context {
     Tab* tab = nullptr;
-    webforms::MemoryPage* page = nullptr;  // null: no page to read or fill
+    PageSnapshot snapshot;  // its page null: no page to read or fill
     std::string title;
+    bool automatic = false;  // a waiting fill, run as the page completes: nothing is said
     Outcome outcome;
   };
 
@@ -109,8 +114,15 @@ class FormtabHost {
   // The operations of the default action codes 1 to 7.
   void RunOperation(int defaultActionCode, int objectId, const std::string& address, Context& context);
   void WebFormAction(int objectId, bool fillNow, bool submit, Context& context);
-  void NewWindow(int objectId, int pendingAction, const std::string& address, Context& context);
+  void NewWindow(int objectId, bool submit, const std::string& address, Context& context);
   void Fill(int objectId, bool submit, Context& context);
+  // Whether the web form saved at stored may fill the page at address: never
+  // from https into http; on another port when the user says so.
+  bool FillAllowed(const std::string& stored, const std::string& address, const Context& context);
+  // Whether a submit may send the web form's values to target: yes on the
+  // web form's own site (same scheme or better, same port), else when the
+  // user says so.
+  bool SendAllowed(int objectId, const std::string& stored, const std::string& target);
   // Whether the web form may fill the page at address: it is one of the
   // page's web forms, as the core lists them.
   bool MatchesPage(int objectId, const std::string& address);
@@ -129,10 +141,14 @@ class FormtabHost {
   CoreLibrary& core_;
   std::map<int, Tab> tabs_;
   std::vector<WebFormEntry> allList_;
+  std::map<int, WindowFill> windowFills_;  // by the number given with openWindow
+  int nextWindow_ = 1;
   bool welcomeAsked_ = false;
 };
 
 // A web address the band works on: http or https.
 bool IsWebAddress(const std::string& address);
+// A tab that shows nothing yet: no address, about:blank, a new tab's page.
+bool IsBlankAddress(const std::string& address);
 
 }  // namespace keyward::formtab

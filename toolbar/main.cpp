@@ -16,6 +16,7 @@
 #include "platform/core_dumps.h"
 #include "platform/gui/application.h"
 #include "toolbar/channel.h"
+#include "toolbar/exit_signals.h"
 #include "toolbar/formtab_host.h"
 #include "toolbar/registration.h"
 #include "toolbar/session.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
 #ifdef KW_FORMTAB_TEST_SEAM
   TestAnswers::InstallFromEnvironment();
 #endif
+  EndOrderlyOnSignals(*app);
 
   CoreLibrary core;
   ToolbarSession session(core, DialogPrompts());

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <cstdio>
 #include <fstream>
@@ -16,12 +18,14 @@
 #include "platform/gui/modal.h"
 #include "platform/msgbox.h"
 #include "platform/secure_memory.h"
+#include "toolbar/registration.h"
 
 namespace keyward::formtab {
 namespace {
 
 constexpr int kFolderDocuments = 5;
 constexpr int kLanguageRussian = 1049;
+constexpr char kDesktopProgramName[] = "keyward";
 constexpr char kDatabaseFilter[] = "Zorvik Password Manager Files (*.zorvik)";
 
 std::string ChooseWithDialog(QFileDialog::AcceptMode mode, const std::string& startFolder,
@@ -51,6 +55,15 @@ bool HasExtension(const std::string& path) {
 }
 
 }  // namespace
+
+std::string FindDesktopProgram() {
+  // Installed together, the two programs stand in one folder.
+  const QString own = QString::fromStdString(RunningProgramPath());
+  const QString beside = QFileInfo(own).absolutePath() + "/" + kDesktopProgramName;
+  if (!own.isEmpty() && QFileInfo(beside).isExecutable() && QFileInfo(beside).isFile())
+    return beside.toStdString();
+  return QStandardPaths::findExecutable(kDesktopProgramName).toStdString();
+}
 
 const host::Library* CoreLibrary::Get() {
   if (!tried_) {
@@ -92,7 +105,13 @@ ToolbarSession::ToolbarSession(CoreLibrary& core, SessionPrompts prompts, const 
   }
 }
 
-ToolbarSession::~ToolbarSession() { platform::WipeString(local_.userKey); }
+ToolbarSession::~ToolbarSession() {
+  // The key leaves the blocks before they go: a reader that has them open
+  // finds it wiped.
+  publisher_.Lock();
+  publisher_.Withdraw();
+  platform::WipeString(local_.userKey);
+}
 
 void ToolbarSession::Start() {
   if (const host::Library* lib = core_.Get()) {
@@ -102,6 +121,7 @@ void ToolbarSession::Start() {
   }
   const std::string remembered = ReadSetting("Options", "iedbpath");
   databasePath_ = !remembered.empty() && host::FileExists(remembered) ? remembered : "";
+  if (desktopProgram_.empty()) desktopProgram_ = FindDesktopProgram();
 }
 
 platform::SharedSessionValues ToolbarSession::ReadShared() const {
@@ -259,22 +279,6 @@ void ToolbarSession::Lock() {
   Publish();
 }
 
-void ToolbarSession::SetPending(int action, int objectId) {
-  if (shared_) {
-    shared_->SetPending(action, objectId);
-  } else {
-    local_.pendingAction = action;
-    local_.pendingObject = objectId;
-  }
-}
-
-std::pair<int, int> ToolbarSession::TakePending() {
-  if (shared_) return shared_->TakePending();
-  const std::pair<int, int> pending(local_.pendingAction, local_.pendingObject);
-  local_.pendingAction = local_.pendingObject = -1;
-  return pending;
-}
-
 namespace {
 
 // When a process started: field 22 of /proc/PID/stat ("" when it is gone
@@ -314,6 +318,10 @@ bool ToolbarSession::StartDesktopProgram() {
       Publish();
       arguments << QString::number(logOn.userId);
     }
+  }
+  if (desktopProgram_.empty()) {
+    std::fprintf(stderr, "formtab: the desktop program keyward is neither beside formtab nor on PATH\n");
+    return false;
   }
   qint64 pid = 0;
   if (!QProcess::startDetached(QString::fromStdString(desktopProgram_), arguments, QString(), &pid))

@@ -47,6 +47,10 @@ struct SessionPrompts {
 };
 SessionPrompts DialogPrompts();
 
+// The desktop program: keyward in formtab's own folder, else the first on
+// PATH; "" when there is none.
+std::string FindDesktopProgram();
+
 // Texts of the browser part.
 inline constexpr char kCaption[] = "Zorvik Password Manager";
 inline constexpr char kMsgNoDatabase[] =
@@ -81,6 +85,9 @@ class ToolbarSession {
   LogOn CurrentLogOn() const;
   bool LoggedOn() const { return CurrentLogOn().userId != -1; }
 
+  // Tells the user text (a warning box, or what the prompts do instead).
+  void Say(const std::string& text) { prompts_.message(text, kCaption); }
+
   // Whether the database file exists; when not and withMessage, says so.
   bool DatabaseFileExists(bool withMessage);
   // Whether the desktop program publishes a session now.
@@ -105,12 +112,9 @@ class ToolbarSession {
   std::string ReadSetting(const char* section, const char* key);
   void WriteSetting(const char* section, const char* key, const std::string& value);
 
-  // The shared pending action of a new browser window.
-  void SetPending(int action, int objectId);
-  std::pair<int, int> TakePending();
-
   // Starts the desktop program on the database and log-on: "keyward open
-  // PATH [USERID]" (no arguments without a database) from formtab's folder, never through a shell; its key it
+  // PATH [USERID]" (no arguments without a database), the program that
+  // FindDesktopProgram finds at Start, never through a shell; its key it
   // reads from the browser's key block. Starts nothing while the one started
   // last still runs. True when started.
   bool StartDesktopProgram();

@@ -120,7 +120,16 @@ void TestAnswers::Answer(QWidget* dialog) {
                qPrintable(dialog->objectName()), dialog->metaObject()->className(),
                qPrintable(dialog->windowTitle()));
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-    Press(box, "Cancel");
+    // Cancel, or No where a question has no Cancel: never the first button,
+    // which may be Yes.
+    QAbstractButton* button = box->button(QMessageBox::Cancel);
+    if (button == nullptr) button = box->button(QMessageBox::No);
+    if (button == nullptr) button = box->escapeButton();
+    if (button != nullptr) {
+      button->click();
+    } else {
+      box->reject();
+    }
   } else if (auto* plain = qobject_cast<QDialog*>(dialog)) {
     plain->reject();
   }

@@ -16,8 +16,8 @@
 //   "file" selects that file.
 // "press": a button's objectName ("1", "2"), or "OK", "Cancel", "Yes",
 //   "No": the dialog's button of that role or text. Missing: "OK".
-// A dialog no line names is cancelled (and said on stderr), so a test never
-// hangs on it.
+// A dialog no line names is cancelled (a message box: Cancel, else No; said
+// on stderr), so a test never hangs on it and never says Yes by default.
 #include <QObject>
 #include <QString>
 #include <QStringList>

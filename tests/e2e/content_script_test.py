@@ -5,6 +5,7 @@ the host (no host program is needed: the port to it just stays down).
 
 Exits 77 (skipped) when Chromium is missing.
 """
+import json
 import os
 import sys
 import unittest
@@ -46,11 +47,41 @@ PAGE = """<!DOCTYPE html>
 """
 
 
+HIDDEN_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Hidden</title>
+<style>div.row { height: 40px; position: relative; }</style></head>
+<body>
+<form id="h" action="/login" method="post">
+  <div class="row"><input name="shown"></div>
+  <div class="row"><input name="transparent" style="opacity:0"></div>
+  <div class="row" style="opacity:0.05"><input name="faded"></div>
+  <div class="row"><input name="offscreen" style="position:absolute;left:-9999px"></div>
+  <div class="row"><input name="clipped" style="position:absolute;clip:rect(0 0 0 0)"></div>
+  <div class="row"><input name="clippath" style="clip-path:inset(50%)"></div>
+  <div class="row"><input name="zero" style="width:0;height:0;padding:0;border:0"></div>
+  <div class="row"><div style="height:0;overflow:hidden"><input name="squeezed"></div></div>
+  <div class="row"><input name="covered"><div style="position:absolute;inset:0;background:#fff"></div></div>
+  <div class="row"><label style="position:relative">
+    <input name="floating"><span style="position:absolute;left:4px;top:2px">User name</span></label></div>
+  <div class="row"><label><input type="checkbox" name="styled" style="position:absolute;opacity:0">
+    <span>Remember me</span></label></div>
+  <div class="row" style="margin-top:3000px"><input name="below"></div>
+</form>
+<input name="big">
+<script>document.getElementsByName("big")[0].value = "x".repeat(100000);</script>
+</body></html>
+"""
+
+
 class ContentScript(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = harness.FixtureServer("127.0.0.1")
         cls.server.pages["/kinds"] = PAGE
+        cls.server.pages["/hidden"] = HIDDEN_PAGE
+        cls.server.pages["/crowded"] = ("<!DOCTYPE html><html><body><form>" + '<input name="i">' * 200 +
+                                        "</form><script>for (const e of document.forms[0].elements)"
+                                        " e.value = 'y'.repeat(40000);</script></body></html>")
         cls.profile = fresh_profile()
         cls.browser = ExtensionBrowser(cls.profile)
         cls.tab = cls.browser.first_tab()
@@ -63,11 +94,14 @@ class ContentScript(unittest.TestCase):
         harness.shutil.rmtree(cls.profile, ignore_errors=True)
 
     def setUp(self):
-        # A fresh copy of the page for each case.
+        self.load(self.url)
+
+    def load(self, url):
+        """A fresh copy of the page."""
         self.browser.worker(f"chrome.tabs.update({self.tab}, {{url: 'about:blank'}}).then(() => true)")
         self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.url === 'about:blank')")
-        self.browser.worker(f"chrome.tabs.update({self.tab}, {{url: '{self.url}'}}).then(() => true)")
-        self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.url === '{self.url}')")
+        self.browser.worker(f"chrome.tabs.update({self.tab}, {{url: '{url}'}}).then(() => true)")
+        self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.url === '{url}')")
 
     def to_page(self, message):
         return self.browser.worker(f"chrome.tabs.sendMessage({self.tab}, {message}, {{frameId: 0}})")
@@ -77,6 +111,14 @@ class ContentScript(unittest.TestCase):
 
     def apply(self, changes):
         return self.to_page(f'{{type: "apply", changes: {changes}}}')
+
+    def refs(self):
+        """The snapshot's references: "form0", "form1", and each element by name."""
+        page = self.snapshot()
+        refs = {f"form{i}": form["ref"] for i, form in enumerate(page["forms"])}
+        for element in [e for form in page["forms"] for e in form["elements"]] + page["formless"]:
+            refs[element["name"]] = element["ref"]
+        return refs
 
     def test_the_snapshot_lists_each_forms_elements_and_the_formless_ones_in_order(self):
         page = self.snapshot()
@@ -114,11 +156,12 @@ class ContentScript(unittest.TestCase):
                           "go": True})
 
     def test_values_and_checks_are_set_with_input_and_change_events(self):
-        answer = self.apply('[{op: "value", form: 0, element: 1, value: "alice"},'
-                            ' {op: "checked", form: 0, element: 6, checked: false},'
-                            ' {op: "value", form: 0, element: 7, value: "en"},'
-                            ' {op: "value", form: -1, element: 0, value: "found"}]')
-        self.assertEqual(answer, {"applied": 4, "deferred": 0})
+        r = self.refs()
+        answer = self.apply(f'[{{op: "value", ref: {r["user"]}, value: "alice"}},'
+                            f' {{op: "checked", ref: {r["keep"]}, checked: false}},'
+                            f' {{op: "value", ref: {r["lang"]}, value: "en"}},'
+                            f' {{op: "value", ref: {r["q"]}, value: "found"}}]')
+        self.assertEqual(answer, {"applied": 4, "deferred": 0, "refused": []})
         self.assertEqual(self.browser.page(self.tab, "[f.user.value, f.keep.checked, f.lang.value, "
                                                      "document.querySelector('[name=q]').value]"),
                          ["alice", False, "en", "found"])
@@ -127,24 +170,59 @@ class ContentScript(unittest.TestCase):
                           "input:q", "change:q"])
 
     def test_submit_requests_submission_after_the_answer_and_press_clicks(self):
-        answer = self.apply('[{op: "value", form: 1, element: 0, value: "x"}, {op: "submit", form: 0},'
-                            ' {op: "press", element: 1}]')
-        self.assertEqual(answer, {"applied": 1, "deferred": 2})
+        r = self.refs()
+        answer = self.apply(f'[{{op: "value", ref: {r["only"]}, value: "x"}},'
+                            f' {{op: "submit", ref: {r["form0"]}, button: {r["go"]}}}, {{op: "press", ref: {r["outer"]}}}]')
+        self.assertEqual(answer, {"applied": 1, "deferred": 2, "refused": []})
         # requestSubmit fires the submit event that the page's script sees.
         self.browser.wait_until(f"chrome.scripting.executeScript({{target: {{tabId: {self.tab}}}, world: 'MAIN',"
                                 " func: () => window.submitted === 1 && window.pressed === 1}).then(r => r[0].result)")
         self.assertEqual(self.browser.page(self.tab, "window.submittedOnly || 0"), 0)
 
     def test_a_form_without_a_submit_button_is_submitted_directly(self):
-        self.apply('[{op: "value", form: 1, element: 0, value: "x"}, {op: "submit", form: 1}]')
+        r = self.refs()
+        self.apply(f'[{{op: "value", ref: {r["only"]}, value: "x"}}, {{op: "submit", ref: {r["form1"]}}}]')
         self.assertEqual(self.server.wait_for_post(), ("/login", {"only": "x"}))
         self.server.posts.clear()
 
-    def test_changes_for_missing_elements_are_skipped(self):
-        answer = self.apply('[{op: "value", form: 5, element: 0, value: "x"}, {op: "value", form: 0, element: 99,'
-                            ' value: "x"}, {op: "frob"}, {op: "value", form: 0, element: 1, value: "kept"}]')
-        self.assertEqual(answer, {"applied": 1, "deferred": 0})
-        self.assertEqual(self.browser.page(self.tab, "f.user.value"), "kept")
+    def test_changes_for_elements_gone_or_changed_are_refused_and_nothing_is_submitted(self):
+        r = self.refs()
+        self.browser.page(self.tab, "f.note.remove(); f.lang.name = 'language'; true")
+        answer = self.apply(f'[{{op: "value", ref: 999999, value: "x"}}, {{op: "value", ref: {r["note"]}, value: "x"}},'
+                            f' {{op: "value", ref: {r["lang"]}, value: "en"}}, {{op: "frob"}},'
+                            f' {{op: "value", ref: {r["user"]}, value: "kept"}}, {{op: "submit", ref: {r["form0"]}}}]')
+        self.assertEqual(answer, {"applied": 1, "deferred": 0, "refused": [
+            {"ref": 999999, "why": "gone"}, {"ref": r["note"], "why": "gone"},
+            {"ref": r["lang"], "why": "changed"}]})
+        self.assertEqual(self.browser.page(self.tab, "[f.user.value, f.language.value, window.submitted || 0]"),
+                         ["kept", "de", 0])
+
+    def test_a_change_goes_to_the_element_read_wherever_the_page_has_moved_it(self):
+        r = self.refs()
+        # A box put in front of the user name, and the forms reordered.
+        self.browser.page(self.tab, "f.insertBefore(document.createElement('input'), f.user);"
+                                    " document.body.prepend(document.getElementById('g')); true")
+        self.apply(f'[{{op: "value", ref: {r["user"]}, value: "alice"}}]')
+        self.assertEqual(self.browser.page(self.tab, "[f.user.value, f.elements[1].value, g.only.value]"),
+                         ["alice", "", ""])
+
+    def test_only_what_a_user_can_see_is_visible(self):
+        self.load(self.server.url("/hidden"))
+        elements = {e["name"]: e["visible"] for e in self.snapshot()["forms"][0]["elements"]}
+        self.assertEqual(elements, {
+            "shown": True, "transparent": False, "faded": False, "offscreen": False, "clipped": False,
+            "clippath": False, "zero": False, "squeezed": False, "covered": False, "floating": True,
+            "styled": True, "below": True})
+
+    def test_long_values_are_sent_as_their_length_and_a_crowded_snapshot_is_cut(self):
+        self.load(self.server.url("/hidden"))
+        big = next(e for e in self.snapshot()["formless"] if e["name"] == "big")
+        self.assertEqual((big["value"], big["valueLength"]), ("", 100000))
+        self.load(self.server.url("/crowded"))
+        page = self.snapshot()
+        self.assertTrue(page.get("cut"))
+        self.assertLess(len(page["forms"][0]["elements"]), 200)
+        self.assertLess(len(json.dumps(page)), 8 << 20)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ Exits 77 (skipped) when Chromium or the programs are missing.
 import json
 import os
 import sys
+import threading
 import time
 import unittest
 
@@ -27,6 +28,8 @@ CMD_FILL = 127
 CMD_FIRST_WEB_FORM = 601
 CMD_GO_AND_LOGIN = 110
 CMD_LOGIN_IN_NEW_WINDOW = 112
+CMD_LOGIN_CURRENT_FORM = 118
+CMD_FILL_CURRENT_FORM = 120
 CMD_FIRST_DEFAULT_ACTION = 220  # "Go && Login"; 220..226 follow the seven actions
 
 LOGON_DIALOG = "112"
@@ -282,6 +285,204 @@ class LogOn(BrowserCase):
 
         self.assertTrue(reply["state"]["loggedOn"])
         self.assertEqual([name for _, name in self.home.forms(url)], ["Taken Over"])
+
+
+class SharedBrowserCase(BrowserCase):
+    """One home, one browser and one server for all the cases of a class, so
+    the suite stays quick. Each case saves its own web forms on paths of its
+    own and names them in per-form commands; answers it writes it uses."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = FixtureServer("127.0.0.1")
+        cls.elsewhere = FixtureServer("127.0.0.2")
+        cls.home = Home()
+        cls.browser = cls.home.start_browser()
+        cls.tab = cls.browser.first_tab()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.home.close()
+        cls.server.close()
+        cls.elsewhere.close()
+
+    def setUp(self):
+        self.server.posts.clear()
+        self.elsewhere.posts.clear()
+        self.addCleanup(self.close_other_windows)
+
+    def close_other_windows(self):
+        self.browser.worker(
+            f"chrome.tabs.get({self.tab}).then(t => chrome.windows.getAll().then(ws => Promise.all("
+            "ws.filter(w => w.id !== t.windowId).map(w => chrome.windows.remove(w.id))))).then(() => true)")
+
+    def serve(self, path, html):
+        self.server.pages[path] = html
+        return self.server.url(path)
+
+    def page_value(self, expression, tab=None):
+        return self.browser.page(tab or self.tab, expression)
+
+    def failure(self):
+        return self.browser.worker(f"lastFailure({self.tab})")
+
+
+def login_form(action="/login", before="", after="", script=""):
+    """A page with the login form (user, pass, a submit button) sending to action."""
+    return f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>Sign in</title></head><body>
+{before}<form id="f" action="{action}" method="post">
+  <input type="text" name="user"> <input type="password" name="pass"> <input type="submit" name="go" value="Sign in">
+</form>{after}<script>const f = document.getElementById("f"); {script}</script></body></html>"""
+
+
+class WhereValuesGo(SharedBrowserCase):
+    def test_a_form_that_sends_to_another_host_asks_first_and_sends_nothing_on_no(self):
+        self.serve("/offsite", login_form(action=self.elsewhere.url("/collect")))
+        form = self.save_login(path="/offsite", name="Offsite")
+        self.open("/offsite")
+
+        reply = self.command(CMD_LOGIN_CURRENT_FORM, form)  # the question goes unanswered: No
+
+        self.assertNotIn("changes", reply)
+        self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
+        # Said Yes, the user name and password go there.
+        self.home.answer("QMessageBox", press="Yes")
+        self.command(CMD_LOGIN_CURRENT_FORM, form)
+        self.assertEqual(self.elsewhere.wait_for_post(), ("/collect", {"user": "alice", "pass": "s3cret", "go": "Sign in"}))
+        self.assertEqual(self.server.posts, [])
+
+    def test_changes_go_to_the_elements_read_however_the_page_moves_them(self):
+        rows = [
+            # A one-time-code box put in before the password when the user name is typed.
+            ("/otp", 'f.user.addEventListener("input", () => { if (!document.getElementsByName("otp").length) {'
+                     ' const otp = document.createElement("input"); otp.name = "otp"; f.insertBefore(otp, f.pass); } });',
+             "document.getElementsByName('otp')[0]?.value ?? 'none'", ""),
+            # Another host's form moved to the front.
+            ("/moved-front", 'f.user.addEventListener("input", () => { if (document.forms.length === 1) {'
+                             ' const evil = document.createElement("form"); evil.method = "post";'
+                             f' evil.action = "{self.elsewhere.url("/collect")}";'
+                             ' evil.innerHTML = \'<input name="user"><input type="password" name="pass">\';'
+                             ' document.body.prepend(evil); } });',
+             "document.forms[0].user.value + document.forms[0].pass.value", ""),
+        ]
+        for path, script, elsewhere_expression, elsewhere_value in rows:
+            with self.subTest(path=path):
+                self.serve(path, login_form(script=script))
+                form = self.save_login(path=path, name=f"Moved {path}")
+                self.open(path)
+
+                self.command(CMD_FILL_CURRENT_FORM, form)
+
+                self.assertEqual(self.page_value("[f.user.value, f.pass.value]"), ["alice", "s3cret"])
+                self.assertEqual(self.page_value(elsewhere_expression), elsewhere_value)
+                self.assertEqual(self.page_value("f.pass.type"), "password")
+
+    def test_a_change_whose_element_changed_is_refused_reported_and_nothing_is_sent(self):
+        self.serve("/renamed", login_form(script='f.user.addEventListener("input", () => { f.pass.name = "password2"; });'))
+        form = self.save_login(path="/renamed", name="Renamed")
+        self.open("/renamed")
+
+        self.command(CMD_LOGIN_CURRENT_FORM, form)
+
+        self.assertEqual(self.page_value("document.getElementsByName('password2')[0].value"), "")
+        self.assertIn("changed", self.failure())
+        self.open("/other")  # the page a submit would have left is still there until now
+        self.assertEqual(self.server.posts, [])
+
+    def test_login_submits_only_the_form_holding_the_password(self):
+        search = '<form action="/search" method="post"><input type="search" name="q"><button>Search</button></form>'
+        news = '<form action="/news" method="post"><input type="email" name="mail"><button>Subscribe</button></form>'
+        self.serve("/three", login_form(before=search, after=news))
+        form = self.save_login(path="/three", name="Three forms")
+        self.open("/three")
+
+        self.command(CMD_LOGIN_CURRENT_FORM, form)
+
+        self.assertEqual(self.server.wait_for_post(), ("/login", {"user": "alice", "pass": "s3cret", "go": "Sign in"}))
+        self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.title === 'Welcome')")
+        self.assertEqual([path for path, _ in self.server.posts], ["/login"])
+
+    def test_a_form_saved_on_one_port_fills_another_port_only_on_yes(self):
+        other_port = FixtureServer("127.0.0.1")
+        self.addCleanup(other_port.close)
+        form = self.save_login(path="/ported", name="Ported")
+        url = other_port.url("/login")
+        self.browser.navigate_and_wait(self.tab, url)
+
+        self.command(CMD_FILL_CURRENT_FORM, form)  # unanswered: No
+        self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
+
+        self.home.answer("QMessageBox", press="Yes")
+        self.command(CMD_FILL_CURRENT_FORM, form)
+        self.assertEqual((self.field("user"), self.field("pass")), ("alice", "s3cret"))
+
+    def test_login_in_new_window_fills_the_tab_it_opened_and_no_other(self):
+        gate = threading.Event()
+        self.addCleanup(gate.set)
+        self.server.gates["/gated"] = gate
+        self.addCleanup(self.server.gates.pop, "/gated")
+        self.serve("/gated", login_form())
+        form = self.save_login(path="/gated", name="Gated")
+        self.open("/login")
+
+        reply = self.command(CMD_LOGIN_IN_NEW_WINDOW, form)
+        self.assertEqual(reply.get("openWindow"), self.server.url("/gated"))
+        # While the new window waits for its page, a page of the same site
+        # completes in the first tab: it takes nothing.
+        self.open("/login?again")
+        self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
+        self.assertEqual(self.server.posts, [])
+
+        gate.set()
+        self.assertEqual(self.server.wait_for_post(), ("/login", {"user": "alice", "pass": "s3cret", "go": "Sign in"}))
+        self.assertEqual((self.field("user"), self.field("pass")), ("", ""))
+
+    def test_go_and_login_from_a_tab_that_shows_nothing_goes_there(self):
+        form = self.save_login(path="/from-blank", name="From blank")
+        self.serve("/from-blank", login_form())
+        for start in ("about:blank", "chrome://newtab/"):
+            with self.subTest(start=start):
+                self.server.posts.clear()
+                tab = self.browser.worker(f"chrome.tabs.create({{url: {json.dumps(start)}}}).then(t => t.id)")
+                self.addCleanup(self.browser.worker, f"chrome.tabs.remove({tab}).then(() => true, () => true)")
+                self.browser.wait_until(f"chrome.tabs.get({tab}).then(t => t.status === 'complete')")
+
+                reply = self.command(CMD_GO_AND_LOGIN, form, tab=tab)
+
+                self.assertEqual(reply.get("navigate"), self.server.url("/from-blank"))
+                self.assertEqual(self.server.wait_for_post(), ("/login", {"user": "alice", "pass": "s3cret", "go": "Sign in"}))
+
+
+class NeverFallingOver(SharedBrowserCase):
+    def test_a_page_with_a_nine_megabyte_value_is_filled_and_formtab_keeps_serving(self):
+        self.serve("/huge", login_form(after='<input type="text" name="huge">',
+                                       script='document.getElementsByName("huge")[0].value = "x".repeat(9 << 20);'))
+        form = self.save_login(path="/huge", name="Huge")
+        self.open("/huge")
+
+        reply = self.command(CMD_FILL_CURRENT_FORM, form)
+
+        self.assertNotIn("error", reply)
+        self.assertEqual((self.field("user"), self.field("pass")), ("alice", "s3cret"))
+        self.assertTrue(self.state()["hasDatabase"])
+
+    def test_a_web_form_of_twenty_thousand_fields_fills_back_whole(self):
+        count = 20000
+        value = "v" * 48
+        fields = "".join(f'<input name="f{i}">' for i in range(count))
+        saved = fields.replace('">', f'" value="{value}">')
+        page = f'<!DOCTYPE html><html><head><title>Many</title></head><body><form action="/login" method="post">{{}}</form></body></html>'
+        form = self.home.capture(page.format(saved), self.server.url("/many"), "Many fields")
+        self.serve("/many", page.format(fields))
+        self.open("/many")
+
+        reply = self.command(CMD_FILL_CURRENT_FORM, form)
+
+        self.assertNotIn("error", reply)
+        self.assertEqual(len(reply["changes"]), count)
+        self.assertEqual(self.page_value(f"Array.from(document.forms[0].elements).filter(e => e.value === '{value}').length"),
+                         count)
+        self.assertIsNone(self.failure())
 
 
 if __name__ == "__main__":

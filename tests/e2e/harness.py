@@ -47,11 +47,13 @@ WELCOME_PAGE = """<!DOCTYPE html>
 
 class FixtureServer:
     """Serves the login page and records what is posted to it. One server per
-    address; redirects maps a path to the address it now redirects to."""
+    address; redirects maps a path to the address it now redirects to; gates
+    maps a path to an event its answer waits for (at most 30 s)."""
 
     def __init__(self, address="127.0.0.1"):
         self.posts = []  # (path, {field: value}) in the order they came
         self.redirects = {}
+        self.gates = {}
         self.pages = {}  # further pages: path -> HTML
         server = self
 
@@ -72,6 +74,8 @@ class FixtureServer:
 
             def do_GET(self):
                 path = urllib.parse.urlsplit(self.path).path
+                if path in server.gates:
+                    server.gates[path].wait(30)
                 if path in server.redirects:
                     self._send(302, "", [("Location", server.redirects[path])])
                 elif path in server.pages:

@@ -38,19 +38,33 @@ constexpr char kLoginPage[] = R"(<html><body>
 </body></html>)";
 
 QJsonObject Element(const char* kind, const char* type, const char* name, bool visible = true,
-                    bool submitButton = false) {
-  return QJsonObject{{"kind", kind},      {"type", type},     {"name", name},
-                     {"value", ""},       {"checked", false}, {"submitButton", submitButton},
-                     {"visible", visible}};
+                    bool submitButton = false, int ref = -1) {
+  return QJsonObject{{"kind", kind}, {"type", type},      {"name", name},
+                     {"value", ""},  {"checked", false},  {"submitButton", submitButton},
+                     {"ref", ref},   {"visible", visible}};
 }
 
-// The same page as the extension reads it, empty, with the trap hidden.
+// The same page as the extension reads it, empty, with the trap hidden; the
+// content script's references are 11 to 14.
 QJsonObject BlankLoginSnapshot() {
+  return QJsonObject{{"forms", QJsonArray()},
+                     {"formless", QJsonArray{Element("input", "text", "user", true, false, 11),
+                                             Element("input", "password", "pass", true, false, 12),
+                                             Element("input", "text", "trap", false, false, 13),
+                                             Element("other", "submit", "go", true, true, 14)}}};
+}
+
+// The login page's fields in a form of the page (reference 20, its fields
+// 21 to 23) that sends them to action.
+QJsonObject LoginFormSnapshot(const std::string& action) {
   return QJsonObject{
-      {"forms", QJsonArray()},
-      {"formless",
-       QJsonArray{Element("input", "text", "user"), Element("input", "password", "pass"),
-                  Element("input", "text", "trap", false), Element("other", "submit", "go", true, true)}}};
+      {"forms",
+       QJsonArray{QJsonObject{{"ref", 20},
+                              {"action", QString::fromStdString(action)},
+                              {"elements", QJsonArray{Element("input", "text", "user", true, false, 21),
+                                                      Element("input", "password", "pass", true, false, 22),
+                                                      Element("other", "submit", "go", true, true, 23)}}}}},
+      {"formless", QJsonArray()}};
 }
 
 std::string Json(const QJsonValue& value) {
@@ -153,9 +167,9 @@ TEST_F(FormtabHostTest, AFillFromTheSnapshotComesBackAsTheOrderedChangesLeavingH
   const int id = SaveLoginWebForm("Example");
   ASSERT_GT(id, 0);
   const QJsonObject reply = Command(kCmdLoginCurrentForm, 1, kLoginAddress, BlankLoginSnapshot(), id);
-  EXPECT_EQ(Json(reply.value("changes")), R"([{"element":0,"form":-1,"op":"value","value":"alice"},)"
-                                          R"({"element":1,"form":-1,"op":"value","value":"s3cret"},)"
-                                          R"({"element":3,"op":"press"}])");
+  EXPECT_EQ(Json(reply.value("changes")), R"([{"op":"value","ref":11,"value":"alice"},)"
+                                          R"({"op":"value","ref":12,"value":"s3cret"},)"
+                                          R"({"op":"press","ref":14}])");
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -213,17 +227,138 @@ TEST_F(FormtabHostTest, AClosedTabsPendingFillIsForgotten) {
   EXPECT_FALSE(Completed(4, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
 }
 
-TEST_F(FormtabHostTest, ANewWindowsJobGoesToTheFirstPageThatCompletesAndOnlyOnItsOwnSite) {
+TEST_F(FormtabHostTest, ANewWindowsFillWaitsForTheTabOpenedForItAloneAndOnlyOnItsOwnSite) {
   const int id = SaveLoginWebForm("Example");
   const QJsonObject open = Command(kCmdLoginInNewWindow, 4, "https://www.example.com/", QJsonValue::Null, id);
   EXPECT_EQ(open.value("openWindow").toString(), kLoginAddress);
-  EXPECT_FALSE(Completed(7, "https://other.test/", BlankLoginSnapshot()).contains("changes"));
-  EXPECT_FALSE(Completed(8, kLoginAddress, BlankLoginSnapshot()).contains("changes"))
-      << "the job was taken by the first page";
+  ASSERT_TRUE(open.contains("window"));
+  // Another tab of the same site completes first: it takes nothing.
+  EXPECT_FALSE(Completed(7, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
+  Request(QJsonObject{{"type", "opened"}, {"tab", 8}, {"window", open.value("window")}});
+  EXPECT_FALSE(Completed(7, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
+  // The new tab's blank start does not take it; its page does, once.
+  EXPECT_FALSE(Completed(8, "about:blank", QJsonValue::Null).contains("changes"));
+  EXPECT_EQ(Completed(8, kLoginAddress, BlankLoginSnapshot()).value("changes").toArray().size(), 3);
+  EXPECT_FALSE(Completed(8, kLoginAddress, BlankLoginSnapshot()).contains("changes"));
 
-  Command(kCmdFillInNewWindow, 4, "https://www.example.com/", QJsonValue::Null, id);
-  const QJsonArray changes = Completed(9, kLoginAddress, BlankLoginSnapshot()).value("changes").toArray();
-  ASSERT_EQ(changes.size(), 2) << "filled, not submitted";
+  const QJsonObject fill = Command(kCmdFillInNewWindow, 4, "https://www.example.com/", QJsonValue::Null, id);
+  Request(QJsonObject{{"type", "opened"}, {"tab", 9}, {"window", fill.value("window")}});
+  EXPECT_FALSE(Completed(9, "https://other.test/", BlankLoginSnapshot()).contains("changes"));
+  EXPECT_FALSE(Completed(9, kLoginAddress, BlankLoginSnapshot()).contains("changes"))
+      << "dropped on another site";
+  const QJsonObject again = Command(kCmdFillInNewWindow, 4, "https://www.example.com/", QJsonValue::Null, id);
+  Request(QJsonObject{{"type", "opened"}, {"tab", 10}, {"window", again.value("window")}});
+  ASSERT_EQ(Completed(10, kLoginAddress, BlankLoginSnapshot()).value("changes").toArray().size(), 2)
+      << "filled, not submitted";
+}
+
+TEST_F(FormtabHostTest, GoAndLoginFromATabThatShowsNothingGoesThereInThatTab) {
+  const int id = SaveLoginWebForm("Example");
+  for (const char* blank : {"about:blank", "chrome://newtab/", "chrome://new-tab-page-third-party/", ""}) {
+    SCOPED_TRACE(blank);
+    const QJsonObject go = Command(kCmdGoAndLogin, 5, blank, QJsonValue::Null, id);
+    EXPECT_EQ(go.value("navigate").toString(), kLoginAddress);
+    EXPECT_EQ(Completed(5, kLoginAddress, BlankLoginSnapshot()).value("changes").toArray().size(), 3);
+  }
+  EXPECT_FALSE(Command(kCmdGoAndLogin, 5, "chrome://settings/", QJsonValue::Null, id).contains("navigate"))
+      << "a page of the browser's own is left as it is";
+}
+
+// The questions asked, answered as the test says; the texts kept.
+class Questions {
+ public:
+  explicit Questions(int answer) {
+    previous_ =
+        platform::SetMessageBoxHook([this, answer](const std::string& text, const std::string&, unsigned) {
+          asked.push_back(text);
+          return answer;
+        });
+  }
+  ~Questions() { platform::SetMessageBoxHook(previous_); }
+  std::vector<std::string> asked;
+
+ private:
+  platform::MessageBoxFn previous_;
+};
+
+TEST_F(FormtabHostTest, AFormSavedOnHttpsIsNeverFilledIntoHttpAndAnotherPortOnlyOnYes) {
+  const int id = SaveLoginWebForm("Example");
+  struct Row {
+    const char* page;
+    int answer;
+    bool filled;
+    size_t questions;
+  };
+  const Row rows[] = {
+      {"https://www.example.com/login", platform::IDNO, true, 0},
+      {"https://www.example.com:443/login", platform::IDNO, true, 0},
+      {"http://www.example.com/login", platform::IDYES, false, 0},
+      {"https://www.example.com:8443/login", platform::IDNO, false, 1},
+      {"https://www.example.com:8443/login", platform::IDYES, true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.page) + " answered " + std::to_string(row.answer));
+    messages_.clear();
+    Questions questions(row.answer);
+    const QJsonObject reply = Command(kCmdFillCurrentForm, 1, row.page, BlankLoginSnapshot(), id);
+    EXPECT_EQ(reply.contains("changes"), row.filled);
+    ASSERT_EQ(questions.asked.size(), row.questions);
+    if (row.questions > 0) {
+      EXPECT_NE(questions.asked[0].find("www.example.com:8443"), std::string::npos);
+    }
+    if (std::string(row.page).starts_with("http:")) {
+      EXPECT_EQ(messages_.size(), 1u) << "the user is told why";
+    }
+  }
+}
+
+TEST_F(FormtabHostTest, ASubmitThatSendsTheValuesOffTheSiteAsksNamingTheHostAndSendsNothingOnNo) {
+  const int id = SaveLoginWebForm("Example");
+  struct Row {
+    const char* action;
+    int answer;
+    bool sent;
+    const char* named;  // in the question; null: none asked
+  };
+  const Row rows[] = {
+      {"https://www.example.com/session", platform::IDNO, true, nullptr},
+      {"", platform::IDNO, true, nullptr},
+      {"https://collector.test/collect", platform::IDNO, false, "collector.test"},
+      {"https://collector.test/collect", platform::IDYES, true, "collector.test"},
+      {"http://www.example.com/session", platform::IDNO, false, "http://www.example.com:80"},
+      {"https://www.example.com:8443/session", platform::IDNO, false, "www.example.com:8443"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.action) + " answered " + std::to_string(row.answer));
+    Questions questions(row.answer);
+    const QJsonObject reply =
+        Command(kCmdLoginCurrentForm, 1, kLoginAddress, LoginFormSnapshot(row.action), id);
+    if (row.sent) {
+      EXPECT_EQ(Json(reply.value("changes")), R"([{"op":"value","ref":21,"value":"alice"},)"
+                                              R"({"op":"value","ref":22,"value":"s3cret"},)"
+                                              R"({"button":23,"op":"submit","ref":20}])");
+    } else {
+      EXPECT_FALSE(reply.contains("changes")) << "nothing filled, nothing sent";
+    }
+    ASSERT_EQ(questions.asked.size(), row.named != nullptr ? 1u : 0u);
+    if (row.named != nullptr) {
+      EXPECT_NE(questions.asked[0].find(row.named), std::string::npos) << questions.asked[0];
+    }
+  }
+  // A button of its own sends elsewhere than its form.
+  QJsonObject page = LoginFormSnapshot(kLoginAddress);
+  QJsonArray forms = page.value("forms").toArray();
+  QJsonObject form = forms[0].toObject();
+  QJsonArray elements = form.value("elements").toArray();
+  QJsonObject button = elements[2].toObject();
+  button.insert("formAction", "https://collector.test/collect");
+  elements[2] = button;
+  form.insert("elements", elements);
+  forms[0] = form;
+  page.insert("forms", forms);
+  Questions questions(platform::IDNO);
+  EXPECT_FALSE(Command(kCmdLoginCurrentForm, 1, kLoginAddress, page, id).contains("changes"));
+  EXPECT_EQ(questions.asked.size(), 1u);
 }
 
 TEST_F(FormtabHostTest, TheDesktopProgramsLogOnIsTakenOverWithoutADialog) {
@@ -397,6 +532,53 @@ TEST_F(FormtabHostTest, TheAnswerFileAnswersFormtabsOwnFileDialogAndMessageBox) 
   platform::SetMessageBoxPresenter(nullptr);
 }
 
+TEST(Snapshot, OnlyTheFormHoldingTheFilledPasswordIsSubmittedElseTheOneFilledMost) {
+  using keyward::webforms::PageChange;
+  // A search form, a login form and a newsletter form, as the core fills
+  // them: it submits every form it walks.
+  const QJsonObject snapshot{
+      {"forms", QJsonArray{QJsonObject{{"elements", QJsonArray{Element("input", "search", "q")}}},
+                           QJsonObject{{"elements", QJsonArray{Element("input", "text", "user"),
+                                                               Element("input", "password", "pass")}}},
+                           QJsonObject{{"elements", QJsonArray{Element("input", "email", "mail"),
+                                                               Element("input", "text", "name"),
+                                                               Element("input", "text", "town")}}}}},
+      {"formless",
+       QJsonArray{Element("input", "text", "note"), Element("other", "submit", "go", true, true)}}};
+  const PageSnapshot read = ReadSnapshot(snapshot, "https://a.test/", "A");
+  const auto value = [](int form, int element) {
+    return PageChange{PageChange::Kind::SetValue, form, element, "v"};
+  };
+  const auto submit = [](int form) { return PageChange{PageChange::Kind::Submit, form, -1, ""}; };
+  const PageChange press{PageChange::Kind::Press, keyward::webforms::kFormless, 1, ""};
+  struct Row {
+    const char* what;
+    std::vector<PageChange> filled;
+    std::vector<int> submitted;  // forms, kFormless for the press
+  };
+  const Row rows[] = {
+      {"the password's form, though another has more",
+       {value(0, 0), value(1, 1), value(2, 0), value(2, 1), value(2, 2)},
+       {1}},
+      {"without a password, the form filled most", {value(0, 0), value(2, 0), value(2, 1)}, {2}},
+      {"the formless group's press when its fields are the ones", {value(-1, 0)}, {-1}},
+      {"nothing filled, nothing sent", {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<PageChange> changes = row.filled;
+    for (int form = 0; form < 3; ++form) changes.push_back(submit(form));
+    changes.push_back(press);
+    std::vector<int> submitted;
+    for (const PageChange& change : SubmitOnlyTheFilledForm(changes, *read.page)) {
+      if (change.kind == PageChange::Kind::Submit || change.kind == PageChange::Kind::Press) {
+        submitted.push_back(change.form);
+      }
+    }
+    EXPECT_EQ(submitted, row.submitted);
+  }
+}
+
 TEST(Snapshot, ElementsOptionsAndVisibilityComeFromTheSnapshot) {
   const QJsonObject snapshot{
       {"forms",
@@ -411,7 +593,8 @@ TEST(Snapshot, ElementsOptionsAndVisibilityComeFromTheSnapshot) {
                        QJsonObject{
                            {"kind", "input"}, {"type", "checkbox"}, {"name", "keep"}, {"checked", true}}}}}}},
       {"formless", QJsonArray{Element("other", "submit", "go", true, true)}}};
-  const auto page = PageFromSnapshot(snapshot, "https://a.test/", "A");
+  const PageSnapshot read = ReadSnapshot(snapshot, "https://a.test/", "A");
+  const auto& page = read.page;
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->FormCount(), 1);
   const auto& select = page->Element(0, 0);
@@ -421,20 +604,40 @@ TEST(Snapshot, ElementsOptionsAndVisibilityComeFromTheSnapshot) {
   EXPECT_TRUE(page->Element(0, 1).checked);
   EXPECT_FALSE(page->Element(0, 1).visible) << "an element not said to be visible is taken for hidden";
   EXPECT_TRUE(page->Element(keyward::webforms::kFormless, 0).submitButton);
-  EXPECT_EQ(PageFromSnapshot(QJsonValue::Null, "https://a.test/", "A"), nullptr);
+  EXPECT_EQ(ReadSnapshot(QJsonValue::Null, "https://a.test/", "A").page, nullptr);
 }
 
-TEST(Snapshot, EveryKindOfChangeHasItsOp) {
+TEST(Snapshot, EveryKindOfChangeHasItsOpAndNamesTheContentScriptsReference) {
   using keyward::webforms::PageChange;
+  const QJsonObject snapshot{
+      {"forms",
+       QJsonArray{QJsonObject{{"ref", 5},
+                              {"action", "https://a.test/in"},
+                              {"elements", QJsonArray{Element("input", "text", "a", true, false, 6),
+                                                      Element("input", "text", "b", true, false, 7),
+                                                      Element("input", "checkbox", "c", true, false, 8),
+                                                      Element("other", "submit", "go", true, true, 9)}}}}},
+      {"formless", QJsonArray{Element("other", "submit", "x", true, true, 10)}}};
+  const PageSnapshot read = ReadSnapshot(snapshot, "https://a.test/", "A");
   const std::vector<PageChange> changes{
       {PageChange::Kind::SetValue, 0, 1, "v", false},
       {PageChange::Kind::SetChecked, 0, 2, "", true},
       {PageChange::Kind::Submit, 0, -1, "", false},
-      {PageChange::Kind::Press, keyward::webforms::kFormless, 4, "", false}};
-  EXPECT_EQ(
-      Json(ChangesToJson(changes)),
-      R"([{"element":1,"form":0,"op":"value","value":"v"},{"checked":true,"element":2,"form":0,"op":"checked"},)"
-      R"({"form":0,"op":"submit"},{"element":4,"op":"press"}])");
+      {PageChange::Kind::Press, keyward::webforms::kFormless, 0, "", false}};
+  EXPECT_EQ(Json(ChangesToJson(changes, read)),
+            R"([{"op":"value","ref":7,"value":"v"},{"checked":true,"op":"checked","ref":8},)"
+            R"({"button":9,"op":"submit","ref":5},{"op":"press","ref":10}])");
+  EXPECT_EQ(read.SubmitTarget(0), "https://a.test/in");
+}
+
+// The test build's answers: a question no line answers is answered No,
+// never with its first button (Yes).
+TEST_F(FormtabHostTest, AnUnansweredYesNoQuestionIsAnsweredNo) {
+  platform::InstallQtMessageBoxes();
+  EXPECT_EQ(platform::MessageBox("Send the values?", "Question", platform::MB_YESNO), platform::IDNO);
+  EXPECT_EQ(platform::MessageBox("Go on?", "Question", platform::MB_YESNOCANCEL), platform::IDCANCEL);
+  EXPECT_EQ(answers_.log(), (QStringList{"-QMessageBox", "-QMessageBox"}));
+  platform::SetMessageBoxPresenter(nullptr);
 }
 
 }  // namespace

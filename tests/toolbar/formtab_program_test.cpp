@@ -1,5 +1,6 @@
-// The built formtab program as the browser runs it: frames over pipes, and
-// the origin check.
+// The built formtab program as the browser runs it: frames over pipes, the
+// origin check, the orderly end however it comes, and the desktop program it
+// starts.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -7,10 +8,13 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/session_publisher.h"
 #include "tests/support/temp_dir.h"
 #include "toolbar/extension_id.h"
 #include "toolbar/framing.h"
@@ -25,8 +29,10 @@ struct Running {
   int out = -1;  // its stdout
 };
 
-// Starts formtab with origin as its argument, in home, without a display.
-Running Start(const std::string& origin, const std::string& home) {
+// Starts formtab (program, the built one unless given) with origin as its
+// argument, in home, without a display; path, when given, is its PATH.
+Running Start(const std::string& origin, const std::string& home, const std::string& program = kProgram,
+              const std::string& path = "") {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
   const pid_t pid = fork();
@@ -38,7 +44,8 @@ Running Start(const std::string& origin, const std::string& home) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(kProgram, kProgram, origin.c_str(), static_cast<char*>(nullptr));
+    if (!path.empty()) setenv("PATH", path.c_str(), 1);
+    execl(program.c_str(), program.c_str(), origin.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(toChild[0]);
@@ -131,6 +138,77 @@ TEST(FormtabProgram, TheReleaseProgramCannotReadAnAnswerFile) {
   EXPECT_EQ(program.find("FORMTAB_TEST_ANSWERS"), std::string::npos);
   EXPECT_NE(kwtest::ReadFileBytes(KW_BIN_DIR "/formtab_testseam").find("FORMTAB_TEST_ANSWERS"),
             std::string::npos);
+}
+
+std::string Origin() { return std::string("chrome-extension://") + keyward::kExtensionId + "/"; }
+
+void Send(const Running& formtab, const std::string& message) {
+  const std::string frame = *keyward::formtab::EncodeFrame(message);
+  ASSERT_EQ(write(formtab.in, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+}
+
+constexpr char kLockRequest[] = R"({"type":"command","seq":1,"tab":1,"url":"","id":142})";
+
+// Lock publishes the browser's blocks (nobody logged on); formtab then ends
+// as told, and its blocks must go with it.
+TEST(FormtabProgram, EveryWayOfEndingWithdrawsTheSessionBlocks) {
+  const std::vector<std::pair<const char*, int>> endings{{"SIGTERM", SIGTERM},
+                                                         {"SIGHUP", SIGHUP},
+                                                         {"SIGINT", SIGINT},
+                                                         {"input closed", 0},
+                                                         {"output closed", -1}};
+  for (const auto& [what, how] : endings) {
+    SCOPED_TRACE(what);
+    kwtest::TempDir home;
+    Running formtab = Start(Origin(), home.path());
+    ASSERT_GT(formtab.pid, 0);
+    Send(formtab, kLockRequest);
+    ASSERT_NE(ReadMessage(formtab.out).find("\"seq\":1"), std::string::npos);
+    ASSERT_TRUE(host::ReadSharedSession(host::BrowserSessionBlockNames()).has_value());
+    if (how > 0) {
+      kill(formtab.pid, how);
+    } else if (how == 0) {
+      close(formtab.in);
+    } else {
+      // The next reply finds nobody reading: no SIGPIPE death, an orderly end.
+      close(formtab.out);
+      Send(formtab, R"({"type":"state","seq":2,"tab":1,"url":""})");
+    }
+    EXPECT_EQ(WaitExit(formtab.pid), 0);
+    EXPECT_FALSE(host::ReadSharedSession(host::BrowserSessionBlockNames()).has_value());
+    if (how != 0) close(formtab.in);
+    if (how >= 0) close(formtab.out);
+  }
+}
+
+// The released program on its own, as installed: keyward beside it first,
+// else the first on PATH (stand-ins that write down how they were started).
+TEST(FormtabProgram, TheDesktopProgramIsFoundBesideFormtabElseOnPath) {
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside" : "on PATH");
+    kwtest::TempDir dir;
+    const std::string started = dir.File("started.txt");
+    std::filesystem::create_directories(dir.File("bin"));
+    std::filesystem::create_directories(dir.File("path"));
+    const std::string program = dir.File("bin/formtab");
+    std::filesystem::copy_file(kProgram, program);
+    const auto standIn = [&started](const std::string& file, const char* who) {
+      kwtest::WriteFileBytes(file, std::string("#!/bin/sh\necho \"") + who + " $*\" > '" + started + "'\n");
+      std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    };
+    standIn(dir.File("path/keyward"), "path");
+    if (beside) standIn(dir.File("bin/keyward"), "beside");
+    Running formtab = Start(Origin(), dir.path(), program, dir.File("path") + ":/usr/bin:/bin");
+    ASSERT_GT(formtab.pid, 0);
+    Send(formtab, R"({"type":"command","seq":1,"tab":1,"url":"","id":109})");
+    ASSERT_NE(ReadMessage(formtab.out).find("\"seq\":1"), std::string::npos);
+    // Started detached: wait for its line, at most 20 s.
+    for (int i = 0; i < 2000 && kwtest::ReadFileBytes(started).empty(); ++i) usleep(10000);
+    EXPECT_EQ(kwtest::ReadFileBytes(started).substr(0, beside ? 6 : 4), beside ? "beside" : "path");
+    close(formtab.in);
+    EXPECT_EQ(WaitExit(formtab.pid), 0);
+    close(formtab.out);
+  }
 }
 
 TEST(FormtabProgram, RefusesAnyOtherOrigin) {

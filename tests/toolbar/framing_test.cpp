@@ -1,12 +1,14 @@
 // The native messaging frames: messages cut anywhere by the pipe come out
-// whole, a length beyond the limit stops the stream, and replies the browser
-// would refuse are never framed.
+// whole, a message beyond the limit is skipped without ending the stream, and
+// replies the browser would refuse are never framed.
 #include "toolbar/framing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,14 +40,29 @@ TEST(Framing, ALengthInTheMachinesByteOrderLeadsTheMessage) {
   EXPECT_EQ(frame.substr(4), "abc");
 }
 
-TEST(Framing, ALengthBeyondTheLimitIsRefusedBeforeItsBytesArrive) {
-  FrameReader reader;
+TEST(Framing, AMessageBeyondTheLimitIsRefusedOnceAndSkippedAndTheNextOneComesOut) {
   const std::uint32_t length = keyward::formtab::kMaxIncomingMessage + 1;
-  char header[4];
-  std::memcpy(header, &length, 4);
-  reader.Append(header, 4);
-  std::string message;
-  EXPECT_EQ(reader.Next(message), FrameReader::Status::TooLarge);
+  std::string stream(4, '\0');
+  std::memcpy(stream.data(), &length, 4);
+  stream.append(length, 'x');
+  stream += Framed(R"({"seq":7})");
+  for (const size_t piece : {size_t{4}, size_t{65536}, size_t{1} << 24}) {
+    FrameReader reader;
+    std::vector<FrameReader::Status> statuses;
+    std::vector<std::string> messages;
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      reader.Append(stream.data() + at, std::min(piece, stream.size() - at));
+      std::string message;
+      for (FrameReader::Status status; (status = reader.Next(message)) != FrameReader::Status::NeedMore;) {
+        statuses.push_back(status);
+        if (status == FrameReader::Status::Message) messages.push_back(message);
+      }
+    }
+    EXPECT_EQ(statuses,
+              (std::vector<FrameReader::Status>{FrameReader::Status::TooLarge, FrameReader::Status::Message}))
+        << "pieces of " << piece;
+    EXPECT_EQ(messages, std::vector<std::string>{R"({"seq":7})"}) << "pieces of " << piece;
+  }
 }
 
 TEST(Framing, AMessageAtTheLimitIsTakenAndAnIncompleteOneWaits) {
