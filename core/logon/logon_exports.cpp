@@ -109,6 +109,35 @@ KW_API int KwUpgradeEncryption(const char* database_path, int count, const int* 
   return result;
 }
 
+KW_API int KwUserHasPassword(const char* database_path, int user_id) {
+  return keyward::GuardExport("KwUserHasPassword", -1, [&] {
+    try {
+      std::string checkString, params, wrapped;
+      int authVersion = 1;
+      {
+        keyward::db::Database db(keyward::Arg(database_path));
+        keyward::db::Query q =
+            db.ExecQuery("SELECT check_string, custom_4, custom_5 FROM user WHERE user_id = ?", {user_id});
+        if (q.Eof()) throw keyward::UserError("There is no user " + std::to_string(user_id) + ".");
+        checkString = q.GetString(0);
+        params = q.GetString(1);
+        wrapped = q.GetString(2);
+        q.Finalize();
+        authVersion = keyward::ReadAuthVersion(db);
+      }
+      std::string key = keyward::UserKeyFromPassword(authVersion, "", params, wrapped);
+      const bool empty = keyward::CheckStringMatches(key, checkString);
+      platform::WipeString(key);
+      return empty ? 0 : 1;
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwUserHasPassword.");
+    } catch (const keyward::UserError& e) {
+      keyward::ShowMessage(e.what());
+    }
+    return -1;
+  });
+}
+
 KW_API int KwGetAuthVersion(const char* database_path, KwString* log_on_users) {
   return keyward::GuardExport("KwGetAuthVersion", 0, [&] {
     try {

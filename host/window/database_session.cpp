@@ -9,6 +9,7 @@ void DatabaseSession::Forget() {
   userKey.clear();
   path.clear();
   userId = 0;
+  noPassword = false;
   for (int& right : rights) right = 0;
 }
 

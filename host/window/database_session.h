@@ -11,6 +11,7 @@ struct DatabaseSession {
   std::string userKey;  // wiped by Forget()
   int userId = 0;
   int rights[KW_RIGHTS_COUNT] = {};
+  bool noPassword = false;  // the user logs on with the empty password
 
   bool IsOpen() const { return !path.empty(); }
   // Closing or locking: the key leaves memory.

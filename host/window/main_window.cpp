@@ -288,6 +288,9 @@ bool MainWindow::LogOn(const QString& path, const std::string* givenKey, int giv
   session_.path = file;
   session_.userKey = key.str();
   session_.userId = userId;
+  // The first scheme's key is the password itself; the others are asked.
+  session_.noPassword = session_.userKey.empty() ||
+                        lib_.Find<KwUserHasPasswordFn>("KwUserHasPassword")(file.c_str(), userId) == 0;
   std::copy(std::begin(rights), std::end(rights), session_.rights);
   recent_.Add(absolute);
   FillRecentMenu();
@@ -345,9 +348,7 @@ bool MainWindow::ShowsNoPasswordBar() const { return !noPasswordBar_->isHidden()
 
 void MainWindow::ShowSession() {
   const bool open = session_.IsOpen();
-  // The first log-on scheme's key is the password itself: an empty key is
-  // an empty password.
-  noPasswordBar_->setVisible(open && session_.userKey.empty());
+  noPasswordBar_->setVisible(open && session_.noPassword);
   folders_->Show(open ? &session_ : nullptr);
   objects_->SetSession(open ? &session_ : nullptr);
   if (open) {
@@ -502,7 +503,7 @@ bool MainWindow::ProtectAndOpen(const QString& path, std::string& password) {
 }
 
 void MainWindow::SetMasterPassword() {
-  if (!EnsureOpen() || !session_.userKey.empty()) return;
+  if (!EnsureOpen() || !session_.noPassword) return;
   MasterPasswordDialog ask(false, this);
   if (ask.exec() != QDialog::Accepted) return;
   std::string password = ask.Password();
@@ -511,8 +512,10 @@ void MainWindow::SetMasterPassword() {
                                                                     "", password.c_str());
   const bool reported = lib_.ReportedAnError();
   if (set && !reported) {
-    // The values are under the new key now (the password is the key).
-    session_.userKey = password;
+    // The first scheme's values are under the new key now (the password is
+    // the key); the others keep the database's key.
+    if (session_.userKey.empty()) session_.userKey = password;
+    session_.noPassword = false;
     PublishSession();
     ShowSession();
     statusBar()->showMessage(tr("The master password was set."), 5000);

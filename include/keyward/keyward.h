@@ -274,6 +274,11 @@ typedef int (*KwUpgradeEncryptionFn)(const char*, int, const int*, const char* c
 KW_API int KwBackUpBeforeChange(const char* database_path, KwString* backup_path);
 typedef int (*KwBackUpBeforeChangeFn)(const char*, KwString*);
 
+/* Whether a user logs on with a password: 1 yes, 0 with the empty password,
+ * -1 (reported) when it cannot be told. */
+KW_API int KwUserHasPassword(const char* database_path, int user_id);
+typedef int (*KwUserHasPasswordFn)(const char*, int);
+
 /* The authentication version of a database (1, 2 or 3), and the users who
  * may log on as lines "ID\tNAME"; 0 (reported) when it cannot be read. */
 KW_API int KwGetAuthVersion(const char* database_path, KwString* log_on_users);
