@@ -27,6 +27,10 @@ using kwtest::ModalAnswers;
 using kwtest::Reject;
 using kwtest::WindowLib;
 
+// New databases keep their values under a key of their own (not the
+// password): the session holds that key.
+bool HoldsDatabaseKey(const MainWindow& window) { return window.Session().userKey.rfind("kw3:", 0) == 0; }
+
 // What the user does with the master password question.
 struct Answer {
   QString password;  // typed twice
@@ -98,7 +102,7 @@ TEST(MasterPassword, NewAsksForThePasswordFirstAndOpensTheDatabaseUnderIt) {
       << answers.noneMeaning.toStdString();
   EXPECT_TRUE(answers.strength.contains("bits")) << answers.strength.toStdString();
   ASSERT_TRUE(window.Session().IsOpen());
-  EXPECT_EQ(window.Session().userKey, "Tr1cky horse");
+  EXPECT_TRUE(HoldsDatabaseKey(window));
   EXPECT_FALSE(window.ShowsNoPasswordBar());
   EXPECT_TRUE(UnlockAsks(window));
 }
@@ -130,7 +134,7 @@ TEST(MasterPassword, WithoutOneTheWindowShowsABarThatSetsOne) {
     window.NewDatabaseAt(QString::fromStdString(answers.path));
   }
   ASSERT_TRUE(window.Session().IsOpen());
-  EXPECT_TRUE(window.Session().userKey.empty());
+  EXPECT_TRUE(HoldsDatabaseKey(window));
   EXPECT_TRUE(window.ShowsNoPasswordBar());
   kwtest::RenderIfAsked(window, "no-password-bar");
 
@@ -142,7 +146,7 @@ TEST(MasterPassword, WithoutOneTheWindowShowsABarThatSetsOne) {
   EXPECT_EQ(later.questions, 1);
   EXPECT_FALSE(later.offeredNone);
   EXPECT_FALSE(window.ShowsNoPasswordBar());
-  EXPECT_EQ(window.Session().userKey, "Later pw 42");
+  EXPECT_TRUE(HoldsDatabaseKey(window));
   EXPECT_TRUE(UnlockAsks(window));
 }
 
@@ -152,7 +156,7 @@ TEST(MasterPassword, TheDefaultDatabaseAtFirstStartIsProtectedOrTakenAway) {
   kwtest::TempDir dir;
   MainWindow window(WindowLib());
   window.show();
-  const std::string path = host::WriteNewDatabase(dir.File("Passwords.zorvik"), false);
+  const std::string path = host::WriteNewDatabase(WindowLib(), dir.File("Passwords.zorvik"), false);
   NewDatabaseAnswers cancelled{"", Cancel()};
   {
     ModalAnswers modal(cancelled());
@@ -160,13 +164,13 @@ TEST(MasterPassword, TheDefaultDatabaseAtFirstStartIsProtectedOrTakenAway) {
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  host::WriteNewDatabase(path, false);
+  host::WriteNewDatabase(WindowLib(), path, false);
   NewDatabaseAnswers given{"", Typed("First start pw")};
   {
     ModalAnswers modal(given());
     EXPECT_TRUE(window.OpenFreshDatabase(QString::fromStdString(path)));
   }
-  EXPECT_EQ(window.Session().userKey, "First start pw");
+  EXPECT_TRUE(HoldsDatabaseKey(window));
   EXPECT_TRUE(UnlockAsks(window));
 }
 
