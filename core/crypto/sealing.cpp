@@ -191,7 +191,7 @@ bool OpenSealedText(const SecureBytes& key, const std::string& stored, std::stri
 PasswordHashParams DefaultPasswordHashParams() {
   EnsureSodium();
   PasswordHashParams params;
-  params.opsLimit = 3;
+  params.opsLimit = 6;
   params.memLimitBytes = 64u << 20;
   params.salt.assign(kSaltSize, '\0');
   randombytes_buf(params.salt.data(), params.salt.size());

@@ -82,7 +82,7 @@ struct PasswordHashParams {
 // to take at least a quarter of a second; settings may change them (within
 // libsodium's bounds), e.g. for tests.
 PasswordHashParams DefaultPasswordHashParams();
-// "argon2id$m=65536$t=4$p=1$" and the Base64 of the salt (m in KiB).
+// "argon2id$m=65536$t=6$p=1$" and the Base64 of the salt (m in KiB).
 std::string PasswordHashParamsText(const PasswordHashParams& params);
 // Throws std::invalid_argument for a text that is not one, or out of bounds.
 PasswordHashParams ParsePasswordHashParams(const std::string& text);
