@@ -209,6 +209,20 @@ class ExtensionBrowser(Browser):
             self.close()
             raise
         self.worker_session = self.attach(target["targetId"])
+        # Attached early, an evaluation may land before the extension's API
+        # is bound in the worker: wait until it is.
+        deadline = time.monotonic() + 20
+        while not self._worker_api_ready():
+            if time.monotonic() > deadline:
+                self.close()
+                raise TimeoutError("the extension's service worker has no extension API")
+            time.sleep(0.05)
+
+    def _worker_api_ready(self):
+        try:
+            return self.worker("typeof chrome === 'object' && !!chrome.tabs", timeout=5) is True
+        except ProtocolError:
+            return False
 
     def worker(self, expression, timeout=30):
         return self.evaluate(self.worker_session, expression, timeout)
