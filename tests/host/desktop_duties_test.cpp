@@ -336,6 +336,12 @@ TEST(DesktopDuties, SecretLinesAreReadOneAtATimeWithoutABuffer) {
 // the browser's block), logs on with it once and keeps no copy of its own:
 // after Lock the key stands nowhere in the process's memory.
 TEST(DesktopDuties, AfterLockTheStartUpKeyStandsNowhereInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow and quarantine make a scan of every mapping take
+  // minutes, and its quarantine holds freed bytes on purpose: the plain
+  // build scans.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   kwtest::TempDir dir;
   const std::string path = kwtest::CopyOfImage(dir);
   // Made at run time, long enough to live on the heap; the test keeps it
