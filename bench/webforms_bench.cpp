@@ -1,11 +1,13 @@
 // Web form lookup and fill against their floors, measured in the same run:
 //   lookup: GetCurrentWebForms with an empty address over 10,000 web form
 //           objects; floor: one prepared query over an open connection that
-//           reads every web form's name, and the decryptions of the names;
-//   fill:   GetWebFormData filling a page of 500 elements from a web form
-//           holding all of them; floor: the least work that gives the same
-//           values: one prepared query over an open connection reading the
-//           web form's fields, and the decryption of each value.
+//           reads the name of every object with the web form marker and an
+//           address, and the decryptions of the names;
+//   fill:   GetWebFormData filling 20 pages of 500 elements each from a web form
+//           holding all of them; floor: the least work that gives a page
+//           with the same values: one prepared query over an open connection
+//           reading the web form's fields, the decryption of each field's
+//           name and value, and one write of the value into an element.
 // Each on a file of encryption version 1 (Lookup/1, Fill/1) and version 3
 // (Lookup/3, Fill/3: every value sealed under a database key).
 //   capture and fill of pages of 1,000 and 40,000 inputs (text and password
@@ -154,10 +156,12 @@ void LookupFloor(benchmark::State& state) {
   keyward::db::Database db(d.lookup);
   const keyward::ValueKeys keys(d.key);
   const CEncryption& names = keys.Value(1, 0);
-  const std::string marker = keys.Value(2, 0).EncryptStable("7");
+  const std::string marker = keyward::db::WebFormMarker();
+  // Web form objects are those with the template marker and an address.
   const char sql[] =
-      "SELECT object_id, value FROM object_data WHERE field_id = 1 AND object_id IN (SELECT object_id FROM "
-      "object_data WHERE value = ? AND field_id = 2);";
+      "SELECT m.object_id, n.value FROM object_data m JOIN object_data a ON a.field_id = 100 AND "
+      "a.object_id = m.object_id JOIN object_data n ON n.field_id = 1 AND n.object_id = m.object_id "
+      "WHERE m.field_id = 2 AND m.value = ?;";
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
   sqlite3_bind_text(stmt, 1, marker.data(), static_cast<int>(marker.size()), SQLITE_STATIC);
@@ -174,37 +178,75 @@ void LookupFloor(benchmark::State& state) {
 }
 BENCHMARK(LookupFloor)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// Pages are made with the clock stopped, a batch at a time: stopping it
+// around every fill of half a millisecond would weigh more than the fill.
+constexpr int kPagesPerBatch = 20;
+
+std::vector<std::unique_ptr<MemoryPage>> FillPages() {
+  std::vector<std::unique_ptr<MemoryPage>> pages;
+  for (int i = 0; i < kPagesPerBatch; ++i) pages.push_back(FillPage());
+  return pages;
+}
+
 void Fill(benchmark::State& state) {
   const Databases& d = Data(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    auto page = FillPage();
+    auto pages = FillPages();
     state.ResumeTiming();
-    keyward::GetWebFormData(page.get(), d.fillObject, 1, d.fill, d.key, 0);
-    benchmark::DoNotOptimize(page->changes().size());
+    for (auto& page : pages) {
+      keyward::GetWebFormData(page.get(), d.fillObject, 1, d.fill, d.key, 0);
+      benchmark::DoNotOptimize(page->changes().size());
+    }
   }
+  state.SetItemsProcessed(state.iterations() * kPagesPerBatch);
 }
 BENCHMARK(Fill)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void FillFloor(benchmark::State& state) {
   const Databases& d = Data(static_cast<int>(state.range(0)));
   keyward::db::Database db(d.fill);
-  const keyward::ValueKeys keys(d.key);
+  // The query the fill runs: the object's values of custom fields, in field
+  // order (the first of a name and type wins).
   const char sql[] =
-      "SELECT FIELD.field_id, FIELD.name, FIELD.type, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON "
-      "FIELD.field_id = OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
-      "FIELD.is_custom=1 AND OBJECT_DATA.object_id=?;";
+      "SELECT 0, field.name, field.type, object_data.value FROM field, object_data ON field.field_id = "
+      "object_data.field_id WHERE field.is_custom=1 AND object_data.object_id=? ORDER BY field.field_id;";
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr);
   for (auto _ : state) {
-    size_t found = 0;
-    sqlite3_bind_int(stmt, 1, d.fillObject);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      found += keys.user().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).size();
+    state.PauseTiming();
+    auto pages = FillPages();
+    state.ResumeTiming();
+    for (auto& page : pages) {
+      // The keys come as text with every fill, as they do to the library.
+      const keyward::ValueKeys keys(d.key);
+      keyward::dom::IDomObject* document = nullptr;
+      keyward::dom::IHTMLElementCollection* forms = nullptr;
+      page->get_Document(document);
+      document->AsHTMLDocument()->get_forms(forms);
+      // Each value into one element, in page order. The names are decrypted
+      // as well: without them no value finds its element.
+      int element = 0;
+      sqlite3_bind_int(stmt, 1, d.fillObject);
+      while (sqlite3_step(stmt) == SQLITE_ROW && element < kElements) {
+        const std::string name =
+            keys.data().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        const std::string value =
+            keys.user().Decrypt(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        benchmark::DoNotOptimize(name);
+        keyward::dom::IDomObject* form = nullptr;
+        keyward::dom::IDomObject* target = nullptr;
+        forms->item(element / 100, form);
+        form->AsFormElement()->item(element % 100, target);
+        if (auto* input = target->AsInputElement()) input->put_value(value);
+        if (auto* select = target->AsSelectElement()) select->put_value(value);
+        ++element;
+      }
+      sqlite3_reset(stmt);
+      benchmark::DoNotOptimize(page->changes().size());
     }
-    sqlite3_reset(stmt);
-    benchmark::DoNotOptimize(found);
   }
+  state.SetItemsProcessed(state.iterations() * kPagesPerBatch);
   sqlite3_finalize(stmt);
 }
 BENCHMARK(FillFloor)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);

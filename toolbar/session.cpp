@@ -160,6 +160,8 @@ void ToolbarSession::SetLogOn(const std::string& key, int userId,
 
 void ToolbarSession::ClearLogOn() {
   if (shared_) shared_->ClearLogOn();
+  // The library keeps the key of its last call, and a connection.
+  if (auto forget = core_.Find<KwForgetSessionFn>("KwForgetSession")) forget();
   platform::WipeString(local_.userKey);
   local_.userKey.clear();
   local_.userId = -1;

@@ -69,11 +69,12 @@ std::vector<int> Ids(const int* ids, int count) {
 
 extern "C" {
 
-KW_API int KwListFolders(const char* database_path, int user_id, KwString* lines, int* detached) {
+KW_API int KwListFolders(const char* database_path, const char* user_key, int user_id, KwString* lines,
+                         int* detached) {
   return GuardExport("KwListFolders", 0, [&] {
     return Reporting("KwListFolders", 0, [&] {
       keyward::db::Database db = Open(database_path);
-      const keyward::FolderTree tree = keyward::db::ReadFolderTree(db, user_id);
+      const keyward::FolderTree tree = keyward::db::ReadFolderTree(db, user_id, Arg(user_key));
       keyward::Assign(lines, keyward::FormatFolderLines(tree.rows));
       keyward::Assign(detached, tree.detached);
       return 1;
@@ -91,13 +92,13 @@ KW_API int KwAddFolder(const char* database_path, const char* user_key, int user
   });
 }
 
-KW_API int KwRenameFolder(const char* database_path, int user_id, const int* rights, int folder_id,
-                          const char* name) {
+KW_API int KwRenameFolder(const char* database_path, const char* user_key, int user_id, const int* rights,
+                          int folder_id, const char* name) {
   (void)user_id;  // a folder's name is the same for every user
   return GuardExport("KwRenameFolder", 0, [&] {
     return Reporting("KwRenameFolder", 0, [&] {
       keyward::db::Database db = Open(database_path);
-      return keyward::db::RenameFolder(db, rights, folder_id, Arg(name));
+      return keyward::db::RenameFolder(db, Arg(user_key), rights, folder_id, Arg(name));
     });
   });
 }

@@ -110,13 +110,13 @@ std::vector<int> AllUsers(Database& db) {
   return users;
 }
 
-int InsertFolder(Database& db, int parentId, const std::string& name, int type, int noMove,
-                 const std::vector<int>& users) {
-  const CEncryption data = DataKeyEncryption();
+int InsertFolder(Database& db, const std::string& userKey, int parentId, const std::string& name, int type,
+                 int noMove, const std::vector<int>& users) {
+  const ValueKeys keys(userKey);
   db.Execute(
       "INSERT INTO folder (name, parent_id, type, no_move, sorte, description, visible) "
       "VALUES (?, ?, ?, ?, ?, ?, 1)",
-      {data.Encrypt(name), parentId, type, noMove, NextSorte(db, parentId), data.Encrypt("")});
+      {keys.Text().Encrypt(name), parentId, type, noMove, NextSorte(db, parentId), keys.Text().Encrypt("")});
   const int folderId = static_cast<int>(db.LastRowId());
   for (int userId : users) AddFolderView(db, folderId, parentId, userId);
   return folderId;
@@ -133,8 +133,9 @@ struct FolderLink {
 
 }  // namespace
 
-FolderTree ReadFolderTree(Database& db, int userId) {
-  const CEncryption data = DataKeyEncryption();
+FolderTree ReadFolderTree(Database& db, int userId, const std::string& userKey) {
+  const ValueKeys keys(userKey);
+  const CEncryption& names = keys.Text();
   std::vector<FolderRow> rows;
   std::vector<int> sortes;
   for (Query q =
@@ -146,7 +147,7 @@ FolderTree ReadFolderTree(Database& db, int userId) {
                         "folder_param.user_id = ? ORDER BY folder.sorte, folder.folder_id;",
                         {userId});
        !q.Eof(); q.NextRow()) {
-    rows.push_back({q.GetInt(0), q.GetInt(1), 0, data.Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4),
+    rows.push_back({q.GetInt(0), q.GetInt(1), 0, names.Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4),
                     q.GetInt(5), q.GetInt(6), q.GetInt(7)});
   }
   const size_t count = rows.size();
@@ -242,16 +243,17 @@ int AddFolder(Database& db, int userId, const std::string& userKey, const int* r
   RequireFolder(db, parentId);
   const bool authorOnly = ParseLeadingInt(ReadParam(db, "folderper", userKey)) == 1;
   const int folderId =
-      InsertFolder(db, parentId, name, 0, 0, authorOnly ? std::vector<int>{userId} : AllUsers(db));
+      InsertFolder(db, userKey, parentId, name, 0, 0, authorOnly ? std::vector<int>{userId} : AllUsers(db));
   transaction.Commit();
   return folderId;
 }
 
-int RenameFolder(Database& db, const int* rights, int folderId, const std::string& name) {
+int RenameFolder(Database& db, const std::string& userKey, const int* rights, int folderId,
+                 const std::string& name) {
   if (!Allows(rights, kRightEdit)) return kRefusedRight;
   RequireName(name);
   if (db.Execute("UPDATE folder SET name = ? WHERE folder_id = ?;",
-                 {DataKeyEncryption().Encrypt(name), folderId}) == 0)
+                 {ValueKeys(userKey).Text().Encrypt(name), folderId}) == 0)
     throw BrowseError(MissingFolderText(folderId));
   return 1;
 }
@@ -290,7 +292,7 @@ int DeleteFolder(Database& db, int userId, const std::string& userKey, const int
     }
   }
   const bool toBin = RecycleBinIsOn(db, userKey) && (bin == 0 || !Contains(FolderSubtree(db, bin), folderId));
-  const int target = toBin ? RecycleBin(db) : 0;
+  const int target = toBin ? RecycleBin(db, userKey) : 0;
   for (int id : subtree) {
     std::vector<int> objects;
     for (Query q = db.ExecQuery("SELECT object_id FROM object WHERE folder_id = ? ORDER BY object_id;", {id});
@@ -321,10 +323,10 @@ int FindRecycleBin(Database& db) {
   return q.Eof() ? 0 : q.GetInt(0, 0);
 }
 
-int RecycleBin(Database& db) {
+int RecycleBin(Database& db, const std::string& userKey) {
   const int bin = FindRecycleBin(db);
   if (bin != 0) return bin;
-  return InsertFolder(db, kRootFolderId, kRecycleBinName, kFolderTypeRecycleBin, 1, AllUsers(db));
+  return InsertFolder(db, userKey, kRootFolderId, kRecycleBinName, kFolderTypeRecycleBin, 1, AllUsers(db));
 }
 
 }  // namespace db

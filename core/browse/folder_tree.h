@@ -36,7 +36,7 @@ namespace db {
 
 // The visible folders the user has view rows for, siblings by sorte then
 // id. A broken tree is shown, never mended: nothing is written.
-FolderTree ReadFolderTree(Database& db, int userId);
+FolderTree ReadFolderTree(Database& db, int userId, const std::string& userKey);
 
 // The folder and every folder below it (each once, whatever loops the file
 // holds), the folder first.
@@ -49,7 +49,8 @@ int AddFolder(Database& db, int userId, const std::string& userKey, const int* r
               const std::string& name);
 
 // 1, or kRefusedRight without the edit right.
-int RenameFolder(Database& db, const int* rights, int folderId, const std::string& name);
+int RenameFolder(Database& db, const std::string& userKey, const int* rights, int folderId,
+                 const std::string& name);
 
 // Moves the folder last under newParentId. 1, or kRefusedRight without the
 // edit right; throws RuleRefusal for the root, a folder marked no_move, and
@@ -72,7 +73,7 @@ void SetFolderExpanded(Database& db, int userId, int folderId, bool expanded);
 // The recycle bin's folder id; 0 when the file has none yet.
 int FindRecycleBin(Database& db);
 // The recycle bin, made under the root (for every user) when missing.
-int RecycleBin(Database& db);
+int RecycleBin(Database& db, const std::string& userKey);
 
 }  // namespace db
 }  // namespace keyward

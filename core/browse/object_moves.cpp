@@ -8,6 +8,7 @@
 #include "core/crypto/encryption.h"
 #include "core/db/event_log.h"
 #include "core/db/field_ids.h"
+#include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/params.h"
 #include "core/db/sqlite.h"
@@ -22,9 +23,9 @@ bool RecycleBinIsOn(db::Database& db, const std::string& userKey) {
 namespace db {
 namespace {
 
-std::string FolderName(Database& db, int folderId) {
+std::string FolderName(Database& db, int folderId, const std::string& userKey) {
   Query q = db.ExecQuery("SELECT name FROM folder WHERE folder_id = ?;", {folderId});
-  return q.Eof() ? std::string() : DataKeyEncryption().Decrypt(q.GetString(0));
+  return q.Eof() ? std::string() : ValueKeys(userKey).Text().Decrypt(q.GetString(0));
 }
 
 // The folder of each object, in the order given, each object once; throws
@@ -49,7 +50,7 @@ void MoveObjectRow(Database& db, int userId, const std::string& userKey, int obj
   StampModified(db, objectId, userId, userKey);
   WriteNamedLogEvent(db, kLogDataChanged, kObjectMovedEvent, userId,
                      ReadFieldValue(db, objectId, kFieldSubject, userKey), objectId,
-                     FolderName(db, fromFolderId), FolderName(db, toFolderId), -1);
+                     FolderName(db, fromFolderId, userKey), FolderName(db, toFolderId, userKey), -1);
 }
 
 void RecordObjectDeleted(Database& db, int userId, const std::string& userKey, int objectId) {
@@ -80,7 +81,7 @@ int DeleteObjects(Database& db, int userId, const std::string& userKey, const in
   for (const auto& [objectId, folderId] : ObjectFolders(db, objectIds)) {
     if (useBin && std::find(inBin.begin(), inBin.end(), folderId) == inBin.end()) {
       if (bin == 0) {
-        bin = RecycleBin(db);
+        bin = RecycleBin(db, userKey);
         inBin = {bin};
       }
       MoveObjectRow(db, userId, userKey, objectId, folderId, bin);

@@ -80,7 +80,7 @@ char* WriteBase64Lines(const uint8_t* in, size_t n, char* out) {
 // Decodes Base64 as Crypto++'s Base64Decoder does: characters outside the
 // alphabet ("=" and line feeds included) are skipped, and bits that do not
 // complete a byte at the end are dropped. Returns the end of the bytes written.
-uint8_t* ReadBase64(const std::string& text, uint8_t* out) {
+uint8_t* ReadBase64(std::string_view text, uint8_t* out) {
   uint32_t bits = 0;
   int bitCount = 0;
   for (const char c : text) {
@@ -227,8 +227,8 @@ std::string CEncryption::Encrypt(const std::string& plain) const {
   return out;
 }
 
-std::string CEncryption::Decrypt(const std::string& encrypted) const {
-  if (seal_) return Open(encrypted);
+std::string CEncryption::Decrypt(std::string_view encrypted) const {
+  if (seal_) return Open(std::string(encrypted));
   // A sealed value under an old key (the file was moved to sealed values
   // while this key was held): said, never shown as garbage.
   if (IsSealedText(encrypted)) ThrowNeedsDatabaseKey();

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace keyward {
 
@@ -36,7 +37,7 @@ class CEncryption {
   bool Seals() const;
   // Never fails: a wrong key or damaged text gives a meaningless text, cut at
   // the first zero byte.
-  std::string Decrypt(const std::string& encrypted) const;
+  std::string Decrypt(std::string_view encrypted) const;
 
   std::string EncryptInt(int value) const;
   int DecryptInt(const std::string& encrypted) const;

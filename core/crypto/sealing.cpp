@@ -176,7 +176,7 @@ std::string DatabaseKeyFingerprint(const SecureBytes& key) {
   return hex;
 }
 
-bool IsSealedText(const std::string& stored) {
+bool IsSealedText(std::string_view stored) {
   return stored.compare(0, sizeof kSealedPrefix - 1, kSealedPrefix) == 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace keyward {
 
@@ -53,7 +54,7 @@ std::string DatabaseKeyText(const SecureBytes& key);
 std::string DatabaseKeyFingerprint(const SecureBytes& key);
 
 // True when the stored text is a sealed value.
-bool IsSealedText(const std::string& stored);
+bool IsSealedText(std::string_view stored);
 
 // "$3$", Base64 of nonce, cipher text and tag, and a line feed. Stable
 // sealing takes its nonce from a keyed hash of the plain text instead of at

@@ -21,7 +21,8 @@ class ValueKeys {
   const CEncryption& Value(int fieldId, int isEncrypted) const {
     return isEncrypted || (user_.Seals() && !ReadBeforeLogOn(fieldId)) ? user_ : data_;
   }
-  // Texts of the event log written by a logged-on user.
+  // Texts of the event log written by a logged-on user, and folder names:
+  // under a database key when the file has one, else the data key.
   const CEncryption& Text() const { return user_.Seals() ? user_ : data_; }
 
   // Name, template marker, web form address: listed for a page before log-on.

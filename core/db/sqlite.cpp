@@ -1,7 +1,10 @@
 #include "core/db/sqlite.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
+#include <unordered_map>
 
 namespace keyward::db {
 namespace {
@@ -121,7 +124,9 @@ void Value::BindTo(sqlite3_stmt* stmt, int index) const {
 
 // ---- Query ---------------------------------------------------------------
 
-Query::Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) { NextRow(); }
+Query::Query(sqlite3* db, sqlite3_stmt* stmt, bool* inUse) : db_(db), stmt_(stmt), inUse_(inUse) {
+  NextRow();
+}
 
 Query::Query(Query&& other) noexcept { *this = std::move(other); }
 
@@ -130,8 +135,10 @@ Query& Query::operator=(Query&& other) noexcept {
     Finalize();
     db_ = other.db_;
     stmt_ = other.stmt_;
+    inUse_ = other.inUse_;
     eof_ = other.eof_;
     other.stmt_ = nullptr;
+    other.inUse_ = nullptr;
     other.eof_ = true;
   }
   return *this;
@@ -154,8 +161,16 @@ void Query::NextRow() {
 }
 
 void Query::Finalize() {
-  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+  if (stmt_ != nullptr && inUse_ != nullptr) {
+    // A statement of a connection's cache goes back to it, ready to run.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
+  } else if (stmt_ != nullptr) {
+    sqlite3_finalize(stmt_);
+  }
   stmt_ = nullptr;
+  inUse_ = nullptr;
   eof_ = true;
 }
 
@@ -184,6 +199,13 @@ std::string Query::GetString(int column, const std::string& nullValue) const {
   if (IsNull(column)) return nullValue;
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::string_view Query::GetText(int column) const {
+  CheckColumn(column);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (text == nullptr) return {};
+  return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 std::string Query::GetString(const char* name, const std::string& nullValue) const {
@@ -219,26 +241,120 @@ Database::Database(const std::string& path, int flags) {
   sqlite3_busy_timeout(db_, busyTimeoutMs.load());
 }
 
+// What a reusable connection carries with it: the file it is on, and its
+// queries prepared once (by their text), each free or taken by a Query.
+struct ReuseState {
+  ~ReuseState() {
+    for (auto& [sql, cached] : statements) sqlite3_finalize(cached.stmt);
+  }
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  std::string path;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  std::unordered_map<std::string, Cached> statements;
+};
+
+void ReuseStateDeleter::operator()(ReuseState* state) const { delete state; }
+
+namespace {
+
+// The connection a Reused database left behind.
+struct KeptConnection {
+  ~KeptConnection() { Close(); }
+  void Close() {
+    state.reset();  // its statements first
+    if (db != nullptr) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+  sqlite3* db = nullptr;
+  std::unique_ptr<ReuseState, ReuseStateDeleter> state;
+};
+
+thread_local KeptConnection keptConnection;
+
+bool Identify(const std::string& path, uint64_t& device, uint64_t& inode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
+// Whether the connection has no statement but the free ones of its cache.
+bool OnlyFreeStatements(sqlite3* db, const ReuseState& state) {
+  size_t count = 0;
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt != nullptr;
+       stmt = sqlite3_next_stmt(db, stmt))
+    ++count;
+  if (count != state.statements.size()) return false;
+  for (const auto& [sql, cached] : state.statements) {
+    if (cached.inUse) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Database Database::Reused(const std::string& path) {
+  std::unique_ptr<ReuseState, ReuseStateDeleter> identity(new ReuseState);
+  identity->path = path;
+  const bool known = Identify(path, identity->device, identity->inode);
+  KeptConnection& kept = keptConnection;
+  if (kept.db == nullptr || !known || kept.state->path != path || kept.state->device != identity->device ||
+      kept.state->inode != identity->inode) {
+    kept.Close();
+    Database opened(path);
+    if (known) opened.reuse_ = std::move(identity);
+    return opened;
+  }
+  Database taken;
+  taken.db_ = kept.db;
+  taken.reuse_ = std::move(kept.state);
+  kept.db = nullptr;
+  sqlite3_busy_timeout(taken.db_, busyTimeoutMs.load());
+  return taken;
+}
+
+void Database::CloseReused() { keptConnection.Close(); }
+
 Database::~Database() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
+  if (db_ == nullptr) return;
+  KeptConnection& kept = keptConnection;
+  if (reuse_ != nullptr && kept.db == nullptr && sqlite3_get_autocommit(db_) != 0 &&
+      OnlyFreeStatements(db_, *reuse_)) {
+    kept.db = db_;
+    kept.state = std::move(reuse_);
+    return;
+  }
+  reuse_.reset();
+  sqlite3_close_v2(db_);
 }
 
 void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
 
 void Database::Throw(int code) const { throw DbException(code, sqlite3_errmsg(db_)); }
 
+namespace {
+
+void BindValues(sqlite3_stmt* stmt, Values values) {
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != values.size())
+    throw DbException(kWrapperError, "Wrong number of values for the statement");
+  int index = 1;
+  for (const auto& value : values) value.BindTo(stmt, index++);
+}
+
+}  // namespace
+
 sqlite3_stmt* Database::Prepare(const std::string& sql, Values values) {
   sqlite3_stmt* stmt = nullptr;
   const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) Throw(rc);
   if (stmt == nullptr) throw DbException(kWrapperError, "No statement in the SQL text");
-  if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != values.size()) {
-    sqlite3_finalize(stmt);
-    throw DbException(kWrapperError, "Wrong number of values for the statement");
-  }
-  int index = 1;
   try {
-    for (const auto& value : values) value.BindTo(stmt, index++);
+    BindValues(stmt, values);
   } catch (...) {
     sqlite3_finalize(stmt);
     throw;
@@ -262,7 +378,30 @@ void Database::ExecuteScript(const std::string& sql) {
   }
 }
 
-Query Database::ExecQuery(const std::string& sql, Values values) { return Query(db_, Prepare(sql, values)); }
+Query Database::ExecQuery(const std::string& sql, Values values) {
+  if (reuse_ == nullptr) return Query(db_, Prepare(sql, values));
+  auto [it, added] = reuse_->statements.try_emplace(sql);
+  ReuseState::Cached& cached = it->second;
+  if (added) {
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &cached.stmt, nullptr);
+    if (rc != SQLITE_OK || cached.stmt == nullptr) {
+      sqlite3_finalize(cached.stmt);
+      reuse_->statements.erase(it);
+      return Query(db_, Prepare(sql, values));  // reports the error
+    }
+  }
+  // The same text run again while its first query is still open.
+  if (cached.inUse) return Query(db_, Prepare(sql, values));
+  try {
+    BindValues(cached.stmt, values);
+  } catch (...) {
+    sqlite3_clear_bindings(cached.stmt);
+    throw;
+  }
+  cached.inUse = true;
+  return Query(db_, cached.stmt, &cached.inUse);
+}
 
 int Database::ScalarInt(const std::string& sql, Values values) {
   Query q = ExecQuery(sql, values);

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -72,21 +74,32 @@ class Query {
   bool IsNull(int column) const;
   std::string GetString(int column, const std::string& nullValue = "") const;
   std::string GetString(const char* name, const std::string& nullValue = "") const;
+  // The column's text without a copy, valid until the next step; "" for NULL.
+  std::string_view GetText(int column) const;
   int GetInt(int column, int nullValue = 0) const;
   int GetInt(const char* name, int nullValue = 0) const;
   int64_t GetInt64(int column, int64_t nullValue = 0) const;
 
  private:
   friend class Database;
-  Query(sqlite3* db, sqlite3_stmt* stmt);
+  // inUse: the flag of a connection's cached statement, which Finalize
+  // resets and hands back rather than finalizing.
+  Query(sqlite3* db, sqlite3_stmt* stmt, bool* inUse = nullptr);
   void CheckColumn(int column) const;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* inUse_ = nullptr;
   bool eof_ = true;
 };
 
 class Statement;
+
+// The file and the prepared queries of a connection kept for reuse.
+struct ReuseState;
+struct ReuseStateDeleter {
+  void operator()(ReuseState* state) const;
+};
 
 class Database {
  public:
@@ -95,7 +108,18 @@ class Database {
   explicit Database(const std::string& path);
   // Makes a new, empty database file (for the database image and fixtures).
   static Database Create(const std::string& path);
-  Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+  // Opens the file as the constructor does, taking over the connection the
+  // last Reused database of this thread left on the same file (the same
+  // path, device and inode) with its schema read and its pages cached. For
+  // reads a browser makes on every page; the connection is kept only when
+  // it is left with no transaction and no statement open. Its ExecQuery
+  // statements are prepared once and kept with it.
+  static Database Reused(const std::string& path);
+  // Closes the connection kept for reuse by this thread.
+  static void CloseReused();
+  Database(Database&& other) noexcept : db_(other.db_), reuse_(std::move(other.reuse_)) {
+    other.db_ = nullptr;
+  }
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -122,7 +146,12 @@ class Database {
   sqlite3_stmt* Prepare(const std::string& sql, Values values);
   [[noreturn]] void Throw(int code) const;
 
+  Database() = default;
+
   sqlite3* db_ = nullptr;
+  // Set on a Reused connection: handed back on destruction, and its
+  // queries (ExecQuery) are prepared once.
+  std::unique_ptr<ReuseState, ReuseStateDeleter> reuse_;
 };
 
 // A statement prepared once and run many times with other values, for work

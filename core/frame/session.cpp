@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/secure_memory.h"
+
 namespace keyward {
 
 Session& CurrentSession() {
@@ -16,6 +18,14 @@ void StoreCallSession(const std::string& databasePath, const std::string& userKe
   session.userKey = userKey;
   session.userId = userId;
   if (rights != nullptr) std::copy(rights, rights + kRightsCount, session.rights.begin());
+}
+
+void ForgetCallSession() {
+  Session& session = CurrentSession();
+  platform::WipeString(session.userKey);
+  session.userKey.clear();
+  session.userId = 0;
+  session.rights.fill(0);
 }
 
 const std::string& PathOrCurrent(const std::string& databasePath) {

@@ -28,6 +28,9 @@ Session& CurrentSession();
 void StoreCallSession(const std::string& databasePath, const std::string& userKey, int userId,
                       const int* rights);
 
+// Wipes the key, user and rights of the last call (at Lock and close).
+void ForgetCallSession();
+
 // The given path, or the session's when it is empty.
 const std::string& PathOrCurrent(const std::string& databasePath);
 

@@ -83,6 +83,8 @@ const char* const kRefuseUnsealedWrites[] = {
     "WHEN NEW.field_id NOT IN (1, 2, 100) AND " KW_UNSEALED("value"),
     "CREATE TRIGGER kw_sealed_file_insert BEFORE INSERT ON files WHEN " KW_UNSEALED("value"),
     "CREATE TRIGGER kw_sealed_file_update BEFORE UPDATE OF value ON files WHEN " KW_UNSEALED("value"),
+    "CREATE TRIGGER kw_sealed_folder_insert BEFORE INSERT ON folder WHEN " KW_UNSEALED("name"),
+    "CREATE TRIGGER kw_sealed_folder_update BEFORE UPDATE OF name ON folder WHEN " KW_UNSEALED("name"),
 };
 #undef KW_UNSEALED
 
@@ -194,6 +196,11 @@ std::string UpgradeEncryption(db::Database& db, const UserPasswords& passwords) 
            std::string("UPDATE files SET ") + column + " = ? WHERE rowid = ?", from.user(), sealed);
   }
   ResealFiles(db, oldKey, newKey);
+  // Folder names were under the data key in every older version.
+  for (const char* column : {"name", "description"}) {
+    Reseal(db, std::string("SELECT rowid, ") + column + " FROM folder",
+           std::string("UPDATE folder SET ") + column + " = ? WHERE rowid = ?", from.data(), sealed);
+  }
   Reseal(db, "SELECT rowid, value FROM search_history", "UPDATE search_history SET value = ? WHERE rowid = ?",
          from.user(), sealed, true);
   // The event log: old and new values were under the user key, the other

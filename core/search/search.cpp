@@ -155,7 +155,7 @@ std::vector<SearchHit> SearchObjects(Database& db, const std::string& userKey, i
     hit.templateId = c->templateMarker ? ParseLeadingInt(c->templateMarker->text) : 0;
     hit.icon = c->icon;
     hit.name = nameOf(*c).text;
-    hit.folderName = cache.Lookup(folders.at(c->folderId), false, keys.data()).text;
+    hit.folderName = cache.Lookup(folders.at(c->folderId), keys.user().Seals(), keys.Text()).text;
     hit.fieldName = cache.Lookup(field.nameCipher, false, keys.data()).text;
     hit.value = c->matchedValue->text;
     hits.push_back(std::move(hit));

@@ -18,20 +18,23 @@ std::string NameList::Apply(const std::string& name, const std::string& type) {
   // Entries are unique by name and type, so at most one matches the current
   // name; a renamed element can match again only an entry further on.
   std::string current = name;
+  std::string key = Key(current, type);
   bool matched = false;
   size_t from = 0;
   for (;;) {
-    const auto it = index_.find(Key(current, type));
+    const auto it = index_.find(key);
     if (it == index_.end() || it->second < from) break;
-    Entry& entry = entries_[it->second];
-    ++entry.count;
-    current += "[" + std::to_string(entry.count) + "]";
+    const int count = ++counts_[it->second];
+    current += '[';
+    current += std::to_string(count);
+    current += ']';
+    key = Key(current, type);
     matched = true;
     from = it->second + 1;
   }
   if (!matched) {
-    index_.emplace(Key(current, type), entries_.size());
-    entries_.push_back({current, type, 0});
+    index_.emplace(std::move(key), counts_.size());
+    counts_.push_back(0);
   }
   return current;
 }

@@ -18,15 +18,10 @@ class NameList {
   std::string Apply(const std::string& name, const std::string& type);
 
  private:
-  struct Entry {
-    std::string name;
-    std::string type;
-    int count = 0;
-  };
-  // Walking the list from its start, every entry of the current name and
-  // type counts once more and renames the element; the index finds those
-  // entries without the walk.
-  std::vector<Entry> entries_;
+  // Walking the entries from the first, every entry of the current name
+  // and type counts once more and renames the element; the index (type,
+  // zero byte, name) finds those entries without the walk.
+  std::vector<int> counts_;
   std::unordered_map<std::string, size_t> index_;
 };
 

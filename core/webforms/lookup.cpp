@@ -13,21 +13,27 @@ namespace {
 // Every web form object's id and stored address (field 100), in object
 // order, with its name (field 1): one query rather than one for the
 // addresses and one per name. A missing name row gives a NULL object id.
+// It starts from the template markers (field 2), so that no list of them is
+// built first.
 const char kWebFormAddressesAndNames[] =
-    "SELECT a.object_id, a.value, n.value, n.object_id FROM object_data a LEFT JOIN object_data n ON "
-    "n.field_id = 1 AND n.object_id = a.object_id WHERE a.field_id = 100 AND a.object_id IN (SELECT "
-    "object_data.object_id FROM object_data WHERE object_data.value=? And object_data.field_id=2) ORDER BY "
-    "a.object_id;";
+    "SELECT m.object_id, a.value, n.value, n.object_id FROM object_data m JOIN object_data a ON a.field_id = "
+    "100 AND a.object_id = m.object_id LEFT JOIN object_data n ON n.field_id = 1 AND n.object_id = "
+    "m.object_id WHERE m.field_id = 2 AND m.value = ? ORDER BY m.object_id;";
+
+// The same list without the addresses, for a lookup that takes every web
+// form: the address rows are then found in the index alone.
+const char kWebFormNames[] =
+    "SELECT m.object_id, NULL, n.value, n.object_id FROM object_data m JOIN object_data a ON a.field_id = "
+    "100 AND a.object_id = m.object_id LEFT JOIN object_data n ON n.field_id = 1 AND n.object_id = "
+    "m.object_id WHERE m.field_id = 2 AND m.value = ? ORDER BY m.object_id;";
 
 }  // namespace
 
-std::string WebFormMarker(const std::string& userKey) {
-  return ValueKeys(userKey).Value(2, 0).EncryptStableInt(kTemplateWebForm);
-}
+std::string WebFormMarker() { return DataKeyEncryption().EncryptInt(kTemplateWebForm); }
 
-bool IsWebFormObject(Database& db, int objectId, const std::string& userKey) {
+bool IsWebFormObject(Database& db, int objectId) {
   return db.ScalarInt("SELECT count(*) FROM object_data WHERE object_id = ? AND field_id = 2 AND value = ?;",
-                      {objectId, WebFormMarker(userKey)}) > 0;
+                      {objectId, WebFormMarker()}) > 0;
 }
 
 std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
@@ -44,7 +50,7 @@ std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddr
   const CEncryption& nameKey = keys.Value(1, nameEncrypted > 0 ? 1 : 0);
   const CEncryption& addressKey = keys.Value(100, 0);
   std::vector<WebFormEntry> found;
-  Query q = db.ExecQuery(kWebFormAddressesAndNames, {keys.Value(2, 0).EncryptStableInt(kTemplateWebForm)});
+  Query q = db.ExecQuery(matcher.TakesAll() ? kWebFormNames : kWebFormAddressesAndNames, {WebFormMarker()});
   for (; !q.Eof(); q.NextRow()) {
     if (!matcher.TakesAll() && !matcher.Matches(addressKey.Decrypt(q.GetString(1)))) continue;
     // Read as GetObjectFieldValue reads it: a missing row gives "".
@@ -54,9 +60,9 @@ std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddr
   return found;
 }
 
-std::string ReadWebFormURL(Database& db, int objectId, const CEncryption& valueKey) {
+std::string ReadWebFormURL(Database& db, int objectId) {
   Query q = db.ExecQuery("SELECT value FROM object_data WHERE field_id = 100 AND object_id = ?", {objectId});
-  return q.Eof() ? std::string() : valueKey.Decrypt(q.GetString(0));
+  return q.Eof() ? std::string() : DataKeyEncryption().Decrypt(q.GetString(0));
 }
 
 int ReadWebFormAction(Database& db, int objectId, int userId) {
@@ -75,7 +81,8 @@ void WriteWebFormAction(Database& db, int action, int objectId, int userId) {
 void GetCurrentWebForms(std::string& names, std::string& ids, const std::string& pageAddress,
                         const std::string& dbPath) {
   try {
-    db::Database db(PathOrCurrent(dbPath));
+    // Asked on every page the browser shows: the connection is kept.
+    db::Database db = db::Database::Reused(PathOrCurrent(dbPath));
     for (const auto& entry : db::FindWebForms(db, pageAddress, CurrentSession().userKey)) {
       names += "\t\n\r" + entry.name;
       ids += "," + std::to_string(entry.objectId);
@@ -88,7 +95,7 @@ void GetCurrentWebForms(std::string& names, std::string& ids, const std::string&
 void GetWebFormURL(int objectId, std::string& address, const std::string& dbPath) {
   try {
     db::Database db(PathOrCurrent(dbPath));
-    address = db::ReadWebFormURL(db, objectId, ValueKeys(CurrentSession().userKey).Value(100, 0));
+    address = db::ReadWebFormURL(db, objectId);
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::DatabaseError, e, " in proc. GetObjectURL");
   }

@@ -36,12 +36,12 @@ struct WebFormEntry {
 // The web form objects of the page's site with their names (field 1).
 std::vector<WebFormEntry> FindWebForms(Database& db, const std::string& pageAddress,
                                        const std::string& userKey);
-// The template marker as stored: "7" under the key of object values (the
-// built-in data key, or sealed with a stable nonce under a database key).
-std::string WebFormMarker(const std::string& userKey);
-bool IsWebFormObject(Database& db, int objectId, const std::string& userKey);
-// valueKey: the key of object values (ValueKeys::Value).
-std::string ReadWebFormURL(Database& db, int objectId, const CEncryption& valueKey);
+// The template marker as stored: "7" under the built-in data key, which
+// keeps the markers and addresses under every encryption (they are read
+// before log-on).
+std::string WebFormMarker();
+bool IsWebFormObject(Database& db, int objectId);
+std::string ReadWebFormURL(Database& db, int objectId);
 int ReadWebFormAction(Database& db, int objectId, int userId);
 void WriteWebFormAction(Database& db, int action, int objectId, int userId);
 

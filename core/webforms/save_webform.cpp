@@ -97,7 +97,7 @@ bool OverwriteWebForm(dom::IWebBrowser2* browser, int objectId, const std::strin
   try {
     db::Database db(dbPath);
     // Without this, a wrong id would get web form fields of its own.
-    if (!db::IsWebFormObject(db, objectId, userKey)) {
+    if (!db::IsWebFormObject(db, objectId)) {
       ShowMessage("Object " + std::to_string(objectId) + " is not a web form.");
       return false;
     }

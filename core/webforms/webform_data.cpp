@@ -85,25 +85,29 @@ class FillVisitor : public FormVisitor {
   FillVisitor(int objectId, const std::string& dbPath, const std::string& userKey, bool submit)
       : objectId_(objectId), dbPath_(dbPath), keys_(userKey), submit_(submit) {}
 
-  ~FillVisitor() override {
-    for (auto& [key, value] : stored_) platform::WipeString(value);
-  }
-
   // Reads the object's address and its stored values in one go; false after
   // a database error, which is reported once (the walk then fills nothing
   // but still submits when asked).
   bool Load() {
     try {
-      db::Database db(dbPath_);
-      address_ = db::ReadWebFormURL(db, objectId_, keys_.Value(100, 0));
-      // The first row in field order wins, as in a lookup per element.
+      db::Database db = db::Database::Reused(dbPath_);
+      // The address row (marked 1) first, then the values of custom fields
+      // in field order: the first row of a name and type wins, as in a
+      // lookup per element.
       db::Query q = db.ExecQuery(
-          "SELECT FIELD.field_id, FIELD.name, FIELD.type, OBJECT_DATA.value FROM FIELD, OBJECT_DATA ON "
-          "FIELD.field_id = OBJECT_DATA.field_id WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
-          "FIELD.is_custom=1 AND OBJECT_DATA.object_id=? ORDER BY FIELD.field_id;",
+          "SELECT 1, NULL, NULL, value FROM object_data WHERE field_id = 100 AND object_id = ?1 UNION ALL "
+          "SELECT * FROM (SELECT 0, field.name, field.type, object_data.value FROM field, object_data ON "
+          "field.field_id = object_data.field_id WHERE field.is_custom=1 AND object_data.object_id=?1 "
+          "ORDER BY field.field_id);",
           {objectId_});
-      for (; !q.Eof(); q.NextRow())
-        stored_.try_emplace(StoredKey(q.GetString(2), q.GetString(1)), q.GetString(3));
+      for (; !q.Eof(); q.NextRow()) {
+        if (q.GetInt(0) == 1) {
+          address_ = keys_.Value(100, 0).Decrypt(q.GetString(3));
+        } else {
+          Keep(q.GetText(2), q.GetText(1), q.GetText(3));
+        }
+      }
+      IndexRows();
       return true;
     } catch (const db::DbException& e) {
       ReportDbError(ReportForm::DatabaseError, e, kFillStep);
@@ -144,17 +148,37 @@ class FillVisitor : public FormVisitor {
   }
 
  private:
-  static std::string StoredKey(const std::string& type, const std::string& encryptedName) {
-    std::string key = type;
-    key += '\0';
-    key += encryptedName;
-    return key;
+  // Keeps a row in the text of all rows; its key (type, zero byte, encrypted
+  // name) is indexed once the rows are all read, as the text moves while it
+  // grows.
+  void Keep(std::string_view type, std::string_view encryptedName, std::string_view encryptedValue) {
+    const size_t start = rows_.size();
+    rows_ += type;
+    rows_ += '\0';
+    rows_ += encryptedName;
+    const size_t keyEnd = rows_.size();
+    rows_ += encryptedValue;
+    spans_.push_back({start, keyEnd, rows_.size()});
+  }
+
+  void IndexRows() {
+    stored_.reserve(spans_.size());
+    const std::string_view text = rows_;
+    for (const RowSpan& span : spans_) {
+      // The first row of a key wins.
+      stored_.try_emplace(text.substr(span.start, span.keyEnd - span.start),
+                          text.substr(span.keyEnd, span.end - span.keyEnd));
+    }
   }
 
   // The stored value of the field; false when the object has none.
   bool Lookup(const std::string& storedName, const std::string& type, std::string& value) {
     if (stored_.empty()) return false;
-    const auto it = stored_.find(StoredKey(type, keys_.data().Encrypt(storedName)));
+    // One key buffer for every element: the probe is made once per element.
+    probe_.assign(type);
+    probe_ += '\0';
+    probe_ += keys_.data().Encrypt(storedName);
+    const auto it = stored_.find(std::string_view(probe_));
     if (it == stored_.end()) return false;
     value = keys_.user().Decrypt(it->second);
     return true;
@@ -177,8 +201,15 @@ class FillVisitor : public FormVisitor {
   ValueKeys keys_;
   bool submit_;
   std::string address_;
-  // Encrypted values by type and encrypted name.
-  std::unordered_map<std::string, std::string> stored_;
+  // Encrypted values by type and encrypted name (as the file holds them:
+  // nothing to wipe).
+  struct RowSpan {
+    size_t start, keyEnd, end;
+  };
+  std::string rows_;
+  std::vector<RowSpan> spans_;
+  std::unordered_map<std::string_view, std::string_view> stored_;
+  std::string probe_;
   NameList names_;
   FormInputs inputs_;
 };

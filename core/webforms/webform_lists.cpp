@@ -4,6 +4,7 @@
 
 #include "core/crypto/encryption.h"
 #include "core/db/dates.h"
+#include "core/db/keys.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
@@ -76,9 +77,10 @@ std::vector<FolderEntry> ListVisibleFolders(int userId) {
         "FROM FOLDER INNER JOIN FOLDER_PARAM ON FOLDER.folder_id = FOLDER_PARAM.folder_id WHERE "
         "FOLDER_PARAM.user_id = ? AND FOLDER.visible = 1 ORDER BY FOLDER.parent_id, FOLDER.sorte",
         {userId});
-    const CEncryption data = DataKeyEncryption();
+    const ValueKeys keys(CurrentSession().userKey);
     for (; !q.Eof(); q.NextRow()) {
-      rows.push_back({q.GetInt(0), q.GetInt(1), data.Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4)});
+      rows.push_back(
+          {q.GetInt(0), q.GetInt(1), keys.Text().Decrypt(q.GetString(2)), q.GetInt(3), q.GetInt(4)});
     }
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::MessageOnly, e, "");

@@ -81,7 +81,7 @@ KW_API int KwOverwriteWebFormPage(const char* database_path, const char* user_ke
 KW_API int KwListWebForms(const char* database_path, const char* address, KwString* lines) {
   return GuardExport("KwListWebForms", 0, [&] {
     try {
-      keyward::db::Database db(keyward::PathOrCurrent(Arg(database_path)));
+      keyward::db::Database db = keyward::db::Database::Reused(keyward::PathOrCurrent(Arg(database_path)));
       std::string text;
       for (const auto& entry :
            keyward::db::FindWebForms(db, Arg(address), keyward::CurrentSession().userKey)) {

@@ -76,7 +76,8 @@ void FolderTree::Reload(int selectFolderId) {
   int detached = 0;
   if (!shownPath_.empty()) {
     OutString lines(lib_);
-    lib_.Find<KwListFoldersFn>("KwListFolders")(shownPath_.c_str(), session_->userId, lines.get(), &detached);
+    lib_.Find<KwListFoldersFn>("KwListFolders")(shownPath_.c_str(), session_->userKey.c_str(),
+                                                session_->userId, lines.get(), &detached);
     std::map<int, QTreeWidgetItem*> items;
     std::vector<std::pair<QTreeWidgetItem*, bool>> expanded;
     for (const auto& record : SplitRecords(lines.str())) {
@@ -173,8 +174,8 @@ void FolderTree::OnItemChanged(QTreeWidgetItem* item, int column) {
   int result = 0;
   if (!name.isEmpty()) {
     result = lib_.Find<KwRenameFolderFn>("KwRenameFolder")(
-        shownPath_.c_str(), session_->userId, session_->rights, item->data(0, kFolderIdRole).toInt(),
-        platform::EncodeText(name).c_str());
+        shownPath_.c_str(), session_->userKey.c_str(), session_->userId, session_->rights,
+        item->data(0, kFolderIdRole).toInt(), platform::EncodeText(name).c_str());
   }
   loading_ = true;
   if (result == 1) {

@@ -311,7 +311,7 @@ void MainWindow::CloseDatabase() {
   session_.Forget();
   lockedPath_.clear();
   lockedUserId_ = 0;
-  lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
+  lib_.Find<KwForgetSessionFn>("KwForgetSession")();
   search_->Reset();
   search_->SetHistory({});
   searching_ = false;
@@ -329,7 +329,7 @@ void MainWindow::Lock() {
   lockedUserId_ = session_.userId;
   idleLock_.Disarm();
   session_.Forget();
-  lib_.Find<KwForgetSearchCacheFn>("KwForgetSearchCache")();
+  lib_.Find<KwForgetSessionFn>("KwForgetSession")();
   search_->Reset();
   search_->SetHistory({});
   searching_ = false;

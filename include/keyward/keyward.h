@@ -435,6 +435,13 @@ typedef int (*KwSearchObjectsFn)(const char*, const char*, int, const char*, int
 KW_API void KwForgetSearchCache(void);
 typedef void (*KwForgetSearchCacheFn)(void);
 
+/* Forgets what the library keeps of a session between calls, on Lock and
+ * on closing a database: the user key, user and rights of the last call
+ * (wiped), the decrypted values of the search, and the connection kept for
+ * the browser's reads. */
+KW_API void KwForgetSession(void);
+typedef void (*KwForgetSessionFn)(void);
+
 /* Puts text at the front of the user's search history (under the user key;
  * a text already there moves to the front); the history keeps the newest 20
  * per user. An empty text is not stored. 1, or 0 on error (reported). */
@@ -458,9 +465,11 @@ typedef int (*KwListSearchHistoryFn)(const char*, const char*, int, KwString*);
  * "folder_id<TAB>parent_id<TAB>depth<TAB>name<TAB>icon_open<TAB>icon_close<TAB>expand<TAB>no_move<TAB>type".
  * Visible folders with a view row for the user; one whose parent is missing
  * or hidden, or that stands in a parent loop, is shown at the top (parent
- * 0, depth 0) and counted in *detached. 1, or 0 on error. */
-KW_API int KwListFolders(const char* database_path, int user_id, KwString* lines, int* detached);
-typedef int (*KwListFoldersFn)(const char*, int, KwString*, int*);
+ * 0, depth 0) and counted in *detached. Names are read with the user key
+ * (a file with a database key seals them under it). 1, or 0 on error. */
+KW_API int KwListFolders(const char* database_path, const char* user_key, int user_id, KwString* lines,
+                         int* detached);
+typedef int (*KwListFoldersFn)(const char*, const char*, int, KwString*, int*);
 
 /* A new folder last under parent_id, seen by the author alone when
  * "folderper" is 1, else by every user. Its id, -1 on error, -3 without
@@ -470,9 +479,9 @@ KW_API int KwAddFolder(const char* database_path, const char* user_key, int user
 typedef int (*KwAddFolderFn)(const char*, const char*, int, const int*, int, const char*);
 
 /* 1, 0 on error, 3 without the edit right. */
-KW_API int KwRenameFolder(const char* database_path, int user_id, const int* rights, int folder_id,
-                          const char* name);
-typedef int (*KwRenameFolderFn)(const char*, int, const int*, int, const char*);
+KW_API int KwRenameFolder(const char* database_path, const char* user_key, int user_id, const int* rights,
+                          int folder_id, const char* name);
+typedef int (*KwRenameFolderFn)(const char*, const char*, int, const int*, int, const char*);
 
 /* Deletes the folder, its subfolders and their objects (one event each);
  * with "recyclebin" 1 the objects go to the recycle bin (made on first use)

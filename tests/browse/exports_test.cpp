@@ -49,19 +49,19 @@ TEST_F(BrowseExports, FolderOperationsAnswerAsTheContractSays) {
   ASSERT_GT(id, 7);
   int detached = -1;
   const std::string lines =
-      Text(1, [&](KwString* s) { return KW(KwListFolders)(path.c_str(), 1, s, &detached); });
+      Text(1, [&](KwString* s) { return KW(KwListFolders)(path.c_str(), kKey, 1, s, &detached); });
   EXPECT_NE(lines.find(std::to_string(id) + "\t2\t2\tShops\t1\t0\t1\t0\t0\n"), std::string::npos) << lines;
   EXPECT_EQ(detached, 0);
   EXPECT_EQ(KW(KwAddFolder)(path.c_str(), kKey, 1, none, 2, "x"), -3);
-  EXPECT_EQ(KW(KwRenameFolder)(path.c_str(), 1, none, id, "x"), 3);
+  EXPECT_EQ(KW(KwRenameFolder)(path.c_str(), kKey, 1, none, id, "x"), 3);
   EXPECT_EQ(KW(KwMoveFolder)(path.c_str(), 1, none, id, 3), 3);
   EXPECT_EQ(KW(KwDeleteFolder)(path.c_str(), kKey, 1, none, id), 3);
   EXPECT_EQ(Reported(), 0);
   EXPECT_EQ(KW(KwDeleteFolder)(path.c_str(), kKey, 1, all, 1), 2);
   EXPECT_EQ(KW(KwMoveFolder)(path.c_str(), 1, all, 2, id), 2);
   EXPECT_EQ(Reported(), 2);
-  EXPECT_EQ(KW(KwRenameFolder)(path.c_str(), 1, all, 99, "x"), 0);
-  EXPECT_EQ(KW(KwListFolders)("/nowhere/missing.zorvik", 1, nullptr, nullptr), 0);
+  EXPECT_EQ(KW(KwRenameFolder)(path.c_str(), kKey, 1, all, 99, "x"), 0);
+  EXPECT_EQ(KW(KwListFolders)("/nowhere/missing.zorvik", kKey, 1, nullptr, nullptr), 0);
   EXPECT_EQ(Reported(), 2);
   EXPECT_EQ(KW(KwMoveFolder)(path.c_str(), 1, all, id, 3), 1);
   EXPECT_EQ(KW(KwSetFolderExpanded)(path.c_str(), 1, id, 0), 1);
@@ -120,7 +120,7 @@ TEST_F(BrowseExports, AnAddedUserSeesTheFoldersOfWhoAddedThem) {
   ASSERT_EQ(bob, 2);
   int detached = -1;
   const auto folders = [&](int user) {
-    return Text(1, [&](KwString* s) { return KW(KwListFolders)(path.c_str(), user, s, &detached); });
+    return Text(1, [&](KwString* s) { return KW(KwListFolders)(path.c_str(), kKey, user, s, &detached); });
   };
   EXPECT_EQ(folders(bob), folders(1));
   EXPECT_NE(folders(bob).find("\tShops\t"), std::string::npos);

@@ -18,7 +18,7 @@ class FolderTree : public kwtest::BrowseTest {
  protected:
   // "id:parent:depth" of each row shown to user 1.
   std::vector<std::string> Shown(int* detached = nullptr) {
-    const keyward::FolderTree tree = kwdb::ReadFolderTree(db, 1);
+    const keyward::FolderTree tree = kwdb::ReadFolderTree(db, 1, kKey);
     if (detached) *detached = tree.detached;
     std::vector<std::string> shown;
     for (const auto& row : tree.rows)
@@ -27,7 +27,7 @@ class FolderTree : public kwtest::BrowseTest {
     return shown;
   }
   std::string NameOf(int folderId) {
-    for (const auto& row : kwdb::ReadFolderTree(db, 1).rows)
+    for (const auto& row : kwdb::ReadFolderTree(db, 1, kKey).rows)
       if (row.folderId == folderId) return row.name;
     return "<not shown>";
   }
@@ -41,7 +41,7 @@ TEST_F(FolderTree, ImageTreeIsTheRootWithItsSixFoldersInOrder) {
   EXPECT_EQ(Shown(&detached),
             (std::vector<std::string>{"1:0:0", "2:1:1", "3:1:1", "4:1:1", "5:1:1", "6:1:1", "7:1:1"}));
   EXPECT_EQ(detached, 0);
-  const auto rows = kwdb::ReadFolderTree(db, 1).rows;
+  const auto rows = kwdb::ReadFolderTree(db, 1, kKey).rows;
   EXPECT_EQ(keyward::FormatFolderLines({rows[0], rows[1]}),
             "1\t0\t0\tPasswords\t1\t0\t1\t1\t0\n2\t1\t1\tInternet\t3\t2\t1\t0\t0\n");
 }
@@ -68,8 +68,8 @@ TEST_F(FolderTree, BrokenParentsAreShownAtTheTopAndCountedWithoutWriting) {
 
 TEST_F(FolderTree, FoldersWithoutTheUsersViewRowAreNotShown) {
   AddUser2();
-  EXPECT_EQ(kwdb::ReadFolderTree(db, 2).rows.size(), 1u);
-  EXPECT_EQ(kwdb::ReadFolderTree(db, 3).rows.size(), 0u);
+  EXPECT_EQ(kwdb::ReadFolderTree(db, 2, kKey).rows.size(), 1u);
+  EXPECT_EQ(kwdb::ReadFolderTree(db, 3, kKey).rows.size(), 0u);
 }
 
 struct AddCase {
@@ -121,14 +121,14 @@ TEST_F(FolderTree, AddFolderRefusesWithoutTheCreateRightAMissingParentAndAnEmpty
 }
 
 TEST_F(FolderTree, RenameChangesTheNameOnlyWithTheEditRight) {
-  EXPECT_EQ(kwdb::RenameFolder(db, kNoRights, 2, "Web"), keyward::kRefusedRight);
+  EXPECT_EQ(kwdb::RenameFolder(db, kKey, kNoRights, 2, "Web"), keyward::kRefusedRight);
   EXPECT_EQ(NameOf(2), "Internet");
-  EXPECT_EQ(kwdb::RenameFolder(db, kAllRights, 2, "Web\tsites"), 1);
+  EXPECT_EQ(kwdb::RenameFolder(db, kKey, kAllRights, 2, "Web\tsites"), 1);
   EXPECT_EQ(NameOf(2), "Web\tsites");
-  EXPECT_EQ(kwdb::RenameFolder(db, kAllRights, 1, "All"), 1);
+  EXPECT_EQ(kwdb::RenameFolder(db, kKey, kAllRights, 1, "All"), 1);
   EXPECT_EQ(NameOf(1), "All");
-  EXPECT_THROW(kwdb::RenameFolder(db, kAllRights, 99, "x"), BrowseError);
-  EXPECT_THROW(kwdb::RenameFolder(db, kAllRights, 2, ""), BrowseError);
+  EXPECT_THROW(kwdb::RenameFolder(db, kKey, kAllRights, 99, "x"), BrowseError);
+  EXPECT_THROW(kwdb::RenameFolder(db, kKey, kAllRights, 2, ""), BrowseError);
 }
 
 TEST_F(FolderTree, DeleteTakesSubfoldersAndObjectsWithAnEventEach) {
@@ -176,7 +176,7 @@ TEST_F(FolderTree, DeleteWithTheRecycleBinOnMovesTheObjectsIntoABinMadeOnFirstUs
 
 TEST_F(FolderTree, DeleteIsRefusedForTheRootTheBinAndWithoutTheRight) {
   SetDbParam("recyclebin", "1");
-  const int bin = kwdb::RecycleBin(db);
+  const int bin = kwdb::RecycleBin(db, kKey);
   AddFolderRow(20, 3, 0, "sub");
   const std::string before = kwtest::Dump(path);
   EXPECT_THROW(kwdb::DeleteFolder(db, 1, kKey, kAllRights, keyward::kRootFolderId), RuleRefusal);
@@ -241,10 +241,10 @@ TEST_F(FolderTree, MoveNeedsTheEditRightAndExistingFoldersAndEndsInALoopedFile) 
 TEST_F(FolderTree, ExpandedStateIsRememberedPerUser) {
   AddUser2();
   kwdb::SetFolderExpanded(db, 1, 1, false);
-  EXPECT_EQ(kwdb::ReadFolderTree(db, 1).rows.at(0).expand, 0);
-  EXPECT_EQ(kwdb::ReadFolderTree(db, 2).rows.at(0).expand, 1);
+  EXPECT_EQ(kwdb::ReadFolderTree(db, 1, kKey).rows.at(0).expand, 0);
+  EXPECT_EQ(kwdb::ReadFolderTree(db, 2, kKey).rows.at(0).expand, 1);
   kwdb::SetFolderExpanded(db, 1, 1, true);
-  EXPECT_EQ(kwdb::ReadFolderTree(db, 1).rows.at(0).expand, 1);
+  EXPECT_EQ(kwdb::ReadFolderTree(db, 1, kKey).rows.at(0).expand, 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The SQLite wrapper: error texts, NULL defaults, columns by name, values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/db/sqlite.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,6 +91,52 @@ TEST_F(Wrapper, TransactionsRollBackUnlessCommitted) {
     t.Commit();
   }
   EXPECT_EQ(db.ScalarInt("SELECT count(*) FROM t"), 1);
+}
+
+// A reused connection serves the same file only, sees what others wrote,
+// and is never handed on with a transaction or a query open.
+TEST_F(Wrapper, ReusedConnectionsFollowTheFile) {
+  db.Execute("CREATE TABLE t (v)");
+  db.Execute("INSERT INTO t VALUES ('first')");
+  const std::string path = dir.File("w.db");
+  const auto value = [&] {
+    Database reused = Database::Reused(path);
+    return reused.ExecQuery("SELECT v FROM t").GetString(0);
+  };
+  const auto handle = [&] { return Database::Reused(path).handle(); };
+
+  EXPECT_EQ(value(), "first");
+  sqlite3* first = handle();
+  EXPECT_EQ(handle(), first);
+  db.Execute("UPDATE t SET v = 'changed'");
+  EXPECT_EQ(value(), "changed");  // its cached pages and statements notice
+
+  {  // one query text twice at once: the second gets its own statement
+    Database reused = Database::Reused(path);
+    Query outer = reused.ExecQuery("SELECT v FROM t");
+    Query inner = reused.ExecQuery("SELECT v FROM t");
+    EXPECT_EQ(outer.GetString(0), "changed");
+    EXPECT_EQ(inner.GetString(0), "changed");
+  }
+  EXPECT_EQ(handle(), first);
+
+  {  // left inside a transaction: closed, not kept
+    Database reused = Database::Reused(path);
+    reused.Execute("BEGIN IMMEDIATE");
+  }
+  EXPECT_NE(sqlite3_get_autocommit(handle()), 0);
+  db.Execute("UPDATE t SET v = 'changed'");  // no lock left behind
+
+  // Another file renamed over the path: the next call reads the new file.
+  {
+    Database other = Database::Create(dir.File("other.db"));
+    other.Execute("CREATE TABLE t (v)");
+    other.Execute("INSERT INTO t VALUES ('replaced')");
+  }
+  handle();
+  ASSERT_EQ(std::rename(dir.File("other.db").c_str(), path.c_str()), 0);
+  EXPECT_EQ(value(), "replaced");
+  Database::CloseReused();
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_P(ExportGuard, VersionIsNotReadAndItsOutputsStay) {
 TEST_P(ExportGuard, BrowsingExportsReadFailure) {
   const int rights[KW_RIGHTS_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   const int ids[] = {1};
-  EXPECT_EQ(KwListFolders("/nowhere.zorvik", 1, nullptr, nullptr), 0);
+  EXPECT_EQ(KwListFolders("/nowhere.zorvik", "", 1, nullptr, nullptr), 0);
   ExpectReported("KwListFolders");
   EXPECT_EQ(KwAddFolder("/nowhere.zorvik", "", 1, rights, 1, "x"), -1);
   ExpectReported("KwAddFolder");

@@ -59,7 +59,7 @@ class WindowViews : public testing::Test {
   std::string FolderLines() {
     host::OutString lines(lib);
     int detached = 0;
-    lib.Find<KwListFoldersFn>("KwListFolders")(path.c_str(), 1, lines.get(), &detached);
+    lib.Find<KwListFoldersFn>("KwListFolders")(path.c_str(), "", 1, lines.get(), &detached);
     return lines.str();
   }
   std::string FieldName(int fieldId) {

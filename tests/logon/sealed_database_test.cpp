@@ -5,15 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
+#include "core/browse/folder_tree.h"
 #include "core/crypto/encryption.h"
 #include "core/crypto/sealing.h"
 #include "core/db/event_log.h"
 #include "core/db/objects.h"
 #include "core/db/params.h"
 #include "core/editor/files_data.h"
+#include "core/frame/constants.h"
 #include "core/frame/settings.h"
 #include "core/logon/encryption_upgrade.h"
 #include "core/logon/logon_check.h"
@@ -64,6 +67,8 @@ class SealedDatabase : public testing::Test {
     std::ofstream(dir.File("note.txt")) << "attached secret";
     keyward::db::PutFile(db, first, dir.File("note.txt"), kOldKey, {});
     keyward::WriteLogFileEvent(path, 4, 1, "edited", first, "old pin", "pin1", kPassword);
+    const int rights[keyward::kRightsCount] = {1, 1, 1, 1};
+    folder = keyward::db::AddFolder(db, 1, kOldKey, rights, kFolder, "Private matters");
   }
 
   std::string Upgrade(const keyward::UserPasswords& passwords) {
@@ -80,7 +85,7 @@ class SealedDatabase : public testing::Test {
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   kwtest::MessageBoxRecorder boxes;
-  int first = 0, second = 0, webForm = 0;
+  int first = 0, second = 0, webForm = 0, folder = 0;
 };
 
 // Every text cell of the tables that hold the user's data, but for the
@@ -91,7 +96,7 @@ std::vector<std::string> StoredTexts(const std::string& path) {
   std::vector<std::string> texts;
   for (const char* sql :
        {"SELECT value FROM object_data WHERE field_id NOT IN (1, 2, 100)",
-        "SELECT name, path, value, custom_1, custom_2 FROM files",
+        "SELECT name, path, value, custom_1, custom_2 FROM files", "SELECT name, description FROM folder",
         "SELECT Date, Event, Information, Computer, IPAddress, custom_1, custom_2 FROM logfile"}) {
     for (auto q = db.ExecQuery(sql); !q.Eof(); q.NextRow()) {
       for (int i = 0; i < q.ColumnCount(); ++i) texts.push_back(q.GetString(i));
@@ -114,9 +119,13 @@ TEST_F(SealedDatabase, TheUpgradeKeepsEveryValueAndThePassword) {
   const auto forms = keyward::db::FindWebForms(db, "https://shop.example/", key);
   ASSERT_EQ(forms.size(), 1u);
   EXPECT_EQ(forms[0].name, "Shop");
-  EXPECT_TRUE(keyward::db::IsWebFormObject(db, webForm, key));
-  EXPECT_FALSE(keyward::db::IsWebFormObject(db, first, key));
+  EXPECT_TRUE(keyward::db::IsWebFormObject(db, webForm));
+  EXPECT_FALSE(keyward::db::IsWebFormObject(db, first));
   EXPECT_EQ(keyward::db::ReadParam(db, "autversion", ""), "3");
+  std::vector<std::string> folders;
+  for (const auto& row : keyward::db::ReadFolderTree(db, 1, key).rows) folders.push_back(row.name);
+  EXPECT_NE(std::find(folders.begin(), folders.end(), "Private matters"), folders.end());
+  EXPECT_NE(std::find(folders.begin(), folders.end(), "Internet"), folders.end());
   // The attached file comes back byte for byte.
   const auto files = keyward::db::ListFiles(db, first, key);
   ASSERT_EQ(files.size(), 1u);
@@ -130,7 +139,8 @@ TEST_F(SealedDatabase, TheUpgradeKeepsEveryValueAndThePassword) {
 TEST_F(SealedDatabase, ACopyOfTheFileGivesNothingAwayWithTheBuiltInKeys) {
   Upgrade({{1, kOldKey}});
   const CEncryption data = keyward::DataKeyEncryption(), old = Keyed(kOldKey), empty = Keyed("");
-  const std::vector<std::string> secrets = {"ann", "pin1", "web secret", "attached", "old pin", "edited"};
+  const std::vector<std::string> secrets = {"ann",     "pin1",   "web secret", "attached",
+                                            "old pin", "edited", "Private",    "Internet"};
   for (const std::string& text : StoredTexts(path)) {
     if (text.empty() || text == "\n") continue;
     EXPECT_TRUE(keyward::IsSealedText(text)) << text;
@@ -177,6 +187,9 @@ TEST_F(SealedDatabase, TheOldKeyNeitherReadsNorWritesAfterTheUpgrade) {
   EXPECT_THROW(keyward::db::WriteFieldValue(db, "new pin", first, kPassword, kOldKey),
                keyward::db::DbException);
   EXPECT_THROW(keyward::db::InsertObject(db, kLogin, kFolder, 1, kOldKey), keyward::db::DbException);
+  const int rights[keyward::kRightsCount] = {1, 1, 1, 1};
+  EXPECT_THROW(keyward::db::RenameFolder(db, kOldKey, rights, folder, "Renamed"), keyward::db::DbException);
+  EXPECT_THROW(keyward::db::ReadFolderTree(db, 1, kOldKey), keyward::db::DbException);
   keyward::db::WriteFieldValue(db, "new pin", first, kPassword, key);
   keyward::db::WriteFieldValue(db, "", first, kUserName, key);
   EXPECT_EQ(Value(key, first, kPassword), "new pin");
