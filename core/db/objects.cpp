@@ -23,14 +23,19 @@ std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::strin
   return rows;
 }
 
-std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey) {
+std::string ReadFieldValue(Database& db, int objectId, int fieldId, const ValueKeys& keys) {
   if (objectId == -1) return {};
   Query q = db.ExecQuery(
       "SELECT * FROM object_data, field WHERE object_id = ? and object_data.field_id = field.field_id and "
       "object_data.field_id = ?;",
       {objectId, fieldId});
   if (q.Eof()) return {};
-  return ValueKeys(userKey).Value(fieldId, q.GetInt("is_encrypted")).Decrypt(q.GetString("value"));
+  return keys.Value(fieldId, q.GetInt("is_encrypted")).Decrypt(q.GetString("value"));
+}
+
+std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey) {
+  if (objectId == -1) return {};
+  return ReadFieldValue(db, objectId, fieldId, ValueKeys(userKey));
 }
 
 int ReadFieldEncrypted(Database& db, int fieldId) {

@@ -9,6 +9,8 @@
 
 namespace keyward {
 
+class ValueKeys;
+
 // Decrypted value of one field; "" for object -1, a missing row or on error.
 std::string GetObjectFieldValue(int objectId, int fieldId, const std::string& dbPath,
                                 const std::string& userKey);
@@ -54,6 +56,8 @@ std::vector<NamedFieldValue> ReadNamedFieldValues(Database& db, const std::strin
 int64_t ReadObjectSequence(const std::string& dbPath);
 
 std::string ReadFieldValue(Database& db, int objectId, int fieldId, const std::string& userKey);
+// The same with keys made once, for a listing that reads many values.
+std::string ReadFieldValue(Database& db, int objectId, int fieldId, const ValueKeys& keys);
 void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
                      const std::string& userKey);
 int ReadFieldEncrypted(Database& db, int fieldId);

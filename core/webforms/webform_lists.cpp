@@ -19,18 +19,20 @@ void ReadWebForms(Database& db, const std::string& userKey, std::vector<WebFormR
   Query q = db.ExecQuery(
       "Select object.object_id, object_data.field_id, object.icon From object Inner Join object_data On "
       "object.object_id = object_data.object_id Where object_data.field_id = 2 and value = ?",
-      {DataKeyEncryption().EncryptInt(kTemplateWebForm)});
+      {WebFormMarker()});
+  const ValueKeys keys(userKey);
   for (; !q.Eof(); q.NextRow()) {
     const int objectId = q.GetInt(0);
-    rows.push_back({objectId, q.GetInt(2), ReadFieldValue(db, objectId, 1, userKey),
-                    ReadFieldValue(db, objectId, 100, userKey)});
+    rows.push_back(
+        {objectId, q.GetInt(2), ReadFieldValue(db, objectId, 1, keys), ReadFieldValue(db, objectId, 100, keys)});
   }
 }
 
 void ReadSiteWebForms(Database& db, const std::string& pageAddress, const std::string& userKey,
                       std::vector<SiteWebFormRow>& rows) {
+  const ValueKeys keys(userKey);
   for (const auto& entry : FindWebForms(db, pageAddress, userKey)) {
-    const std::string modified = ReadFieldValue(db, entry.objectId, 5, userKey);
+    const std::string modified = ReadFieldValue(db, entry.objectId, 5, keys);
     rows.push_back({entry.objectId, entry.name, StoredDateToLocalText(modified, 1)});
   }
 }
