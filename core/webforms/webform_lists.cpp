@@ -23,8 +23,8 @@ void ReadWebForms(Database& db, const std::string& userKey, std::vector<WebFormR
   const ValueKeys keys(userKey);
   for (; !q.Eof(); q.NextRow()) {
     const int objectId = q.GetInt(0);
-    rows.push_back(
-        {objectId, q.GetInt(2), ReadFieldValue(db, objectId, 1, keys), ReadFieldValue(db, objectId, 100, keys)});
+    rows.push_back({objectId, q.GetInt(2), ReadFieldValue(db, objectId, 1, keys),
+                    ReadFieldValue(db, objectId, 100, keys)});
   }
 }
 
