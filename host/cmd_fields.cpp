@@ -1,5 +1,6 @@
 // An object's fields from the command line:
 //   keyward fields FILE ID [--reveal]
+//   keyward totp FILE ID      its one-time code now, and the seconds left
 // Logs on first, as `keyward logon` does. Secret values print as a mask
 // unless --reveal asks for them.
 #include <cstdio>
@@ -20,6 +21,22 @@ int RunFields(const Library& lib, const Args& args) {
     return 1;
   }
   std::fputs(lines.str().c_str(), stdout);
+  return 0;
+}
+
+int RunOneTimeCode(const Library& lib, const Args& args) {
+  const std::string& file = args.Positional(0);
+  const int id = args.PositionalInt(1, "object id");
+  const Session session = LogOnFor(lib, file, args);
+  if (!session.ok) return 1;
+  OutString code(lib);
+  int secondsLeft = 0;
+  if (!lib.Find<KwObjectOneTimeCodeFn>("KwObjectOneTimeCode")(file.c_str(), session.key.str().c_str(), id, 0,
+                                                              code.get(), &secondsLeft) ||
+      lib.ReportedAnError()) {
+    return 1;
+  }
+  std::printf("%s\t%d\n", code.str().c_str(), secondsLeft);
   return 0;
 }
 

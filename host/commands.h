@@ -109,6 +109,7 @@ int RunFill(const Library& lib, const Args& args);
 int RunSave(const Library& lib, const Args& args);
 int RunWebForms(const Library& lib, const Args& args);
 int RunFields(const Library& lib, const Args& args);
+int RunOneTimeCode(const Library& lib, const Args& args);
 int RunFiles(const Library& lib, const Args& args);
 int RunPutFile(const Library& lib, const Args& args);
 int RunGetFile(const Library& lib, const Args& args);

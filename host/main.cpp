@@ -132,6 +132,12 @@ const std::vector<Command>& Commands() {
        {kFile, {"ID", "The object."}},
        {{"reveal", "", "Print secret values (passwords, PINs) in clear."}, kUser, kPasswordStdin},
        RunFields},
+      {"totp",
+       "Print the one-time code of an object's \"totp\" field and the seconds it holds: "
+       "\"CODE<TAB>SECONDS\".",
+       {kFile, {"ID", "The object."}},
+       {kUser, kPasswordStdin},
+       RunOneTimeCode},
       {"files",
        "List the files stored for an object: file id, name, size and date.",
        {kFile, {"ID", "The object."}},

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsqlite3-dev libcrypto++-dev libsodium-dev zlib1g-dev libminizip-dev
+  libsqlite3-dev libcrypto++-dev libsodium-dev liboath-dev zlib1g-dev libminizip-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgumbo-dev libpsl-dev
   libx11-dev libxtst-dev xvfb

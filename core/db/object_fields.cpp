@@ -19,7 +19,7 @@ constexpr int kSecretStringFields[] = {72, 73, 90, 92, 104, 105, 106, 107};
 }  // namespace
 
 bool IsSecretField(int fieldId, const std::string& type) {
-  if (type == kFieldTypePassword) return true;
+  if (type == kFieldTypePassword || type == kFieldTypeOneTimeCode) return true;
   return std::find(std::begin(kSecretStringFields), std::end(kSecretStringFields), fieldId) !=
          std::end(kSecretStringFields);
 }

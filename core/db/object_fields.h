@@ -14,6 +14,9 @@ namespace keyward {
 inline constexpr char kFieldTypeString[] = "string";
 inline constexpr char kFieldTypeUrl[] = "url";
 inline constexpr char kFieldTypePassword[] = "password";
+// A custom field holding a one-time code secret (an otpauth:// address or
+// Base32): a secret like a password.
+inline constexpr char kFieldTypeOneTimeCode[] = "totp";
 
 // What a masked value shows instead: always the same length, so that the
 // mask tells nothing of the value.

@@ -364,6 +364,15 @@ KW_API int KwListObjectFields(const char* database_path, const char* user_key, i
                               KwString* lines);
 typedef int (*KwListObjectFieldsFn)(const char*, const char*, int, int, KwString*);
 
+/* The one-time code (TOTP, RFC 6238) of the object's first field of type
+ * "totp", whose value is an "otpauth://totp/..." address or a Base32
+ * secret, at unix_time (0: now), and the seconds it holds from then. 1, or
+ * 0 for an object without such a field, a secret that cannot be used, or
+ * an error (each reported). */
+KW_API int KwObjectOneTimeCode(const char* database_path, const char* user_key, int object_id,
+                               long long unix_time, KwString* code, int* seconds_left);
+typedef int (*KwObjectOneTimeCodeFn)(const char*, const char*, int, long long, KwString*, int*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

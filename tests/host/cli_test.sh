@@ -39,7 +39,7 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-for command in version folder new info logon useradd edit capture forms fill save webforms fields files put-file get-file passwd open; do
+for command in version folder new info logon useradd edit capture forms fill save webforms fields totp files put-file get-file passwd open; do
   expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
 done
 expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
@@ -143,6 +143,7 @@ expect "forms, all" 0 'Example Bank' -- forms "$web" ""
 # An object's fields: a captured password shows masked unless revealed.
 expect "fields of the web form" 0 $'^user\talice@example.com$' -- fields "$web" 1
 expect "fields mask a password" 0 $'^pass\t\\*{8}$' -- fields "$web" 1
+expect "totp without a secret" 1 'Object 1 has no one-time code secret' -- totp "$web" 1
 out=$("$keyward" fields "$web" 1 2>&1)
 grep -q 'w0rd' <<<"$out" && { echo "FAIL fields printed a password without --reveal"; fail=1; }
 expect "fields reveal a password" 0 $'^pass\tp&ss "w0rd" <42>$' -- fields "$web" 1 --reveal

@@ -1,0 +1,73 @@
+// An object's one-time code through the library, as `keyward totp` asks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/db/objects.h"
+#include "core/db/sqlite.h"
+#include "core/db/template_ids.h"
+#include "keyward/keyward.h"
+#include "tests/support/database.h"
+#include "tests/support/loaded_library.h"
+#include "tests/support/objects.h"
+
+namespace {
+
+class TotpExports : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.error(); }
+  template <typename F>
+  F Find(const char* name) {
+    auto f = library_.Find<F>(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+#define KW(name) Find<decltype(&name)>(#name)
+
+  int ObjectWithSecret(const std::string& secret) {
+    const int id = kwtest::AddObject(path, kKey, 1, {keyward::kTemplateLogin, 1, {{1, "Bank"}}});
+    keyward::db::Database db(path);
+    keyward::db::WriteCustomField(db, id, secret, "Code", "totp", 0, 1, kKey);
+    return id;
+  }
+
+  // The code and seconds left at the time, or the export's 0.
+  std::pair<std::string, int> Code(int objectId, long long time) {
+    KwString* s = KW(KwStringNew)("");
+    int left = -1;
+    const int ok = KW(KwObjectOneTimeCode)(path.c_str(), kKey, objectId, time, s, &left);
+    std::string code = KW(KwStringGet)(s);
+    KW(KwStringFree)(s);
+    return ok == 1 ? std::make_pair(code, left) : std::make_pair(std::string("failed"), 0);
+  }
+
+  kwtest::LoadedLibrary library_;
+  kwtest::TempDir dir;
+  std::string path = kwtest::CopyOfImage(dir);
+  static constexpr char kKey[] = "host key";
+};
+
+TEST_F(TotpExports, GivesTheCodeOfTheObjectsSecretAndMasksTheSecret) {
+  const int id =
+      ObjectWithSecret("otpauth://totp/Bank:ann?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&issuer=Bank");
+  EXPECT_EQ(Code(id, 59), std::make_pair(std::string("287082"), 1));
+  EXPECT_EQ(KW(KwTakeReportedErrors)(), 0);
+
+  KwString* lines = KW(KwStringNew)("");
+  ASSERT_EQ(KW(KwListObjectFields)(path.c_str(), kKey, id, 0, lines), 1);
+  const std::string listed = KW(KwStringGet)(lines);
+  KW(KwStringFree)(lines);
+  EXPECT_NE(listed.find("Code\t********"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("GEZDGNBV"), std::string::npos);
+}
+
+TEST_F(TotpExports, ObjectsWithoutAUsableSecretAreReported) {
+  const int plain = kwtest::AddObject(path, kKey, 1, {keyward::kTemplateLogin, 1, {{1, "Mail"}}});
+  EXPECT_EQ(Code(plain, 59).first, "failed");
+  EXPECT_EQ(KW(KwTakeReportedErrors)(), 1);
+  const int broken = ObjectWithSecret("otpauth://totp/x?secret=not-base32!");
+  EXPECT_EQ(Code(broken, 59).first, "failed");
+  EXPECT_EQ(KW(KwTakeReportedErrors)(), 1);
+}
+
+}  // namespace
