@@ -7,23 +7,16 @@
 
 #include "keyward/keyward.h"
 #include "tests/support/database.h"
-#include "tests/support/loaded_library.h"
+#include "tests/support/library_test.h"
 
 namespace {
 
-class BrowseExports : public testing::Test {
+class BrowseExports : public kwtest::LibraryTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(library_.loaded()) << library_.error();
+    LibraryTest::SetUp();
     Reported();
   }
-  template <typename F>
-  F Find(const char* name) {
-    auto f = library_.Find<F>(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-#define KW(name) Find<decltype(&name)>(#name)
   int Reported() { return KW(KwTakeReportedErrors)(); }
 
   // Calls an export with an out string and returns the string.
@@ -36,7 +29,6 @@ class BrowseExports : public testing::Test {
     return text;
   }
 
-  kwtest::LoadedLibrary library_;
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   const int all[KW_RIGHTS_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

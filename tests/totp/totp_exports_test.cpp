@@ -8,22 +8,13 @@
 #include "core/db/template_ids.h"
 #include "keyward/keyward.h"
 #include "tests/support/database.h"
-#include "tests/support/loaded_library.h"
+#include "tests/support/library_test.h"
 #include "tests/support/objects.h"
 
 namespace {
 
-class TotpExports : public testing::Test {
+class TotpExports : public kwtest::LibraryTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.error(); }
-  template <typename F>
-  F Find(const char* name) {
-    auto f = library_.Find<F>(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-#define KW(name) Find<decltype(&name)>(#name)
-
   int ObjectWithSecret(const std::string& secret) {
     const int id = kwtest::AddObject(path, kKey, 1, {keyward::kTemplateLogin, 1, {{1, "Bank"}}});
     keyward::db::Database db(path);
@@ -41,7 +32,6 @@ class TotpExports : public testing::Test {
     return ok == 1 ? std::make_pair(code, left) : std::make_pair(std::string("failed"), 0);
   }
 
-  kwtest::LoadedLibrary library_;
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   static constexpr char kKey[] = "host key";

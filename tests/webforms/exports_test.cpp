@@ -6,23 +6,15 @@
 #include <filesystem>
 
 #include "keyward/keyward.h"
-#include "tests/support/loaded_library.h"
+#include "tests/support/library_test.h"
 #include "tests/webforms/webforms_support.h"
 
 namespace {
 
 using kwtest::Fixture;
 
-class WebFormExports : public testing::Test {
+class WebFormExports : public kwtest::LibraryTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(library_.loaded()) << library_.error(); }
-  template <typename F>
-  F Find(const char* name) {
-    auto f = library_.Find<F>(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-
   // A KwString of the library's.
   struct Text {
     WebFormExports& t;
@@ -33,7 +25,6 @@ class WebFormExports : public testing::Test {
     std::string str() { return t.Find<decltype(&KwStringGet)>("KwStringGet")(s); }
   };
 
-  kwtest::LoadedLibrary library_;
   kwtest::TempDir dir;
   std::string path = kwtest::CopyOfImage(dir);
   std::string page = dir.File("login.html");
