@@ -124,11 +124,14 @@ async function documentAndSnapshot(tabId) {
   return { ...top, page: isWebAddress(top.url) ? page : null };
 }
 
-async function applyChanges(tabId, documentId, changes) {
-  if (!Array.isArray(changes) || changes.length === 0) return;
+async function applyChanges(tabId, documentId, changes, watch) {
+  if (!Array.isArray(changes) || changes.length === 0) {
+    if (watch) await toDocument(tabId, documentId, { type: "watch" }).catch(() => {});
+    return;
+  }
   let answer;
   try {
-    answer = await toDocument(tabId, documentId, { type: "apply", changes });
+    answer = await toDocument(tabId, documentId, { type: "apply", changes, watch });
   } catch (error) {
     // The document has gone (the page moved on): nothing is filled.
     console.warn("changes not applied:", error.message);
@@ -213,17 +216,25 @@ chrome.tabs.onRemoved.addListener((tabId) => {
   badgeCounts.delete(tabId);
   failures.delete(tabId);
   handledCompletions.delete(tabId);
+  watching.delete(tabId);
   // The host forgets the tab too (its page list and a fill waiting for it).
   request({ type: "closed", tab: tabId }).catch(() => {});
 });
 
 // ---- What the host answers ------------------------------------------------
 
+// Tabs with a login of several steps under way, whose page says when it
+// changes.
+const watching = new Set();
+
 async function carryOut(tabId, documentId, reply) {
   if (reply.state) setBadge(tabId, reply.state.badge);
   const error = hostError(reply);
   if (error) reportFailure(tabId, error);
-  await applyChanges(tabId, documentId, reply.changes);
+  const watch = reply.watch === true;
+  if (watch) watching.add(tabId);
+  else if (watching.delete(tabId)) toDocument(tabId, documentId, { type: "unwatch" }).catch(() => {});
+  await applyChanges(tabId, documentId, reply.changes, watch);
   if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
   if (isWebAddress(reply.openWindow)) await openWindow(reply.openWindow, reply.window);
   if (reply.hide === true) await hideToolbar();
@@ -341,6 +352,7 @@ globalThis.runCommand = runCommand;
 globalThis.isHidden = () => hidden;
 globalThis.handledCompletion = (tabId) => handledCompletions.get(tabId) ?? null;
 globalThis.lastFailure = (tabId) => failures.get(tabId) ?? null;
+globalThis.isWatching = (tabId) => watching.has(tabId);
 
 // Whether a message comes from a page of this extension (the popup), not
 // from a content script, whose sender is the web page it runs in.
@@ -349,10 +361,28 @@ function fromOurPage(sender) {
 }
 const ownOrigin = chrome.runtime.getURL("");
 
+// The page of a tab with a login under way changed: the host reads it again
+// and fills the login's next step if the page shows it now. Only the top
+// document of a watched tab is heard, and it says nothing but that.
+function onPageChanged(tabId) {
+  if (!watching.has(tabId)) return;
+  inTabOrder(tabId, async () => {
+    if (!watching.has(tabId)) return;
+    const { url, title, documentId, page } = await documentAndSnapshot(tabId);
+    const reply = await request({ type: "changed", tab: tabId, url, title, page });
+    await carryOut(tabId, documentId, reply);
+  });
+}
+
 // The popup asks for the state and starts commands. A command may open a
 // dialog on the desktop, which closes the popup: it is answered at once and
 // runs on here.
 chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
+  if (message?.type === "changed" && sender.id === chrome.runtime.id && sender.frameId === 0 &&
+      Number.isInteger(sender.tab?.id)) {
+    onPageChanged(sender.tab.id);
+    return false;
+  }
   if (!fromOurPage(sender)) return false;
   if (message?.type === "state") {
     getState(message.tab, message.form).then(

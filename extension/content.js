@@ -1,8 +1,10 @@
 // Runs in the top document of http and https pages only (manifest and the
-// service worker's injection both say so). It does two things, each asked by
-// the service worker: read the document's forms into a snapshot, and apply a
-// list of changes the host computed from that snapshot. It never sends
-// anything of its own accord, so a page cannot make it speak for the page.
+// service worker's injection both say so). It does three things, each asked
+// by the service worker: read the document's forms into a snapshot, apply a
+// list of changes the host computed from that snapshot, and, while a login
+// of several steps waits for its next step, say when the document changed.
+// It sends nothing else of its own accord, and that one word carries nothing
+// of the page: the service worker reads the page again itself.
 (() => {
   "use strict";
   if (globalThis.__zorvikFormtab) return; // declared and injected: run once
@@ -201,6 +203,12 @@
         submitButton: isSubmitButton(element),
         visible: isVisible(element, cache),
       };
+      if (tag === "input") {
+        // What tells a one-time code input from the others.
+        item.autocomplete = text(element.getAttribute("autocomplete")).trim().toLowerCase();
+        item.inputMode = text(element.getAttribute("inputmode")).trim().toLowerCase();
+        item.maxLength = Number.isInteger(element.maxLength) ? element.maxLength : -1;
+      }
       if (value.length > kMostValueLength) item.valueLength = value.length;
       if (item.submitButton && element.hasAttribute("formaction")) item.formAction = text(element.formAction);
       size += kElementOverhead + item.name.length + item.value.length + item.type.length;
@@ -337,10 +345,54 @@
     return { applied, deferred: later.length, refused };
   }
 
+  // ---- Watching for the next step -------------------------------------------
+
+  // A script that shows a login's next step on the same page changes the
+  // document; once it has settled for a moment the service worker hears of
+  // it. The watch ends by itself when the login would have given up.
+  const kSettleMs = 300;
+  const kWatchMs = 60 * 1000;
+  let observer = null;
+  let settleTimer = null;
+  let watchEnd = null;
+
+  function unwatch() {
+    observer?.disconnect();
+    observer = null;
+    clearTimeout(settleTimer);
+    clearTimeout(watchEnd);
+  }
+
+  function watch() {
+    unwatch();
+    observer = new MutationObserver(() => {
+      clearTimeout(settleTimer);
+      settleTimer = setTimeout(() => chrome.runtime.sendMessage({ type: "changed" }).catch(() => {}), kSettleMs);
+    });
+    observer.observe(document.documentElement, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ["style", "class", "hidden", "type", "name", "disabled"],
+    });
+    watchEnd = setTimeout(unwatch, kWatchMs);
+  }
+
   chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {
     if (sender.id !== chrome.runtime.id || sender.tab) return false; // the service worker only
-    if (message?.type === "snapshot") sendResponse({ page: snapshot() });
-    else if (message?.type === "apply" && Array.isArray(message.changes)) sendResponse(apply(message.changes));
+    if (message?.type === "snapshot") {
+      sendResponse({ page: snapshot() });
+    } else if (message?.type === "apply" && Array.isArray(message.changes)) {
+      // Watching starts before the form is sent, so no change is missed.
+      if (message.watch === true) watch();
+      sendResponse(apply(message.changes));
+    } else if (message?.type === "watch") {
+      watch();
+      sendResponse({});
+    } else if (message?.type === "unwatch") {
+      unwatch();
+      sendResponse({});
+    }
     return false;
   });
 })();

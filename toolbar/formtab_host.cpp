@@ -14,6 +14,7 @@
 
 #include "core/frame/constants.h"
 #include "core/webforms/memory_page.h"
+#include "core/webforms/webform_steps.h"
 #include "platform/msgbox.h"
 #include "platform/secure_memory.h"
 
@@ -25,6 +26,10 @@ constexpr int kToolbarHelpContext = 1544;
 // Windows being opened whose tab is not known yet; beyond this many the
 // oldest is forgotten (its window never said which tab it is).
 constexpr size_t kMostWindowFills = 16;
+// How long a login of several steps waits for its next step, and how long
+// after a save or fill a page of the same site may be saved as its next step.
+constexpr std::chrono::seconds kStepWait{60};
+constexpr std::chrono::minutes kStepSaveWindow{5};
 
 // The seven operations by default action code; the web forms manager and the
 // per-form commands use codes of their own for the same operations.
@@ -187,6 +192,11 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   } else if (type == "completed") {
     RunCompleted(context);
     RefreshPageList(tab);
+  } else if (type == "changed") {
+    // The page changed under a login under way (a script showed its next
+    // step): the only thing such a change may bring is that step.
+    if (tab.pendingObject != -1 && tab.pendingDone != 0) RunPendingStep(context);
+    RefreshPageList(tab);
   } else if (type == "command") {
     RunCommand(request.value("id").toInt(-1), formObject, context);
     RefreshPageList(tab);
@@ -200,6 +210,9 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   if (!outcome.openWindow.empty()) reply.insert("openWindow", QString::fromStdString(outcome.openWindow));
   if (outcome.window != -1) reply.insert("window", outcome.window);
   if (outcome.hide) reply.insert("hide", true);
+  // A login of several steps under way waits for the page to change: the
+  // extension watches it and says "changed".
+  if (tab.pendingObject != -1 && tab.pendingDone != 0) reply.insert("watch", true);
   // The first start after registering: the extension shows its welcome page
   // once ("ietbfs", set by --register).
   if (!welcomeAsked_) {
@@ -213,16 +226,30 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
 }
 
 void FormtabHost::RunCompleted(Context& context) {
-  Tab& tab = *context.tab;
   // A tab's waiting fill lives until its next web page completes, whatever
-  // page that is; the blank page a tab starts with does not count.
-  if (tab.address.empty()) return;
+  // page that is; the blank page a tab starts with does not count. A login
+  // of several steps waits on over its site's pages for its next step.
+  if (context.tab->address.empty()) return;
+  RunPendingStep(context);
+}
+
+void FormtabHost::RunPendingStep(Context& context) {
+  Tab& tab = *context.tab;
   const int object = std::exchange(tab.pendingObject, -1);
   const bool submit = std::exchange(tab.pendingSubmit, false);
-  if (context.snapshot.page == nullptr || session_.databasePath().empty()) return;
+  const unsigned done = std::exchange(tab.pendingDone, 0);
+  if (object == -1 || context.snapshot.page == nullptr || session_.databasePath().empty()) return;
+  if (done != 0 && std::chrono::steady_clock::now() > tab.pendingUntil) return;
   // It fills only a page of the web form's own site, and is dropped otherwise.
+  if (!MatchesPage(object, tab.address)) return;
   context.automatic = true;
-  if (object != -1 && MatchesPage(object, tab.address)) Fill(object, submit, context);
+  // A page of the site without the next step (one between the two) leaves
+  // the login waiting.
+  if (Fill(object, submit, context, done) == 0 && done != 0) {
+    tab.pendingObject = object;
+    tab.pendingSubmit = submit;
+    tab.pendingDone = done;
+  }
 }
 
 bool FormtabHost::NeedsLogOn() { return session_.DatabaseFileExists(true) && session_.EnsureLogOn(); }
@@ -272,19 +299,9 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
       if (tab.pageList.empty() || !NeedsLogOn()) return;
       Fill(tab.pageList.front().objectId, false, context);
       return;
-    case kCmdSave: {
-      if (!session_.DatabaseFileExists(true) || context.snapshot.page == nullptr) return;
-      if (!session_.EnsureLogOn()) return;
-      auto save = core_.Find<KwRunSaveWebFormFn>("RunSaveWebForm");
-      if (save == nullptr) return;
-      ToolbarSession::LogOn logOn = session_.CurrentLogOn();
-      int result = 0;
-      save(&result, context.title.c_str(), tab.address.c_str(), session_.databasePath().c_str(),
-           logOn.userKey.c_str(), logOn.userId, context.snapshot.page.get(), logOn.rights.data());
-      platform::WipeString(logOn.userKey);
-      if (result == 1) RefreshAllList();
+    case kCmdSave:
+      Save(context);
       return;
-    }
     case kCmdEditWebForms: {
       if (!NeedsLogOn()) return;
       const host::Library* lib = core_.Get();
@@ -363,6 +380,41 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
     default:
       return;
   }
+}
+
+void FormtabHost::Save(Context& context) {
+  const Tab& tab = *context.tab;
+  if (!session_.DatabaseFileExists(true) || context.snapshot.page == nullptr) return;
+  if (!session_.EnsureLogOn()) return;
+  auto saveStep = core_.Find<KwRunSaveWebFormStepFn>("KwRunSaveWebFormStep");
+  auto save = core_.Find<KwRunSaveWebFormFn>("RunSaveWebForm");
+  if (saveStep == nullptr && save == nullptr) return;
+  std::vector<WebFormEntry> before = ListWebForms(tab.address);
+  ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+  const int target = StepTarget(tab.address);
+  int result = 0;
+  if (saveStep != nullptr) {
+    saveStep(&result, context.title.c_str(), tab.address.c_str(), session_.databasePath().c_str(),
+             logOn.userKey.c_str(), logOn.userId, context.snapshot.page.get(), logOn.rights.data(), target);
+  } else {
+    save(&result, context.title.c_str(), tab.address.c_str(), session_.databasePath().c_str(),
+         logOn.userKey.c_str(), logOn.userId, context.snapshot.page.get(), logOn.rights.data());
+  }
+  platform::WipeString(logOn.userKey);
+  if (result == 3) recent_ = {target, std::chrono::steady_clock::now()};
+  if (result != 1) return;
+  RefreshAllList();
+  // The web form just made is the one a next page may be a step of.
+  for (const WebFormEntry& entry : ListWebForms(tab.address)) {
+    const bool known = std::any_of(before.begin(), before.end(),
+                                   [&](const WebFormEntry& old) { return old.objectId == entry.objectId; });
+    if (!known) recent_ = {entry.objectId, std::chrono::steady_clock::now()};
+  }
+}
+
+int FormtabHost::StepTarget(const std::string& address) {
+  if (recent_.objectId == -1 || std::chrono::steady_clock::now() - recent_.at > kStepSaveWindow) return -1;
+  return MatchesPage(recent_.objectId, address) ? recent_.objectId : -1;
 }
 
 void FormtabHost::RunOperation(int code, int objectId, const std::string& address, Context& context) {
@@ -451,17 +503,27 @@ bool FormtabHost::SendAllowed(int objectId, const std::string& stored, const std
                 ".\n\nSend the web form's values there?");
 }
 
-void FormtabHost::Fill(int objectId, bool submit, Context& context) {
+int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned doneSteps) {
   webforms::MemoryPage* page = context.snapshot.page.get();
-  if (page == nullptr) return;
+  if (page == nullptr) return -1;
+  auto fillStep = core_.Find<KwFillWebFormStepFn>("KwFillWebFormStep");
   auto fill = core_.Find<KwGetWebFormDataFn>("GetWebFormData");
-  if (fill == nullptr) return;
+  if (fillStep == nullptr && fill == nullptr) return -1;
   const std::string stored = WebFormAddress(objectId);
-  if (!FillAllowed(stored, context.tab->address, context)) return;
+  if (!FillAllowed(stored, context.tab->address, context)) return -1;
   ToolbarSession::LogOn logOn = session_.CurrentLogOn();
   const size_t before = page->changes().size();
-  fill(page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
+  int step = 1;
+  int lastStep = 1;
+  if (fillStep != nullptr) {
+    fillStep(page, objectId, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0,
+             doneSteps, &step, &lastStep);
+  } else {
+    fill(page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
+  }
   platform::WipeString(logOn.userKey);
+  if (step == 0) return 0;
+  recent_ = {objectId, std::chrono::steady_clock::now()};
   const auto& all = page->changes();
   const std::vector<webforms::PageChange> made = SubmitOnlyTheFilledForm(
       std::vector<webforms::PageChange>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), *page);
@@ -470,11 +532,25 @@ void FormtabHost::Fill(int objectId, bool submit, Context& context) {
     // No nothing is filled, so the page's script has nothing to send either.
     if (change.kind == webforms::PageChange::Kind::Submit &&
         !SendAllowed(objectId, stored, context.snapshot.SubmitTarget(change.form))) {
-      return;
+      return -1;
     }
   }
   for (const QJsonValue& change : ChangesToJson(made, context.snapshot))
     context.outcome.changes.append(change);
+  // A login goes on with the web form's next step, on the tab's next page or
+  // the next change of this one.
+  const bool sent = std::any_of(made.begin(), made.end(), [](const webforms::PageChange& change) {
+    return change.kind == webforms::PageChange::Kind::Submit ||
+           change.kind == webforms::PageChange::Kind::Press;
+  });
+  if (submit && sent && step < lastStep) {
+    Tab& tab = *context.tab;
+    tab.pendingObject = objectId;
+    tab.pendingSubmit = true;
+    tab.pendingDone = doneSteps | webforms::StepBit(step);
+    tab.pendingUntil = std::chrono::steady_clock::now() + kStepWait;
+  }
+  return step;
 }
 
 bool FormtabHost::MatchesPage(int objectId, const std::string& address) {

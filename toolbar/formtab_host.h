@@ -6,6 +6,7 @@
 // the web form lists, the Fill button and the per-form actions.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,16 @@ class FormtabHost {
     std::vector<WebFormEntry> pageList;
     int pendingObject = -1;  // the local pending fill
     bool pendingSubmit = false;
+    // A login of several steps under way: the steps filled so far (bits as
+    // the core counts them; 0 before the first) and when it gives up.
+    unsigned pendingDone = 0;
+    std::chrono::steady_clock::time_point pendingUntil;
+  };
+  // The web form saved or filled last, and when: a page saved on its site
+  // soon after may be its next step.
+  struct Recent {
+    int objectId = -1;
+    std::chrono::steady_clock::time_point at;
   };
   // What a command hands back besides the state.
   struct Outcome {
@@ -108,6 +119,11 @@ class FormtabHost {
   };
 
   void RunCompleted(Context& context);
+  // The next step of a login under way, on the next page or a change of the
+  // page of the same tab.
+  void RunPendingStep(Context& context);
+  void Save(Context& context);
+  int StepTarget(const std::string& address);
   void RunCommand(int id, int formObject, Context& context);
   bool NeedsLogOn();
 
@@ -115,7 +131,9 @@ class FormtabHost {
   void RunOperation(int defaultActionCode, int objectId, const std::string& address, Context& context);
   void WebFormAction(int objectId, bool fillNow, bool submit, Context& context);
   void NewWindow(int objectId, bool submit, const std::string& address, Context& context);
-  void Fill(int objectId, bool submit, Context& context);
+  // The step filled (the core's number; 1 for a web form of one step), 0
+  // when the page shows none, -1 when nothing was tried.
+  int Fill(int objectId, bool submit, Context& context, unsigned doneSteps = 0);
   // Whether the web form saved at stored may fill the page at address: never
   // from https into http; on another port when the user says so.
   bool FillAllowed(const std::string& stored, const std::string& address, const Context& context);
@@ -142,6 +160,7 @@ class FormtabHost {
   std::map<int, Tab> tabs_;
   std::vector<WebFormEntry> allList_;
   std::map<int, WindowFill> windowFills_;  // by the number given with openWindow
+  Recent recent_;
   int nextWindow_ = 1;
   bool welcomeAsked_ = false;
 };

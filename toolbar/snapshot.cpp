@@ -31,6 +31,9 @@ ElementState ElementFromJson(const QJsonObject& json) {
   // An element the snapshot does not say is visible is taken for one that
   // is not: a fill never writes where the user cannot look.
   element.visible = json.value("visible").toBool(false);
+  element.autocomplete = Text(json, "autocomplete");
+  element.inputMode = Text(json, "inputMode");
+  element.maxLength = json.value("maxLength").toInt(-1);
   for (const QJsonValue& option : json.value("options").toArray()) {
     const QJsonObject o = option.toObject();
     element.options.push_back({Text(o, "value"), o.value("selected").toBool(false)});

@@ -19,7 +19,9 @@ constexpr int kSecretStringFields[] = {72, 73, 90, 92, 104, 105, 106, 107};
 }  // namespace
 
 bool IsSecretField(int fieldId, const std::string& type) {
-  if (type == kFieldTypePassword || type == kFieldTypeOneTimeCode) return true;
+  // A later step of a web form marks its field types with "#" and the step.
+  const std::string_view kind = std::string_view(type).substr(0, type.find('#'));
+  if (kind == kFieldTypePassword || kind == kFieldTypeOneTimeCode) return true;
   return std::find(std::begin(kSecretStringFields), std::end(kSecretStringFields), fieldId) !=
          std::end(kSecretStringFields);
 }

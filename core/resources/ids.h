@@ -138,6 +138,7 @@ inline constexpr int kSaveWebFormFolders = 2002;
 inline constexpr int kSaveWebFormListLabel = 2003;
 inline constexpr int kSaveWebFormList = 2004;
 inline constexpr int kSaveWebFormMenu = 2110;
+inline constexpr int kSaveWebFormStep = 2011;
 
 // ---- Object editor: icon chooser ---------------------------------------------
 inline constexpr int kChooseIconList = 1021;

@@ -91,6 +91,27 @@ class IHTMLInputElement : public IDomObject {
   virtual bool put_checked(bool checked) = 0;
   // The form the element belongs to (null when none).
   virtual bool get_form(IHTMLFormElement*& form) = 0;
+  // Whether the user can see the element. A page read from a file cannot
+  // tell, and takes every element for visible.
+  virtual bool get_visible(bool& visible) {
+    visible = true;
+    return true;
+  }
+  // What the page says the input is for: its autocomplete and inputmode
+  // attributes, lower case ("" when absent), and its maxlength (-1 when
+  // absent). They tell a one-time code input from the others.
+  virtual bool get_autocomplete(std::string& hint) {
+    hint.clear();
+    return true;
+  }
+  virtual bool get_inputMode(std::string& mode) {
+    mode.clear();
+    return true;
+  }
+  virtual bool get_maxLength(int& length) {
+    length = -1;
+    return true;
+  }
 };
 
 class IHTMLSelectElement : public IDomObject {
@@ -103,6 +124,11 @@ class IHTMLSelectElement : public IDomObject {
   virtual bool get_value(std::string& value) = 0;
   // Selects the first option of that value (none when no option has it).
   virtual bool put_value(const std::string& value) = 0;
+  // As for inputs.
+  virtual bool get_visible(bool& visible) {
+    visible = true;
+    return true;
+  }
 };
 
 }  // namespace keyward::dom

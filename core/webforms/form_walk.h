@@ -25,6 +25,11 @@ class NameList {
   std::unordered_map<std::string, size_t> index_;
 };
 
+// Buttons and hidden inputs are never stored or filled.
+inline bool IsSkippedType(const std::string& type) {
+  return type == "submit" || type == "button" || type == "hidden";
+}
+
 // What a walk gets for each form and element of the top document (the
 // formless group comes as a form too).
 class FormVisitor {

@@ -158,6 +158,21 @@ void RemoveAttribute(Attributes& attributes, const char* name) {
   std::erase_if(attributes, [name](const auto& a) { return a.first == name; });
 }
 
+// The attributes that tell what an input is for, as a browser reports them:
+// lower case and trimmed, and a maxlength only when it is a whole number.
+void ReadInputHints(const Attributes& attributes, ElementState& s) {
+  const auto hint = [&](const char* name) {
+    const std::string* value = Attribute(attributes, name);
+    return value ? Lower(Collapse(*value)) : std::string();
+  };
+  s.autocomplete = hint("autocomplete");
+  s.inputMode = hint("inputmode");
+  const std::string length = hint("maxlength");
+  if (!length.empty() && length.size() < 9 && length.find_first_not_of("0123456789") == std::string::npos) {
+    s.maxLength = std::stoi(length);
+  }
+}
+
 bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -432,6 +447,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address) : tree_(
       }
       s.checked = Attribute(n.attributes, "checked") != nullptr;
       s.submitButton = s.type == "submit" || s.type == "image";
+      ReadInputHints(n.attributes, s);
     } else if (n.name == "select") {
       s.kind = ElementState::Kind::Select;
       const bool multiple = Attribute(n.attributes, "multiple") != nullptr;

@@ -128,6 +128,22 @@ class MemoryInput : public Placed<dom::IHTMLInputElement> {
     form = &form_;
     return true;
   }
+  bool get_visible(bool& visible) override {
+    visible = state().visible;
+    return true;
+  }
+  bool get_autocomplete(std::string& hint) override {
+    hint = state().autocomplete;
+    return true;
+  }
+  bool get_inputMode(std::string& mode) override {
+    mode = state().inputMode;
+    return true;
+  }
+  bool get_maxLength(int& length) override {
+    length = state().maxLength;
+    return true;
+  }
 };
 
 class MemorySelect : public Placed<dom::IHTMLSelectElement> {
@@ -152,6 +168,10 @@ class MemorySelect : public Placed<dom::IHTMLSelectElement> {
       found = found || option.selected;
     }
     Record({PageChange::Kind::SetValue, 0, 0, value});
+    return true;
+  }
+  bool get_visible(bool& visible) override {
+    visible = state().visible;
     return true;
   }
 };

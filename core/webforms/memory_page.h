@@ -40,6 +40,11 @@ struct ElementState {
   // leave such elements alone. Pages read from files cannot tell, and see
   // every element.
   bool visible = true;
+  // Inputs: the autocomplete and inputmode attributes, lower case, and the
+  // maxlength (-1 when none).
+  std::string autocomplete;
+  std::string inputMode;
+  int maxLength = -1;
 };
 
 // A change a fill made, in the order made. Press is the formless group's

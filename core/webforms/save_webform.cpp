@@ -35,6 +35,16 @@ int InsertWebFormObject(Database& db, const std::string& name, const std::string
   return objectId;
 }
 
+webforms::StepIndex ReadStepIndex(Database& db, int objectId) {
+  webforms::StepIndex steps;
+  Query q = db.ExecQuery(
+      "SELECT field.name, field.type FROM field, object_data ON field.field_id = object_data.field_id WHERE "
+      "field.is_custom = 1 AND field.is_web = 1 AND object_data.object_id = ? ORDER BY field.field_id;",
+      {objectId});
+  for (; !q.Eof(); q.NextRow()) steps.Add(q.GetText(1), q.GetText(0));
+  return steps;
+}
+
 void UpdateWebFormObject(Database& db, int objectId, const std::string& address, int userId,
                          const std::string& userKey, const std::vector<webforms::CapturedField>& fields) {
   WriteFieldValue(db, address, objectId, 100, userKey);
@@ -49,8 +59,8 @@ namespace {
 // The page's fields as a capture stores them; cleared when done.
 class PageFields {
  public:
-  explicit PageFields(dom::IWebBrowser2* browser) {
-    webforms::ReportWalkFailure(webforms::ReadWebFormFields(browser, fields_));
+  explicit PageFields(dom::IWebBrowser2* browser, int step = 1) {
+    webforms::ReportWalkFailure(webforms::ReadWebFormFields(browser, fields_, step));
   }
   ~PageFields() { webforms::WipeFields(fields_); }
   PageFields(const PageFields&) = delete;
@@ -88,6 +98,56 @@ int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const st
   } catch (const db::DbException& e) {
     ReportDbError(ReportForm::MessageOnly, e, "");
     return -1;
+  }
+}
+
+bool IsNewWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                      const std::string& userKey) {
+  const std::vector<webforms::PageInput> inputs = webforms::ReadVisibleInputs(browser);
+  if (inputs.empty()) return false;
+  try {
+    db::Database db(dbPath);
+    if (!db::IsWebFormObject(db, objectId)) return false;
+    const webforms::StepIndex steps = db::ReadStepIndex(db, objectId);
+    if (steps.LastStep() == 0 || steps.LastStep() >= webforms::kMostSteps) return false;
+    const ValueKeys keys(userKey);
+    for (const webforms::PageInput& input : inputs) {
+      const std::string name = keys.data().Encrypt(input.name);
+      for (int step = 1; step <= steps.LastStep(); ++step) {
+        if (steps.Has(step, input.type, name)) return false;
+      }
+    }
+    return true;
+  } catch (const db::DbException&) {
+    // Saved as a web form of its own, where the error shows.
+    return false;
+  }
+}
+
+int AddWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                   const std::string& userKey, int userId) {
+  MakeCurrent(dbPath, userKey, userId);
+  try {
+    db::Database db(dbPath);
+    if (!db::IsWebFormObject(db, objectId)) {
+      ShowMessage("Object " + std::to_string(objectId) + " is not a web form.");
+      return 0;
+    }
+    db::Transaction transaction(db);
+    const int step = db::ReadStepIndex(db, objectId).LastStep() + 1;
+    if (step > webforms::kMostSteps) {
+      ShowMessage("This web form has " + std::to_string(webforms::kMostSteps) +
+                  " steps, the most it may have.");
+      return 0;
+    }
+    const PageFields fields(browser, step);
+    db::StampModified(db, objectId, userId, userKey);
+    db::StoreWebFormFields(db, objectId, fields.get(), userKey);
+    transaction.Commit();
+    return step;
+  } catch (const db::DbException& e) {
+    ReportDbError(ReportForm::MessageOnly, e, "");
+    return 0;
   }
 }
 

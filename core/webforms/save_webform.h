@@ -8,6 +8,7 @@
 #include "core/db/sqlite.h"
 #include "core/webforms/dom.h"
 #include "core/webforms/webform_data.h"
+#include "core/webforms/webform_steps.h"
 
 namespace keyward {
 
@@ -25,7 +26,21 @@ int SaveNewWebForm(dom::IWebBrowser2* browser, const std::string& name, const st
 bool OverwriteWebForm(dom::IWebBrowser2* browser, int objectId, const std::string& address,
                       const std::string& dbPath, const std::string& userKey, int userId);
 
+// Whether the page shows a step the web form does not hold yet: the user
+// sees an input on it, and none of those is a field of any of its steps.
+bool IsNewWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                      const std::string& userKey);
+
+// Captures the page as the web form's next step; its address stays the
+// first step's. The new step's number, or 0 on a database error (shown) or
+// when the object is no web form object or has all the steps it may.
+int AddWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                   const std::string& userKey, int userId);
+
 namespace db {
+
+// The web form's fields by step (names as stored).
+webforms::StepIndex ReadStepIndex(Database& db, int objectId);
 
 // The throwing forms, inside the caller's transaction.
 int InsertWebFormObject(Database& db, const std::string& name, const std::string& address, int folderId,

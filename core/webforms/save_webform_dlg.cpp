@@ -1,5 +1,6 @@
 #include "core/webforms/save_webform_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/frame/app.h"
 #include "core/frame/session.h"
@@ -53,7 +55,7 @@ class IndentDelegate : public QStyledItemDelegate {
 }  // namespace
 
 CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& address,
-                                 dom::IWebBrowser2* browser, QWidget* parent)
+                                 dom::IWebBrowser2* browser, int stepTarget, QWidget* parent)
     : QDialog(parent), address_(address), browser_(browser) {
   setObjectName(QString::number(ids::kSaveWebFormDialog));
   setWindowTitle(tr("Save Web Form"));
@@ -89,14 +91,14 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
 
   auto* layout = new QGridLayout(this);
-  layout->addWidget(nameLabel, 0, 0);
-  layout->addWidget(name_, 1, 0);
-  layout->addWidget(folderLabel, 2, 0);
-  layout->addWidget(folders_, 3, 0);
-  layout->addWidget(listLabel, 4, 0);
-  layout->addWidget(list_, 5, 0);
-  layout->addWidget(buttons, 6, 0);
-  layout->setRowStretch(5, 1);
+  layout->addWidget(nameLabel, 1, 0);
+  layout->addWidget(name_, 2, 0);
+  layout->addWidget(folderLabel, 3, 0);
+  layout->addWidget(folders_, 4, 0);
+  layout->addWidget(listLabel, 5, 0);
+  layout->addWidget(list_, 6, 0);
+  layout->addWidget(buttons, 7, 0);
+  layout->setRowStretch(6, 1);
 
   connect(buttons, &QDialogButtonBox::accepted, this, &CSaveWebFormDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -109,6 +111,8 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   FillNameBox(title);
   FillFolderBox();
   FillWebFormsList();
+  OfferStep(stepTarget);
+  if (step_ != nullptr) layout->addWidget(step_, 0, 0);
   resize(420, 380);
   platform::RestorePlacement(this, kPlacementName);
 }
@@ -142,6 +146,33 @@ void CSaveWebFormDlg::FillWebFormsList() {
   }
 }
 
+void CSaveWebFormDlg::OfferStep(int objectId) {
+  const Session& session = CurrentSession();
+  if (objectId == -1 || !IsNewWebFormStep(browser_, objectId, session.databasePath, session.userKey)) return;
+  std::string name;
+  try {
+    db::Database db(session.databasePath);
+    name = db::ReadFieldValue(db, objectId, 1, session.userKey);
+  } catch (const db::DbException&) {
+    return;
+  }
+  stepTarget_ = objectId;
+  step_ = new QCheckBox(tr("&Add this step to %1").arg(platform::DecodeText(name)), this);
+  step_->setObjectName(QString::number(ids::kSaveWebFormStep));
+  step_->setChecked(true);
+  connect(step_, &QCheckBox::toggled, this, &CSaveWebFormDlg::ShowStepChoice);
+  ShowStepChoice();
+}
+
+// A step goes into the web form named: the name, folder and list are for a
+// web form of its own.
+void CSaveWebFormDlg::ShowStepChoice() {
+  const bool own = step_ == nullptr || !step_->isChecked();
+  name_->setEnabled(own);
+  folders_->setEnabled(own);
+  list_->setEnabled(own);
+}
+
 bool CSaveWebFormDlg::SaveNew() {
   const std::string name = platform::EncodeText(name_->currentText());
   // The dialog stays open for a correction: notices, not failures.
@@ -155,6 +186,18 @@ bool CSaveWebFormDlg::SaveNew() {
 }
 
 void CSaveWebFormDlg::accept() {
+  if (step_ != nullptr && step_->isChecked()) {
+    // Adding a step is editing that web form.
+    if (CurrentSession().rights[kRightEdit] == 0) {
+      ShowWarning(LoadString(kMsgNoPrivileges));
+      return;
+    }
+    const Session& session = CurrentSession();
+    if (AddWebFormStep(browser_, stepTarget_, session.databasePath, session.userKey, session.userId) > 0) {
+      done(kStepAdded);
+    }
+    return;
+  }
   const int objectId = list_->SelectedObjectId();
   if (objectId == -1) {
     if (SaveNew()) done(kSavedNew);
@@ -208,11 +251,14 @@ void CSaveWebFormDlg::done(int result) {
   QDialog::done(result);
 }
 
-int RunSaveWebFormDialog(const std::string& title, const std::string& address, dom::IWebBrowser2* browser) {
+int RunSaveWebFormDialog(const std::string& title, const std::string& address, dom::IWebBrowser2* browser,
+                         int stepTarget) {
   if (!CPasswordManagerDLLApp::Instance().EnsureGui()) return CSaveWebFormDlg::kNotNew;
-  CSaveWebFormDlg dialog(title, address, browser);
+  CSaveWebFormDlg dialog(title, address, browser, stepTarget);
   const int result = platform::RunModal(dialog);
-  return result == CSaveWebFormDlg::kSavedNew ? CSaveWebFormDlg::kSavedNew : CSaveWebFormDlg::kNotNew;
+  return result == CSaveWebFormDlg::kSavedNew || result == CSaveWebFormDlg::kStepAdded
+             ? result
+             : CSaveWebFormDlg::kNotNew;
 }
 
 }  // namespace keyward

@@ -1,14 +1,19 @@
 #include "core/webforms/webform_data.h"
 
+#include <algorithm>
+#include <ctime>
 #include <unordered_map>
 
 #include "core/db/keys.h"
+#include "core/db/object_fields.h"
 #include "core/db/objects.h"
 #include "core/db/report.h"
 #include "core/frame/constants.h"
 #include "core/frame/session.h"
+#include "core/totp/one_time_code.h"
 #include "core/webforms/lookup.h"
 #include "core/webforms/url_parts.h"
+#include "core/webforms/webform_steps.h"
 #include "platform/msgbox.h"
 #include "platform/secure_memory.h"
 
@@ -26,18 +31,15 @@ void MakeCurrent(const std::string& dbPath, const std::string& userKey) {
 namespace webforms {
 namespace {
 
-// Buttons and hidden inputs are never stored or filled.
-bool IsSkippedType(const std::string& type) {
-  return type == "submit" || type == "button" || type == "hidden";
-}
-
 class CaptureVisitor : public FormVisitor {
  public:
-  explicit CaptureVisitor(std::vector<CapturedField>& fields) : fields_(fields) {}
+  CaptureVisitor(std::vector<CapturedField>& fields, int step) : fields_(fields), step_(step) {}
 
   void Element(dom::IHTMLFormElement&, dom::IDomObject& element) override {
     std::string type, name, value;
+    bool visible = true;
     if (dom::IHTMLInputElement* input = element.AsInputElement()) {
+      input->get_visible(visible);
       if (!input->get_type(type) || IsSkippedType(type)) return;
       if (type == "radio") {
         // A radio button stores the position of its group's checked button.
@@ -51,12 +53,20 @@ class CaptureVisitor : public FormVisitor {
         return;
       }
     } else if (dom::IHTMLSelectElement* select = element.AsSelectElement()) {
+      select->get_visible(visible);
       if (!select->get_type(type) || IsSkippedType(type)) return;
       if (!select->get_name(name) || !select->get_value(value)) return;
     } else {
       return;
     }
-    fields_.push_back({names_.Apply(name, type), type, std::move(value)});
+    // What the user cannot see is no part of the step on screen (a later
+    // step's input waiting, or a trap); it still counts in the naming rule.
+    std::string stored = names_.Apply(name, type);
+    if (!visible) {
+      platform::WipeString(value);
+      return;
+    }
+    fields_.push_back({std::move(stored), StepFieldType(type, step_), std::move(value)});
   }
 
  private:
@@ -74,6 +84,7 @@ class CaptureVisitor : public FormVisitor {
   }
 
   std::vector<CapturedField>& fields_;
+  int step_;
   NameList names_;
   FormInputs inputs_;
 };
@@ -103,10 +114,14 @@ class FillVisitor : public FormVisitor {
       for (; !q.Eof(); q.NextRow()) {
         if (q.GetInt(0) == 1) {
           address_ = keys_.Value(100, 0).Decrypt(q.GetString(3));
+        } else if (q.GetText(2) == kFieldTypeOneTimeCode) {
+          if (codeSecret_.empty()) codeSecret_ = q.GetString(3);
         } else {
           Keep(q.GetText(2), q.GetText(1), q.GetText(3));
+          steps_.Add(q.GetText(2), q.GetText(1));
         }
       }
+      steps_.SetHasCode(!codeSecret_.empty());
       IndexRows();
       return true;
     } catch (const db::DbException& e) {
@@ -116,20 +131,36 @@ class FillVisitor : public FormVisitor {
   }
 
   const std::string& address() const { return address_; }
+  const StepIndex& steps() const { return steps_; }
+
+  // Picks the step the page shows among those not done. Without one, a
+  // login under way fills nothing; otherwise step 1 is filled by names, as a
+  // web form of one step always was.
+  void ChooseStep(dom::IWebBrowser2* browser, unsigned doneSteps) {
+    const std::vector<PageInput> inputs = ReadVisibleInputs(browser);
+    std::vector<std::string> names;
+    names.reserve(inputs.size());
+    for (const PageInput& input : inputs) names.push_back(keys_.data().Encrypt(input.name));
+    choice_ = webforms::ChooseStep(inputs, names, steps_, doneSteps);
+    if (choice_.step == 0 && doneSteps == 0) choice_.step = 1;
+  }
+  const StepChoice& choice() const { return choice_; }
 
   void Element(dom::IHTMLFormElement&, dom::IDomObject& element) override {
     std::string name, type;
+    bool visible = false;
+    if (!ReadFillable(element, name, type, visible)) return;
     dom::IHTMLInputElement* input = element.AsInputElement();
     dom::IHTMLSelectElement* select = input ? nullptr : element.AsSelectElement();
-    if (input != nullptr) {
-      if (!input->get_name(name) || !input->get_type(type) || IsSkippedType(type)) return;
-    } else if (select != nullptr) {
-      if (!select->get_name(name) || !select->get_type(type)) return;
-    } else {
+    const std::string stored = names_.Apply(name, type);
+    const int ordinal = visible ? visibleInputs_++ : -1;
+    if (choice_.step == 0) return;
+    std::string value;
+    if (ordinal != -1 && ordinal == choice_.inputIndex) {
+      if (!(choice_.code ? CurrentCode(value) : LookupLone(type, value))) return;
+    } else if (choice_.code || !Lookup(stored, StepFieldType(type, choice_.step), value)) {
       return;
     }
-    std::string value;
-    if (!Lookup(names_.Apply(name, type), type, value)) return;
     if (input == nullptr) {
       select->put_value(value);
     } else if (type == "radio") {
@@ -144,10 +175,31 @@ class FillVisitor : public FormVisitor {
   }
 
   void FormEnd(dom::IHTMLFormElement& form) override {
-    if (submit_) form.submit();
+    if (submit_ && choice_.step != 0) form.submit();
   }
 
  private:
+  // The value of the chosen step's one field of the lone input's role.
+  bool LookupLone(const std::string& type, std::string& value) {
+    const auto* field = steps_.LoneField(choice_.step, RoleOfType(type));
+    if (field == nullptr) return false;
+    return LookupStored(StepFieldType(field->first, choice_.step), field->second, value);
+  }
+
+  // The one-time code of the web form's secret now; a secret that cannot be
+  // used is said and fills nothing.
+  bool CurrentCode(std::string& code) {
+    std::string secret = keys_.user().Decrypt(codeSecret_);
+    try {
+      code = ComputeOtpCode(ParseOtpSecret(secret), std::time(nullptr)).code;
+    } catch (const OtpError& e) {
+      ShowMessage(std::string("The one-time code secret of this web form cannot be used: ") + e.what());
+      code.clear();
+    }
+    platform::WipeString(secret);
+    return !code.empty();
+  }
+
   // Keeps a row in the text of all rows; its key (type, zero byte, encrypted
   // name) is indexed once the rows are all read, as the text moves while it
   // grows.
@@ -174,10 +226,14 @@ class FillVisitor : public FormVisitor {
   // The stored value of the field; false when the object has none.
   bool Lookup(const std::string& storedName, const std::string& type, std::string& value) {
     if (stored_.empty()) return false;
+    return LookupStored(type, keys_.data().Encrypt(storedName), value);
+  }
+
+  bool LookupStored(const std::string& type, const std::string& encryptedName, std::string& value) {
     // One key buffer for every element: the probe is made once per element.
     probe_.assign(type);
     probe_ += '\0';
-    probe_ += keys_.data().Encrypt(storedName);
+    probe_ += encryptedName;
     const auto it = stored_.find(std::string_view(probe_));
     if (it == stored_.end()) return false;
     value = keys_.user().Decrypt(it->second);
@@ -212,6 +268,10 @@ class FillVisitor : public FormVisitor {
   std::string probe_;
   NameList names_;
   FormInputs inputs_;
+  StepIndex steps_;
+  std::string codeSecret_;  // encrypted, as stored
+  StepChoice choice_{1};
+  int visibleInputs_ = 0;
 };
 
 std::string HostOrAddress(const std::string& address) {
@@ -269,8 +329,8 @@ void StoreReporting(int objectId, const std::vector<CapturedField>& fields, cons
 
 }  // namespace
 
-WalkResult ReadWebFormFields(dom::IWebBrowser2* browser, std::vector<CapturedField>& fields) {
-  CaptureVisitor visitor(fields);
+WalkResult ReadWebFormFields(dom::IWebBrowser2* browser, std::vector<CapturedField>& fields, int step) {
+  CaptureVisitor visitor(fields, step);
   return WalkForms(browser, visitor);
 }
 
@@ -360,6 +420,14 @@ void GetWebFormData(dom::IWebBrowser2* browser, int objectId, int fill, const st
 
 FillResult FillWebForm(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
                        const std::string& userKey, bool submit, SiteCheck check) {
+  StepFill filled;
+  return FillWebFormStep(browser, objectId, dbPath, userKey, submit, check, 0, filled);
+}
+
+FillResult FillWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                           const std::string& userKey, bool submit, SiteCheck check, unsigned doneSteps,
+                           StepFill& filled) {
+  filled = StepFill{};
   MakeCurrent(dbPath, userKey);
   const webforms::WalkResult ready = webforms::CheckDocument(browser);
   if (ready != webforms::WalkResult::Walked) {
@@ -369,7 +437,10 @@ FillResult FillWebForm(dom::IWebBrowser2* browser, int objectId, const std::stri
   webforms::FillVisitor visitor(objectId, dbPath, userKey, submit);
   if (visitor.Load() && !webforms::SiteAllowed(*browser, visitor.address(), check))
     return FillResult::OtherSite;
+  visitor.ChooseStep(browser, doneSteps);
   webforms::WalkForms(browser, visitor);
+  filled.step = visitor.choice().step;
+  filled.lastStep = std::max(visitor.steps().LastStep(), visitor.steps().CodeStep());
   return FillResult::Filled;
 }
 

@@ -41,6 +41,19 @@ enum class FillResult {
 FillResult FillWebForm(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
                        const std::string& userKey, bool submit, SiteCheck check);
 
+// What a fill of a web form of several steps did.
+struct StepFill {
+  int step = 0;      // the step filled (the code step counts); 0 when none
+  int lastStep = 0;  // the web form's last step, a one-time code's included
+};
+
+// Fills the step the page shows among those not in doneSteps (StepBit of
+// each), by the fields present and visible; a login under way (doneSteps
+// not 0) whose next step is not on the page fills and submits nothing.
+FillResult FillWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::string& dbPath,
+                           const std::string& userKey, bool submit, SiteCheck check, unsigned doneSteps,
+                           StepFill& filled);
+
 namespace webforms {
 
 // One value a capture stores.
@@ -50,8 +63,9 @@ struct CapturedField {
   std::string value;
 };
 
-// Reads what a capture of the page stores, in document order.
-WalkResult ReadWebFormFields(dom::IWebBrowser2* browser, std::vector<CapturedField>& fields);
+// Reads what a capture of the page stores as step step of a web form, in
+// document order: the elements the user can see.
+WalkResult ReadWebFormFields(dom::IWebBrowser2* browser, std::vector<CapturedField>& fields, int step = 1);
 
 // Clears the captured values (they may be passwords).
 void WipeFields(std::vector<CapturedField>& fields);

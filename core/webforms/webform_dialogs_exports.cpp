@@ -54,6 +54,19 @@ extern "C" KW_API void RunSaveWebForm(int* result, const char* title, const char
       [&] { keyward::Assign(result, 0); });
 }
 
+extern "C" KW_API void KwRunSaveWebFormStep(int* result, const char* title, const char* address,
+                                            const char* database_path, const char* user_key, int user_id,
+                                            KwWebBrowser* browser, const int* rights, int step_target) {
+  keyward::GuardVoidExport(
+      "KwRunSaveWebFormStep",
+      [&] {
+        SetDialogSession(database_path, user_key, user_id, rights);
+        keyward::Assign(result, keyward::RunSaveWebFormDialog(keyward::Arg(title), keyward::Arg(address),
+                                                              browser, step_target));
+      },
+      [&] { keyward::Assign(result, 0); });
+}
+
 extern "C" KW_API int KwRunSaveWebFormPage(const char* database_path, const char* user_key, int user_id,
                                            const int* rights, const char* html_file, const char* address,
                                            const char* title) {

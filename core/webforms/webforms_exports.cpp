@@ -27,6 +27,20 @@ KW_API void GetWebFormData(KwWebBrowser* browser, int object_id, int fill, const
   });
 }
 
+KW_API int KwFillWebFormStep(KwWebBrowser* browser, int object_id, const char* database_path,
+                             const char* user_key, int submit, unsigned done_steps, int* step_filled,
+                             int* last_step) {
+  return GuardExport("KwFillWebFormStep", 0, [&] {
+    keyward::StepFill filled;
+    const keyward::FillResult result =
+        keyward::FillWebFormStep(browser, object_id, Arg(database_path), Arg(user_key), submit != 0,
+                                 keyward::SiteCheck::Ask, done_steps, filled);
+    keyward::Assign(step_filled, filled.step);
+    keyward::Assign(last_step, filled.lastStep);
+    return result == keyward::FillResult::Filled ? 1 : result == keyward::FillResult::OtherSite ? 2 : 0;
+  });
+}
+
 KW_API void GetCurrentWebForms(KwString* names, KwString* ids, const char* page_address,
                                const char* database_path) {
   GuardVoidExport("GetCurrentWebForms", [&] {

@@ -373,6 +373,30 @@ KW_API int KwObjectOneTimeCode(const char* database_path, const char* user_key, 
                                long long unix_time, KwString* code, int* seconds_left);
 typedef int (*KwObjectOneTimeCodeFn)(const char*, const char*, int, long long, KwString*, int*);
 
+/* Fills the step of a web form of several steps that the browser's page
+ * shows, among the steps not set in done_steps (bit 1 << step): the step
+ * whose fields are on the page and visible, by name and type, else by the
+ * role of a lone user name or password input, or the one-time code of the
+ * web form's "totp" field into the page's code input (the step after the
+ * last). With done_steps 0 and no step found, step 1 is filled as
+ * GetWebFormData fills. step_filled gets the step filled (0: none, and
+ * nothing is submitted), last_step the web form's last step. Asks before
+ * filling a page of another site. 1 when filled (or nothing to fill), 2 when
+ * the page is on another site and was left alone, 0 without a page. */
+KW_API int KwFillWebFormStep(KwWebBrowser* browser, int object_id, const char* database_path,
+                             const char* user_key, int submit, unsigned done_steps, int* step_filled,
+                             int* last_step);
+typedef int (*KwFillWebFormStepFn)(KwWebBrowser*, int, const char*, const char*, int, unsigned, int*, int*);
+
+/* RunSaveWebForm offering the page as the next step of the web form
+ * step_target (-1: none) when the page shows none of its steps' fields;
+ * result 3 when it was added as a step. */
+KW_API void KwRunSaveWebFormStep(int* result, const char* title, const char* address,
+                                 const char* database_path, const char* user_key, int user_id,
+                                 KwWebBrowser* browser, const int* rights, int step_target);
+typedef void (*KwRunSaveWebFormStepFn)(int*, const char*, const char*, const char*, const char*, int,
+                                       KwWebBrowser*, const int*, int);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

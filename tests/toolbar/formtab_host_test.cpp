@@ -455,6 +455,70 @@ TEST_F(FormtabHostTest, WithoutADatabaseFileTheMenuHasNoPropertiesLockIsGreyedAn
   EXPECT_FALSE(properties);
 }
 
+// A login whose script shows the password input after the user name: the
+// user name page, then the same page with the password shown (references
+// 31 to 33).
+QJsonObject StepSnapshot(bool userShown, const char* user = "", const char* pass = "") {
+  QJsonObject userInput = Element("input", "email", "login", userShown, false, 31);
+  userInput.insert("value", user);
+  QJsonObject passInput = Element("input", "password", "pass", !userShown, false, 32);
+  passInput.insert("value", pass);
+  return QJsonObject{
+      {"forms", QJsonArray()},
+      {"formless", QJsonArray{userInput, passInput, Element("other", "submit", "go", true, true, 33)}}};
+}
+
+TEST_F(FormtabHostTest, ALoginOfTwoStepsIsSavedStepByStepAndLoggedIntoThroughBoth) {
+  EXPECT_TRUE(session_->EnsureLogOn());
+  Answer(R"({"dialog":"2005","set":{"2008":"Two steps"},"press":"OK"})"
+         "\n"
+         R"({"dialog":"2005","press":"OK"})"
+         "\n");
+  Command(kCmdSave, 1, kLoginAddress, StepSnapshot(true, "alice@example.com"));
+  Command(kCmdSave, 1, kLoginAddress, StepSnapshot(false, "alice@example.com", "s3cret"));
+  EXPECT_EQ(answers_.log(), QStringList({"2005", "2005"}));
+  const QJsonObject listed = Request(QJsonObject{{"type", "state"}, {"tab", 1}, {"url", kLoginAddress}});
+  const QJsonObject fill = listed.value("state").toObject().value("fill").toObject();
+  ASSERT_EQ(fill.value("mode").toString(), "single") << "one web form of two steps";
+  const int id = fill.value("object").toInt();
+
+  // Go & Login: the first step on the page, its button pressed, and the
+  // page watched for the next step...
+  Command(kCmdGoAndLogin, 5, "https://www.example.com/start", QJsonValue::Null, id);
+  const QJsonObject first = Completed(5, kLoginAddress, StepSnapshot(true));
+  EXPECT_EQ(Json(first.value("changes")),
+            R"([{"op":"value","ref":31,"value":"alice@example.com"},{"op":"press","ref":33}])");
+  EXPECT_TRUE(first.value("watch").toBool());
+  // ...a change that does not show it yet leaves the login waiting...
+  const auto changed = [&](const QJsonObject& page) {
+    return Request(QJsonObject{
+        {"type", "changed"}, {"tab", 5}, {"url", kLoginAddress}, {"title", "Sign in"}, {"page", page}});
+  };
+  const QJsonObject early = changed(StepSnapshot(true));
+  EXPECT_FALSE(early.contains("changes"));
+  EXPECT_TRUE(early.value("watch").toBool());
+  // ...the page's script shows the password: the second step, and the end.
+  const QJsonObject second = changed(StepSnapshot(false));
+  EXPECT_EQ(Json(second.value("changes")),
+            R"([{"op":"value","ref":32,"value":"s3cret"},{"op":"press","ref":33}])");
+  EXPECT_FALSE(second.contains("watch"));
+  EXPECT_FALSE(changed(StepSnapshot(false)).contains("changes"));
+
+  // A page of another site ends a login under way.
+  Command(kCmdGoAndLogin, 6, "https://www.example.com/start", QJsonValue::Null, id);
+  EXPECT_TRUE(Completed(6, kLoginAddress, StepSnapshot(true)).value("watch").toBool());
+  const QJsonObject elsewhere = Completed(6, "https://attacker.example.net/login", StepSnapshot(false));
+  EXPECT_FALSE(elsewhere.contains("changes"));
+  EXPECT_FALSE(elsewhere.contains("watch"));
+  EXPECT_FALSE(Completed(6, kLoginAddress, StepSnapshot(false)).contains("changes"));
+
+  // Fill on the second page alone fills the step it shows, and sends nothing.
+  Request(QJsonObject{{"type", "navigated"}, {"tab", 7}, {"url", kLoginAddress}});
+  const QJsonObject filled = Command(kCmdFill, 7, kLoginAddress, StepSnapshot(false));
+  EXPECT_EQ(Json(filled.value("changes")), R"([{"op":"value","ref":32,"value":"s3cret"}])");
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(FormtabHostTest, TheDefaultActionIsStoredAndShownCheckedInThePerFormMenu) {
   const int id = SaveLoginWebForm("Example");
   Command(kCmdSetDefaultFirst + 5, 1, kLoginAddress, QJsonValue::Null, id);  // Fill Current Form: 6

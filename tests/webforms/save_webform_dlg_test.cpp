@@ -1,6 +1,7 @@
 // The save web form dialog on a page read from a file.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -111,6 +112,43 @@ TEST_F(SaveWebForm, SavesANewWebFormThenOverwritesIt) {
   std::string url;
   keyward::GetWebFormURL(id, url, path);
   EXPECT_EQ(url, "https://www.bank.example/signin");
+}
+
+// A page that shows none of the fields of the web form saved a moment ago
+// is offered as its next step, checked; a page of its steps is not.
+TEST_F(SaveWebForm, ANewStepIsOfferedForTheWebFormJustSaved) {
+  const int id = keyward::SaveNewWebForm(&page->browser(), "Bank", kAddress, 1, path, "", 1);
+  const auto next = std::make_unique<keyward::webforms::HtmlPage>(
+      "<form><input type=password name=word value=w0rd><input type=submit></form>", kAddress);
+  const auto run = [&](keyward::webforms::HtmlPage& shown, std::function<void(CSaveWebFormDlg&)> drive) {
+    platform::SetRunModalHook([&](QDialog& d) {
+      drive(static_cast<CSaveWebFormDlg&>(d));
+      if (d.result() == 0) d.reject();
+      return d.result();
+    });
+    return keyward::RunSaveWebFormDialog("Bank", kAddress, &shown.browser(), id);
+  };
+  const int added = run(*next, [](CSaveWebFormDlg& dialog) {
+    ASSERT_NE(dialog.StepBox(), nullptr);
+    EXPECT_TRUE(dialog.StepBox()->isChecked());
+    EXPECT_EQ(dialog.StepBox()->text(), "&Add this step to Bank");
+    EXPECT_FALSE(dialog.NameBox()->isEnabled());
+    dialog.show();
+    kwtest::RenderIfAsked(dialog, "save-webform-step");
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+  });
+  EXPECT_EQ(added, CSaveWebFormDlg::kStepAdded);
+  EXPECT_EQ(kwtest::QueryInt(path, "SELECT count(*) FROM object"), 1);
+  EXPECT_EQ(
+      kwtest::QueryInt(path,
+                       "SELECT count(*) FROM field JOIN object_data USING (field_id) WHERE object_id = ? "
+                       "AND type = 'password#2'",
+                       {id}),
+      1);
+  for (auto* shown : {next.get(), page.get()}) {
+    run(*shown, [](CSaveWebFormDlg& dialog) { EXPECT_EQ(dialog.StepBox(), nullptr); });
+  }
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 // Overwriting is editing: without the edit right it is refused before the
