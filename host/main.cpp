@@ -134,9 +134,13 @@ const std::vector<Command>& Commands() {
        RunFields},
       {"totp",
        "Print the one-time code of an object's \"totp\" field and the seconds it holds: "
-       "\"CODE<TAB>SECONDS\".",
+       "\"CODE<TAB>SECONDS\"; with --set-stdin, store the secret instead.",
        {kFile, {"ID", "The object."}},
-       {kUser, kPasswordStdin},
+       {{"set-stdin", "",
+         "Read an otpauth://totp/ address or a Base32 secret as a line from standard input (after the "
+         "password line) and store it as the object's one-time code secret."},
+        kUser,
+        kPasswordStdin},
        RunOneTimeCode},
       {"files",
        "List the files stored for an object: file id, name, size and date.",

@@ -165,6 +165,8 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
       Tab& opened = tabs_[request.value("tab").toInt(-1)];
       opened.pendingObject = fill->second.objectId;
       opened.pendingSubmit = fill->second.submit;
+      opened.pendingDone = 0;
+      opened.pendingWatch = false;
       windowFills_.erase(fill);
     }
     return reply;
@@ -195,7 +197,7 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   } else if (type == "changed") {
     // The page changed under a login under way (a script showed its next
     // step): the only thing such a change may bring is that step.
-    if (tab.pendingObject != -1 && tab.pendingDone != 0) RunPendingStep(context);
+    if (tab.pendingObject != -1 && tab.pendingWatch) RunPendingStep(context);
     RefreshPageList(tab);
   } else if (type == "command") {
     RunCommand(request.value("id").toInt(-1), formObject, context);
@@ -212,7 +214,7 @@ QJsonObject FormtabHost::Handle(const QJsonObject& request) {
   if (outcome.hide) reply.insert("hide", true);
   // A login of several steps under way waits for the page to change: the
   // extension watches it and says "changed".
-  if (tab.pendingObject != -1 && tab.pendingDone != 0) reply.insert("watch", true);
+  if (tab.pendingObject != -1 && tab.pendingWatch) reply.insert("watch", true);
   // The first start after registering: the extension shows its welcome page
   // once ("ietbfs", set by --register).
   if (!welcomeAsked_) {
@@ -238,17 +240,22 @@ void FormtabHost::RunPendingStep(Context& context) {
   const int object = std::exchange(tab.pendingObject, -1);
   const bool submit = std::exchange(tab.pendingSubmit, false);
   const unsigned done = std::exchange(tab.pendingDone, 0);
+  const bool watched = std::exchange(tab.pendingWatch, false);
   if (object == -1 || context.snapshot.page == nullptr || session_.databasePath().empty()) return;
-  if (done != 0 && std::chrono::steady_clock::now() > tab.pendingUntil) return;
+  if (watched && std::chrono::steady_clock::now() > tab.pendingUntil) return;
   // It fills only a page of the web form's own site, and is dropped otherwise.
   if (!MatchesPage(object, tab.address)) return;
   context.automatic = true;
-  // A page of the site without the next step (one between the two) leaves
-  // the login waiting.
-  if (Fill(object, submit, context, done) == 0 && done != 0) {
+  int lastStep = 1;
+  // A web form of several steps waits on a page of its site that shows no
+  // step yet (one between two steps, or a page whose script has still to
+  // build its inputs), until it gives up.
+  if (Fill(object, submit, context, done, &lastStep) == 0 && (done != 0 || lastStep > 1)) {
     tab.pendingObject = object;
     tab.pendingSubmit = submit;
     tab.pendingDone = done;
+    if (!watched) tab.pendingUntil = std::chrono::steady_clock::now() + kStepWait;
+    tab.pendingWatch = true;
   }
 }
 
@@ -458,6 +465,8 @@ void FormtabHost::WebFormAction(int objectId, bool fillNow, bool submit, Context
   context.outcome.navigate = address;
   tab.pendingObject = objectId;
   tab.pendingSubmit = submit;
+  tab.pendingDone = 0;
+  tab.pendingWatch = false;
 }
 
 void FormtabHost::NewWindow(int objectId, bool submit, const std::string& address, Context& context) {
@@ -503,7 +512,7 @@ bool FormtabHost::SendAllowed(int objectId, const std::string& stored, const std
                 ".\n\nSend the web form's values there?");
 }
 
-int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned doneSteps) {
+int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned doneSteps, int* lastStepOut) {
   webforms::MemoryPage* page = context.snapshot.page.get();
   if (page == nullptr) return -1;
   auto fillStep = core_.Find<KwFillWebFormStepFn>("KwFillWebFormStep");
@@ -522,8 +531,8 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
     fill(page, objectId, 1, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
   }
   platform::WipeString(logOn.userKey);
+  if (lastStepOut != nullptr) *lastStepOut = lastStep;
   if (step == 0) return 0;
-  recent_ = {objectId, std::chrono::steady_clock::now()};
   const auto& all = page->changes();
   const std::vector<webforms::PageChange> made = SubmitOnlyTheFilledForm(
       std::vector<webforms::PageChange>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), *page);
@@ -535,6 +544,12 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
       return -1;
     }
   }
+  const bool filled = std::any_of(made.begin(), made.end(), [](const webforms::PageChange& change) {
+    return change.kind == webforms::PageChange::Kind::SetValue ||
+           change.kind == webforms::PageChange::Kind::SetChecked;
+  });
+  if (!filled) return 0;
+  recent_ = {objectId, std::chrono::steady_clock::now()};
   for (const QJsonValue& change : ChangesToJson(made, context.snapshot))
     context.outcome.changes.append(change);
   // A login goes on with the web form's next step, on the tab's next page or
@@ -549,6 +564,7 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
     tab.pendingSubmit = true;
     tab.pendingDone = doneSteps | webforms::StepBit(step);
     tab.pendingUntil = std::chrono::steady_clock::now() + kStepWait;
+    tab.pendingWatch = true;
   }
   return step;
 }

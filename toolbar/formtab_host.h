@@ -88,6 +88,7 @@ class FormtabHost {
     // A login of several steps under way: the steps filled so far (bits as
     // the core counts them; 0 before the first) and when it gives up.
     unsigned pendingDone = 0;
+    bool pendingWatch = false;  // waiting for the page to change, until pendingUntil
     std::chrono::steady_clock::time_point pendingUntil;
   };
   // The web form saved or filled last, and when: a page saved on its site
@@ -132,8 +133,9 @@ class FormtabHost {
   void WebFormAction(int objectId, bool fillNow, bool submit, Context& context);
   void NewWindow(int objectId, bool submit, const std::string& address, Context& context);
   // The step filled (the core's number; 1 for a web form of one step), 0
-  // when the page shows none, -1 when nothing was tried.
-  int Fill(int objectId, bool submit, Context& context, unsigned doneSteps = 0);
+  // when nothing was filled, -1 when nothing was tried; lastStep gets the
+  // web form's last step.
+  int Fill(int objectId, bool submit, Context& context, unsigned doneSteps = 0, int* lastStep = nullptr);
   // Whether the web form saved at stored may fill the page at address: never
   // from https into http; on another port when the user says so.
   bool FillAllowed(const std::string& stored, const std::string& address, const Context& context);

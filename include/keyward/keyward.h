@@ -397,6 +397,15 @@ KW_API void KwRunSaveWebFormStep(int* result, const char* title, const char* add
 typedef void (*KwRunSaveWebFormStepFn)(int*, const char*, const char*, const char*, const char*, int,
                                        KwWebBrowser*, const int*, int);
 
+/* Stores secret (an "otpauth://totp/..." address or a Base32 secret) as the
+ * object's one-time code secret: into its first "totp" field, else into a
+ * new custom field "One-time code" of that type. The secret is checked
+ * first; one that cannot be used is said and nothing is stored. Needs the
+ * edit right (rights as OpenDB gives them). 1 stored, 0 not (reported). */
+KW_API int KwSetObjectOneTimeCode(const char* database_path, const char* user_key, int user_id,
+                                  const int* rights, int object_id, const char* secret);
+typedef int (*KwSetObjectOneTimeCodeFn)(const char*, const char*, int, const int*, int, const char*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

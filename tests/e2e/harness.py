@@ -48,13 +48,16 @@ WELCOME_PAGE = """<!DOCTYPE html>
 class FixtureServer:
     """Serves the login page and records what is posted to it. One server per
     address; redirects maps a path to the address it now redirects to; gates
-    maps a path to an event its answer waits for (at most 30 s)."""
+    maps a path to an event its answer waits for (at most 30 s); post_pages
+    maps a path to the page a POST there answers with (a text, or a function
+    of the fields posted), else the welcome page."""
 
     def __init__(self, address="127.0.0.1"):
         self.posts = []  # (path, {field: value}) in the order they came
         self.redirects = {}
         self.gates = {}
         self.pages = {}  # further pages: path -> HTML
+        self.post_pages = {}
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -90,8 +93,10 @@ class FixtureServer:
             def do_POST(self):
                 length = int(self.headers.get("Content-Length") or 0)
                 fields = urllib.parse.parse_qs(self.rfile.read(length).decode(), keep_blank_values=True)
-                server.posts.append((self.path, {k: v[0] for k, v in fields.items()}))
-                self._send(200, WELCOME_PAGE)
+                posted = {k: v[0] for k, v in fields.items()}
+                server.posts.append((self.path, posted))
+                answer = server.post_pages.get(urllib.parse.urlsplit(self.path).path, WELCOME_PAGE)
+                self._send(200, answer(posted) if callable(answer) else answer)
 
         self.httpd = http.server.ThreadingHTTPServer((address, 0), Handler)
         self.address = address

@@ -144,6 +144,15 @@ expect "forms, all" 0 'Example Bank' -- forms "$web" ""
 expect "fields of the web form" 0 $'^user\talice@example.com$' -- fields "$web" 1
 expect "fields mask a password" 0 $'^pass\t\\*{8}$' -- fields "$web" 1
 expect "totp without a secret" 1 'Object 1 has no one-time code secret' -- totp "$web" 1
+# A one-time code secret comes from standard input and is checked first.
+out=$(printf 'otpauth://totp/Bank:alice?secret=0189\n' | "$keyward" totp "$web" 1 --set-stdin 2>&1) &&
+  { echo "FAIL totp stored a bad secret: $out"; fail=1; }
+grep -q 'cannot be used' <<<"$out" || { echo "FAIL totp did not say why: $out"; fail=1; }
+expect "nothing stored for a bad secret" 1 'no one-time code secret' -- totp "$web" 1
+printf 'otpauth://totp/Bank:alice?secret=GEZDGNBVGY3TQOJQ\n' | "$keyward" totp "$web" 1 --set-stdin ||
+  { echo "FAIL totp --set-stdin"; fail=1; }
+expect "totp prints the code" 0 $'^[0-9]{6}\t[0-9]{1,2}$' -- totp "$web" 1
+expect "fields mask the secret" 0 $'^One-time code\t\\*{8}$' -- fields "$web" 1
 out=$("$keyward" fields "$web" 1 2>&1)
 grep -q 'w0rd' <<<"$out" && { echo "FAIL fields printed a password without --reveal"; fail=1; }
 expect "fields reveal a password" 0 $'^pass\tp&ss "w0rd" <42>$' -- fields "$web" 1 --reveal
