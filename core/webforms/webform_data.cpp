@@ -118,10 +118,9 @@ class FillVisitor : public FormVisitor {
           if (codeSecret_.empty()) codeSecret_ = q.GetString(3);
         } else {
           Keep(q.GetText(2), q.GetText(1), q.GetText(3));
-          steps_.Add(q.GetText(2), q.GetText(1));
+          severalSteps_ = severalSteps_ || StepOfFieldType(q.GetText(2)) > 1;
         }
       }
-      steps_.SetHasCode(!codeSecret_.empty());
       IndexRows();
       return true;
     } catch (const db::DbException& e) {
@@ -131,12 +130,23 @@ class FillVisitor : public FormVisitor {
   }
 
   const std::string& address() const { return address_; }
-  const StepIndex& steps() const { return steps_; }
+  // The web form's last step, a one-time code's included.
+  int LastStep() const {
+    if (!stepsRead_) return codeSecret_.empty() ? 1 : 2;
+    return std::max(steps_.LastStep(), steps_.CodeStep());
+  }
 
   // Picks the step the page shows among those not done. Without one, a
   // login under way fills nothing; otherwise step 1 is filled by names, as a
   // web form of one step always was.
   void ChooseStep(dom::IWebBrowser2* browser, unsigned doneSteps) {
+    // A web form of one step without a code has nothing to choose: the page
+    // is not read twice for it.
+    if (doneSteps == 0 && !severalSteps_ && codeSecret_.empty()) {
+      choice_ = StepChoice{1};
+      return;
+    }
+    ReadSteps();
     const std::vector<PageInput> inputs = ReadVisibleInputs(browser);
     std::vector<std::string> names;
     names.reserve(inputs.size());
@@ -179,6 +189,18 @@ class FillVisitor : public FormVisitor {
   }
 
  private:
+  // The stored fields by step, from the rows read.
+  void ReadSteps() {
+    const std::string_view text = rows_;
+    for (const RowSpan& span : spans_) {
+      const std::string_view key = text.substr(span.start, span.keyEnd - span.start);
+      const size_t zero = key.find('\0');
+      steps_.Add(key.substr(0, zero), key.substr(zero + 1));
+    }
+    steps_.SetHasCode(!codeSecret_.empty());
+    stepsRead_ = true;
+  }
+
   // The value of the chosen step's one field of the lone input's role.
   bool LookupLone(const std::string& type, std::string& value) {
     const auto* field = steps_.LoneField(choice_.step, RoleOfType(type));
@@ -268,7 +290,9 @@ class FillVisitor : public FormVisitor {
   std::string probe_;
   NameList names_;
   FormInputs inputs_;
-  StepIndex steps_;
+  bool severalSteps_ = false;
+  bool stepsRead_ = false;
+  StepIndex steps_;         // read when there is a step to choose
   std::string codeSecret_;  // encrypted, as stored
   StepChoice choice_{1};
   int visibleInputs_ = 0;
@@ -440,7 +464,7 @@ FillResult FillWebFormStep(dom::IWebBrowser2* browser, int objectId, const std::
   visitor.ChooseStep(browser, doneSteps);
   webforms::WalkForms(browser, visitor);
   filled.step = visitor.choice().step;
-  filled.lastStep = std::max(visitor.steps().LastStep(), visitor.steps().CodeStep());
+  filled.lastStep = visitor.LastStep();
   return FillResult::Filled;
 }
 
