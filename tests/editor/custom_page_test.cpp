@@ -60,7 +60,9 @@ class CustomPage : public testing::Test {
   int Add(int objectId, const std::string& name, const std::string& value, bool isUrl) {
     int fieldId = -1;
     std::string type;
-    EXPECT_EQ(keyward::AddCustomField(objectId, name, value, isUrl, fieldId, type),
+    EXPECT_EQ(keyward::AddCustomField(objectId, name, value,
+                                      isUrl ? keyward::CustomFieldKind::Url : keyward::CustomFieldKind::Text,
+                                      fieldId, type),
               keyward::CustomFieldSave::Saved);
     return fieldId;
   }
@@ -294,7 +296,8 @@ TEST_F(CustomPage, OpenUrlOnlyForAUrlFieldAndThroughTheBrowserSetting) {
   EXPECT_EQ(menu->objectName(), QString::number(ids::kCustomMenu));
   QStringList texts;
   for (QAction* action : menu->actions()) texts << (action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(texts, (QStringList{"Open", "New Field...", "&Delete", "-", "Copy ''Value''", "Open URL"}));
+  EXPECT_EQ(texts, (QStringList{"Open", "New Field...", "&Delete", "-", "Copy ''Value''",
+                                "Copy One-Time &Code", "Open URL"}));
   EXPECT_FALSE(MenuAction(*menu, ids::kCmdCustomOpenUrl)->isEnabled());
   page->OnCommand(ids::kCmdCustomOpenUrl);
   EXPECT_TRUE(shell.requests.empty());
