@@ -23,6 +23,11 @@ QString GroupDigits(const QString& code) {
 OneTimeCodeLabel::OneTimeCodeLabel(const Library& lib, QWidget* parent) : QLabel(parent), lib_(lib) {
   setObjectName(QStringLiteral("oneTimeCode"));
   setTextInteractionFlags(Qt::NoTextInteraction);
+  // As wide as the widest code, so that the status bar does not shift as
+  // the seconds count down; apart from the object count beside it.
+  setContentsMargins(0, 0, 12, 0);
+  setMinimumWidth(fontMetrics().horizontalAdvance(tr("One-time code: %1 (%2 s)").arg("8888 8888").arg(88)) +
+                  12);
   hide();
   tick_.setSingleShot(true);
   connect(&tick_, &QTimer::timeout, this, &OneTimeCodeLabel::ShowCountdown);
