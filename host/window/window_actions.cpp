@@ -74,7 +74,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                      QKeySequence(Qt::CTRL | Qt::Key_G), QStyle::SP_BrowserReload, "view-refresh");
   a.webForms = Make(window, QObject::tr("&Web Forms Manager..."), "webForms", QKeySequence(),
                     QStyle::SP_DriveNetIcon, "internet-web-browser");
-  a.wipeFile = Make(window, QObject::tr("&Wipe File..."), "wipeFile", QKeySequence(), QStyle::SP_CustomBase,
+  a.wipeFile = Make(window, QObject::tr("Wipe &File..."), "wipeFile", QKeySequence(), QStyle::SP_CustomBase,
                     "edit-clear");
   a.secureKeyboard = Make(window, QObject::tr("&Secure Keyboard..."), "secureKeyboard", QKeySequence(),
                           QStyle::SP_CustomBase, "input-keyboard");
