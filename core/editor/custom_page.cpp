@@ -43,7 +43,7 @@ constexpr int kTooltipDelayMs = 200;
 // read is the new one.
 constexpr int kCodeRefreshSlackMs = 20;
 
-const QKeySequence kCopyCodeShortcut(Qt::CTRL | Qt::Key_T);
+constexpr QKeyCombination kCopyCodeShortcut = Qt::CTRL | Qt::Key_T;
 
 // A secret's stand-in: eight dots whatever the value's length.
 const QString& MaskedText() {
@@ -113,7 +113,7 @@ void CCustomFieldsListCtrl::ShowValue(QTreeWidgetItem& item, const std::string& 
     try {
       otpSecrets_[fieldId] = std::make_unique<OtpSecret>(ParseOtpSecret(value));
     } catch (const OtpError&) {
-      otpSecrets_.erase(fieldId);
+      // Stored before secrets were checked: shown as unusable, none kept.
     }
     item.setData(1, kValueRole, QVariant());
     ShowCode(item, QDateTime::currentSecsSinceEpoch());
@@ -127,15 +127,17 @@ void CCustomFieldsListCtrl::ShowValue(QTreeWidgetItem& item, const std::string& 
 }
 
 void CCustomFieldsListCtrl::ShowCode(QTreeWidgetItem& item, int64_t now) {
+  QString text = tr("(unusable secret)");
   const auto secret = otpSecrets_.find(item.data(0, kFieldIdRole).toInt());
-  try {
-    if (secret == otpSecrets_.end()) throw OtpError("unusable");
-    const OtpCode code = ComputeOtpCode(*secret->second, now);
-    item.setText(
-        1, tr("%1 (%2 s)").arg(QString::fromStdString(GroupOtpDigits(code.code))).arg(code.secondsLeft));
-  } catch (const OtpError&) {
-    item.setText(1, tr("(unusable secret)"));
+  if (secret != otpSecrets_.end()) {
+    try {
+      const OtpCode code = ComputeOtpCode(*secret->second, now);
+      text = tr("%1 (%2 s)").arg(QString::fromStdString(GroupOtpDigits(code.code))).arg(code.secondsLeft);
+    } catch (const OtpError&) {
+      // Shown as unusable.
+    }
   }
+  item.setText(1, text);
 }
 
 void CCustomFieldsListCtrl::RefreshCodes() {
