@@ -19,9 +19,11 @@
 #include "core/resources/ids.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
+#include "core/totp/one_time_code.h"
 #include "core/webforms/webforms_list.h"
 #include "platform/gui/modal.h"
 #include "platform/msgbox.h"
+#include "platform/secure_memory.h"
 #include "platform/text.h"
 
 namespace keyward {
@@ -50,6 +52,11 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   showValue_->setVisible(false);
   urlBox_ = new QCheckBox(tr("&URL"), this);
   urlBox_->setObjectName(QString::number(ids::kCustomFieldUrl));
+  otpBox_ = new QCheckBox(tr("One-&time code (TOTP)"), this);
+  otpBox_->setObjectName(QString::number(ids::kCustomFieldOneTimeCode));
+  otpBox_->setToolTip(
+      tr("The value is the secret a site gives for one-time codes: an otpauth:// "
+         "address or its Base32 text. The list shows the current code."));
   auto* nameCaption = new QLabel(tr("&Name"), this);
   nameCaption->setBuddy(nameBox_);
   auto* valueCaption = new QLabel(tr("&Value"), this);
@@ -63,12 +70,16 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   auto* valueRow = new QHBoxLayout;
   valueRow->addWidget(valueBox_, 1);
   valueRow->addWidget(showValue_);
+  auto* kindRow = new QHBoxLayout;
+  kindRow->addWidget(urlBox_);
+  kindRow->addWidget(otpBox_);
+  kindRow->addStretch(1);
   auto* layout = new QGridLayout(this);
   layout->addWidget(nameCaption, 0, 0);
   layout->addWidget(nameBox_, 0, 1);
   layout->addWidget(valueCaption, 1, 0);
   layout->addLayout(valueRow, 1, 1);
-  layout->addWidget(urlBox_, 2, 1);
+  layout->addLayout(kindRow, 2, 1);
   layout->setRowStretch(3, 1);
   layout->addWidget(buttons, 4, 0, 1, 2);
   layout->setColumnStretch(1, 1);
@@ -77,14 +88,41 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::accepted, this, &CCustomFieldDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(nameBox_, &QComboBox::activated, this, &CCustomFieldDlg::OnCbnSelchangeCfNameTxt);
-  // A typed name may be a new one: its URL flag is the user's again.
-  connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { urlBox_->setEnabled(CanEdit()); });
+  // A typed name may be a new one: its kind is the user's again.
+  connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { SetKindFixed(!CanEdit()); });
   connect(showValue_, &QCheckBox::toggled, this, [this](bool shown) { ShowMaskedValue(!shown); });
+  connect(valueBox_, &QLineEdit::textChanged, this, &CCustomFieldDlg::OnValueChanged);
+  // A field is a URL or a one-time code, never both.
+  connect(urlBox_, &QCheckBox::toggled, this, [this](bool checked) {
+    if (checked) otpBox_->setChecked(false);
+  });
+  connect(otpBox_, &QCheckBox::toggled, this, &CCustomFieldDlg::OnOneTimeCodeToggled);
+}
+
+CCustomFieldDlg::~CCustomFieldDlg() { platform::WipeString(value_); }
+
+void CCustomFieldDlg::SetKindFixed(bool fixed) {
+  urlBox_->setEnabled(!fixed);
+  otpBox_->setEnabled(!fixed);
+}
+
+void CCustomFieldDlg::OnValueChanged(const QString& text) {
+  if (!isNew_ || otpBox_->isChecked()) return;
+  // Only the start is looked at: the secret itself is not copied out.
+  if (LooksLikeOtpAddress(text.left(16).toStdString())) otpBox_->setChecked(true);
+}
+
+void CCustomFieldDlg::OnOneTimeCodeToggled(bool checked) {
+  if (checked) urlBox_->setChecked(false);
+  if (!isNew_) return;
+  // A secret being entered shows masked, as a stored one does.
+  showValue_->setVisible(checked);
+  ShowMaskedValue(checked && !showValue_->isChecked());
 }
 
 void CCustomFieldDlg::OnInitDialog() {
   if (!CanEdit()) {
-    urlBox_->setEnabled(false);
+    SetKindFixed(true);
     nameBox_->setEnabled(false);
     valueBox_->setReadOnly(true);
   }
@@ -101,7 +139,7 @@ void CCustomFieldDlg::OnInitDialog() {
     setWindowTitle(platform::DecodeText(LoadString(kStrNewFieldCaption)));
     return;
   }
-  urlBox_->setEnabled(false);
+  SetKindFixed(true);
   nameBox_->setEnabled(false);
   setWindowTitle(platform::DecodeText(LoadString(kStrEditFieldCaption)));
   CustomFieldRow row;
@@ -111,7 +149,9 @@ void CCustomFieldDlg::OnInitDialog() {
   type_ = row.type;
   nameBox_->setEditText(platform::DecodeText(row.name));
   valueBox_->setText(platform::DecodeText(row.value));
+  platform::WipeString(row.value);
   urlBox_->setChecked(row.type == kFieldTypeUrl);
+  otpBox_->setChecked(row.type == kFieldTypeOneTimeCode);
   // A captured password shows masked until the user asks to see it.
   if (IsSecretField(row.fieldId, row.type)) {
     showValue_->setVisible(true);
@@ -129,12 +169,13 @@ void CCustomFieldDlg::OnCbnSelchangeCfNameTxt(int index) {
       LookUpCustomFieldType(platform::EncodeText(nameBox_->itemText(index)), TypeLookupCaller::Dialog);
   if (!lookup.ok) return;
   if (!lookup.found) {
-    urlBox_->setEnabled(CanEdit());
+    SetKindFixed(!CanEdit());
     return;
   }
-  // An existing field keeps the URL flag of its definition.
+  // An existing field keeps the kind of its definition.
   urlBox_->setChecked(lookup.type == kFieldTypeUrl);
-  urlBox_->setEnabled(false);
+  otpBox_->setChecked(lookup.type == kFieldTypeOneTimeCode);
+  SetKindFixed(true);
 }
 
 void CCustomFieldDlg::accept() {
@@ -146,12 +187,18 @@ void CCustomFieldDlg::accept() {
   }
   // Without the edit right nothing could change: nothing is written.
   if (!CanEdit()) return QDialog::accept();
-  const std::string value = platform::EncodeText(valueBox_->text());
+  std::string value = platform::EncodeText(valueBox_->text());
   CustomFieldSave saved;
   if (isNew_) {
+    // An otpauth:// address is a secret whatever the boxes say: never a
+    // text field that shows it.
+    const CustomFieldKind kind = otpBox_->isChecked() || LooksLikeOtpAddress(value)
+                                     ? CustomFieldKind::OneTimeCode
+                                 : urlBox_->isChecked() ? CustomFieldKind::Url
+                                                        : CustomFieldKind::Text;
     int fieldId = -1;
     std::string type;
-    saved = AddCustomField(objectId_, platform::EncodeText(name), value, urlBox_->isChecked(), fieldId, type);
+    saved = AddCustomField(objectId_, platform::EncodeText(name), value, kind, fieldId, type);
     if (saved == CustomFieldSave::Saved) {
       fieldId_ = fieldId;
       name_ = platform::EncodeText(name);
@@ -160,13 +207,21 @@ void CCustomFieldDlg::accept() {
   } else {
     saved = SetCustomFieldValue(objectId_, fieldId_, value);
   }
+  if (saved == CustomFieldSave::Saved) {
+    platform::WipeString(value_);
+    value_ = value;
+  }
+  platform::WipeString(value);
   switch (saved) {
     case CustomFieldSave::Saved:
-      value_ = value;
       return QDialog::accept();
     case CustomFieldSave::NameTaken:
       ShowNotice(kStrFieldNameTaken);
       nameBox_->setFocus();
+      return;
+    case CustomFieldSave::UnusableSecret:
+      // Told why; the value stays to be corrected.
+      valueBox_->setFocus();
       return;
     case CustomFieldSave::Constraint:
       return;  // stays open, as it is

@@ -1,8 +1,11 @@
 #pragma once
-// CCustomFieldDlg ("New Field" / "Edit Field"): the name, value and URL flag
-// of one custom field of an object. Adding offers the names of custom
-// fields the object does not have yet, or takes a new one; editing changes
-// the value only. It writes the database itself before it closes with OK.
+// CCustomFieldDlg ("New Field" / "Edit Field"): the name, value and kind
+// (text, URL or one-time code secret) of one custom field of an object.
+// Adding offers the names of custom fields the object does not have yet, or
+// takes a new one; a value pasted or typed as an otpauth:// address makes a
+// one-time code field. Editing changes the value only. It writes the
+// database itself before it closes with OK; a one-time code secret that
+// cannot be used is refused with the reason, and the dialog stays open.
 // Without the edit right the value is read-only and OK writes nothing.
 #include <QDialog>
 #include <string>
@@ -19,6 +22,7 @@ class CCustomFieldDlg : public QDialog {
 
  public:
   explicit CCustomFieldDlg(QWidget* parent = nullptr);
+  ~CCustomFieldDlg() override;
 
   // Set before the dialog runs.
   void SetObjectId(int objectId) { objectId_ = objectId; }
@@ -40,7 +44,10 @@ class CCustomFieldDlg : public QDialog {
 
  private:
   void OnCbnSelchangeCfNameTxt(int index);
+  void OnValueChanged(const QString& text);
+  void OnOneTimeCodeToggled(bool checked);
   void ShowMaskedValue(bool masked);
+  void SetKindFixed(bool fixed);
 
   int objectId_ = -1;
   int fieldId_ = -1;
@@ -50,6 +57,7 @@ class CCustomFieldDlg : public QDialog {
   QComboBox* nameBox_;
   CMenuEdit* valueBox_;
   QCheckBox* urlBox_;
+  QCheckBox* otpBox_;
   QCheckBox* showValue_;
 };
 

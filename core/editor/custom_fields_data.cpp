@@ -5,12 +5,25 @@
 #include "core/db/params.h"
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
+#include "core/totp/one_time_code.h"
+#include "platform/msgbox.h"
 
 namespace keyward {
 namespace {
 
 constexpr char kSelectType[] = "SELECT type FROM field WHERE   name = ? AND   is_custom = 1";
+
+// Throws OtpError, saying why, when the value is no usable one-time code
+// secret.
+void CheckOtpSecret(const std::string& value) {
+  try {
+    (void)ParseOtpSecret(value);
+  } catch (const OtpError& e) {
+    throw OtpError(std::string("This one-time code secret cannot be used: ") + e.what());
+  }
+}
 
 }  // namespace
 
@@ -65,7 +78,7 @@ bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::s
 }
 
 int WriteNewCustomField(Database& db, int objectId, const std::string& name, const std::string& value,
-                        bool isUrl, const std::string& userKey, std::string& type) {
+                        CustomFieldKind kind, const std::string& userKey, std::string& type) {
   const ValueKeys keys(userKey);
   // Names are found by their encrypted form: one key encrypts equal texts
   // alike.
@@ -76,7 +89,9 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
                    {storedName, objectId}) > 0) {
     return -1;
   }
-  const std::string chosenType = isUrl ? kFieldTypeUrl : kFieldTypeString;
+  const std::string chosenType = kind == CustomFieldKind::Url           ? kFieldTypeUrl
+                                 : kind == CustomFieldKind::OneTimeCode ? kFieldTypeOneTimeCode
+                                                                        : kFieldTypeString;
   int fieldId = -1;
   std::string storedType;
   {
@@ -91,6 +106,12 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
     fieldId = static_cast<int>(db.LastRowId());
     type = chosenType;
   } else if (storedType == kFieldTypeString || storedType == kFieldTypeUrl) {
+    // Texts of other objects would turn into secrets that cannot be used.
+    if (chosenType == kFieldTypeOneTimeCode &&
+        db.ScalarInt("SELECT count(*) FROM object_data WHERE field_id = ?;", {fieldId}) > 0) {
+      throw OtpError("Other items hold text in the field \"" + name +
+                     "\": give the one-time code field a name of its own.");
+    }
     db.Execute("UPDATE field  SET type = ? WHERE    field_id = ?;", {chosenType, fieldId});
     type = chosenType;
   } else {
@@ -98,6 +119,7 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
     // form that holds the field fills and shows it: it stays.
     type = storedType;
   }
+  if (type == kFieldTypeOneTimeCode) CheckOtpSecret(value);
   db.Execute("INSERT INTO object_data (field_id, object_id, value) VALUES ( ?,? ,? );",
              {fieldId, objectId, keys.user().Encrypt(value)});
   return fieldId;
@@ -105,6 +127,10 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
 
 void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
                            const std::string& userKey) {
+  {
+    Query q = db.ExecQuery("SELECT type FROM field WHERE field_id = ?;", {fieldId});
+    if (!q.Eof() && q.GetString(0) == kFieldTypeOneTimeCode) CheckOtpSecret(value);
+  }
   db.Execute("UPDATE object_data SET value = ? WHERE object_id=? AND field_id = ?;",
              {ValueKeys(userKey).user().Encrypt(value), objectId, fieldId});
 }
@@ -181,21 +207,29 @@ CustomFieldSave ReportSaveError(const db::DbException& e) {
   return CustomFieldSave::Failed;
 }
 
+// The person typed it: a warning to correct it, not a reported error.
+CustomFieldSave TellUnusableSecret(const OtpError& e) {
+  platform::MessageBox(e.what(), kProductName, platform::MB_OK | platform::MB_ICONWARNING);
+  return CustomFieldSave::UnusableSecret;
+}
+
 }  // namespace
 
-CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value, bool isUrl,
-                               int& fieldId, std::string& type) {
+CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value,
+                               CustomFieldKind kind, int& fieldId, std::string& type) {
   const Session& session = CurrentSession();
   try {
     db::Database db(session.databasePath);
     db::Transaction transaction(db);
-    const int id = db::WriteNewCustomField(db, objectId, name, value, isUrl, session.userKey, type);
+    const int id = db::WriteNewCustomField(db, objectId, name, value, kind, session.userKey, type);
     if (id == -1) return CustomFieldSave::NameTaken;
     transaction.Commit();
     fieldId = id;
     return CustomFieldSave::Saved;
   } catch (const db::DbException& e) {
     return ReportSaveError(e);
+  } catch (const OtpError& e) {
+    return TellUnusableSecret(e);
   }
 }
 
@@ -207,6 +241,8 @@ CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string
     return CustomFieldSave::Saved;
   } catch (const db::DbException& e) {
     return ReportSaveError(e);
+  } catch (const OtpError& e) {
+    return TellUnusableSecret(e);
   }
 }
 

@@ -52,19 +52,29 @@ bool ReadObjectCustomField(int objectId, int fieldId, CustomFieldRow& row);
 
 enum class CustomFieldSave {
   Saved,
-  NameTaken,   // the object already has a custom field of that name
-  Constraint,  // the database refused it (result code 19): nothing shown
-  Failed,      // another database error, reported
+  NameTaken,       // the object already has a custom field of that name
+  UnusableSecret,  // a one-time code field's value is no secret, or its name is
+                   // another's text field: said, nothing written
+  Constraint,      // the database refused it (result code 19): nothing shown
+  Failed,          // another database error, reported
 };
 
-// Adds a field to the object, all or nothing: the definition of that name
-// when one exists, its type then following isUrl (types of web form inputs,
-// such as "password", stay), else a new definition; then the value row.
-// fieldId and type get the field's id and type.
-CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value, bool isUrl,
-                               int& fieldId, std::string& type);
+// What a new field holds, as the field dialog chose it.
+enum class CustomFieldKind { Text, Url, OneTimeCode };
 
-// Rewrites the value of one of the object's fields.
+// Adds a field to the object, all or nothing: the definition of that name
+// when one exists, else a new one; then the value row. A text or URL
+// definition takes the kind chosen, but becomes a one-time code only while
+// no other object holds it; a one-time code definition stays one (its
+// secrets must not show as text in the objects that hold them), and so do
+// the types of web form inputs, such as "password". The value of a
+// one-time code field must be a usable secret (ParseOtpSecret). fieldId
+// and type get the field's id and type.
+CustomFieldSave AddCustomField(int objectId, const std::string& name, const std::string& value,
+                               CustomFieldKind kind, int& fieldId, std::string& type);
+
+// Rewrites the value of one of the object's fields; a one-time code field
+// takes only a usable secret.
 CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string& value);
 
 // The page's list settings of the current user.
@@ -91,9 +101,11 @@ void ReadAvailableFieldNames(Database& db, int objectId, std::vector<std::string
 bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::string& userKey,
                            CustomFieldRow& row);
 // No transaction of its own. The field id, or -1 when the object already
-// has a custom field of that name (nothing written).
+// has a custom field of that name (nothing written). Throws OtpError for a
+// one-time code field whose value is no secret, before the value row.
 int WriteNewCustomField(Database& db, int objectId, const std::string& name, const std::string& value,
-                        bool isUrl, const std::string& userKey, std::string& type);
+                        CustomFieldKind kind, const std::string& userKey, std::string& type);
+// Throws OtpError, writing nothing, as above.
 void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
                            const std::string& userKey);
 

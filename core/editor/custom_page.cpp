@@ -1,11 +1,14 @@
 #include "core/editor/custom_page.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolTip>
+#include <set>
 
 #include "core/db/object_fields.h"
 #include "core/db/report.h"
@@ -20,9 +23,11 @@
 #include "core/resources/ids.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
+#include "core/totp/one_time_code.h"
 #include "platform/gui/look.h"
 #include "platform/gui/popup_menu.h"
 #include "platform/msgbox.h"
+#include "platform/secure_memory.h"
 #include "platform/text.h"
 
 namespace keyward {
@@ -34,6 +39,11 @@ constexpr int kValueRole = Qt::UserRole + 2;
 
 // A cut text shows whole after the mouse rests this long on it.
 constexpr int kTooltipDelayMs = 200;
+// Codes are renewed this long after each whole second, so that the second
+// read is the new one.
+constexpr int kCodeRefreshSlackMs = 20;
+
+constexpr QKeyCombination kCopyCodeShortcut = Qt::CTRL | Qt::Key_T;
 
 // A secret's stand-in: eight dots whatever the value's length.
 const QString& MaskedText() {
@@ -45,22 +55,25 @@ QString Text(int stringId) { return platform::DecodeText(LoadString(stringId)); 
 
 bool CanEdit() { return CurrentSession().rights[kRightEdit] != 0; }
 
-// Rows order as the web form lists do: as read, whatever the case.
+bool IsOneTimeCodeRow(const QTreeWidgetItem& item) {
+  return item.data(0, kTypeRole).toString() == QLatin1String(kFieldTypeOneTimeCode);
+}
+
+// Rows order as the web form lists do: as read, whatever the case. A code
+// sorts as a masked secret: the rows do not move as the codes change.
 class CustomFieldItem : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
-    return CompareListTexts(text(column), other.text(column)) < 0;
+    return CompareListTexts(SortText(*this, column), SortText(other, column)) < 0;
+  }
+
+ private:
+  static QString SortText(const QTreeWidgetItem& item, int column) {
+    return column == 1 && IsOneTimeCodeRow(item) ? MaskedText() : item.text(column);
   }
 };
-
-void ShowValue(QTreeWidgetItem& item, const QString& value) {
-  item.setData(1, kValueRole, value);
-  const bool secret = IsSecretField(item.data(0, kFieldIdRole).toInt(),
-                                    platform::EncodeText(item.data(0, kTypeRole).toString()));
-  item.setText(1, secret ? MaskedText() : value);
-}
 
 }  // namespace
 
@@ -71,21 +84,84 @@ CCustomFieldsListCtrl::CCustomFieldsListCtrl(QWidget* parent) : CWebFormsListCtr
   connect(&tooltipTimer_, &QTimer::timeout, this, [this] {
     if (!tooltipText_.isEmpty()) QToolTip::showText(QCursor::pos(), tooltipText_, viewport());
   });
+  codeTimer_.setSingleShot(true);
+  connect(&codeTimer_, &QTimer::timeout, this, &CCustomFieldsListCtrl::RefreshCodes);
 }
+
+CCustomFieldsListCtrl::~CCustomFieldsListCtrl() = default;
 
 QTreeWidgetItem* CCustomFieldsListCtrl::AddField(const CustomFieldRow& row) {
   auto* item = new CustomFieldItem;
   item->setData(0, kFieldIdRole, row.fieldId);
   item->setData(0, kTypeRole, platform::DecodeText(row.type));
   item->setText(0, platform::DecodeText(row.name));
-  ShowValue(*item, platform::DecodeText(row.value));
+  ShowValue(*item, row.value);
   insertTopLevelItem(0, item);
   return item;
 }
 
-void CCustomFieldsListCtrl::SetSelectedValue(const QString& value) {
+void CCustomFieldsListCtrl::SetSelectedValue(const std::string& value) {
   QTreeWidgetItem* item = currentItem();
   if (item != nullptr && item->isSelected()) ShowValue(*item, value);
+}
+
+void CCustomFieldsListCtrl::ShowValue(QTreeWidgetItem& item, const std::string& value) {
+  const int fieldId = item.data(0, kFieldIdRole).toInt();
+  if (IsOneTimeCodeRow(item)) {
+    // Parsed once: the secret is kept only as key bytes in locked memory.
+    otpSecrets_.erase(fieldId);
+    try {
+      otpSecrets_[fieldId] = std::make_unique<OtpSecret>(ParseOtpSecret(value));
+    } catch (const OtpError&) {
+      // Stored before secrets were checked: shown as unusable, none kept.
+    }
+    item.setData(1, kValueRole, QVariant());
+    ShowCode(item, QDateTime::currentSecsSinceEpoch());
+    ScheduleCodeRefresh();
+    return;
+  }
+  const QString text = platform::DecodeText(value);
+  item.setData(1, kValueRole, text);
+  const bool secret = IsSecretField(fieldId, platform::EncodeText(item.data(0, kTypeRole).toString()));
+  item.setText(1, secret ? MaskedText() : text);
+}
+
+void CCustomFieldsListCtrl::ShowCode(QTreeWidgetItem& item, int64_t now) {
+  QString text = tr("(unusable secret)");
+  const auto secret = otpSecrets_.find(item.data(0, kFieldIdRole).toInt());
+  if (secret != otpSecrets_.end()) {
+    try {
+      const OtpCode code = ComputeOtpCode(*secret->second, now);
+      text = tr("%1 (%2 s)").arg(QString::fromStdString(GroupOtpDigits(code.code))).arg(code.secondsLeft);
+    } catch (const OtpError&) {
+      // Shown as unusable.
+    }
+  }
+  item.setText(1, text);
+}
+
+void CCustomFieldsListCtrl::RefreshCodes() {
+  const int64_t now = QDateTime::currentSecsSinceEpoch();
+  std::set<int> shown;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = topLevelItem(i);
+    if (!IsOneTimeCodeRow(*item)) continue;
+    shown.insert(item->data(0, kFieldIdRole).toInt());
+    ShowCode(*item, now);
+  }
+  // The secrets of rows deleted since go.
+  for (auto it = otpSecrets_.begin(); it != otpSecrets_.end();)
+    it = shown.count(it->first) != 0 ? std::next(it) : otpSecrets_.erase(it);
+  ScheduleCodeRefresh();
+}
+
+void CCustomFieldsListCtrl::ScheduleCodeRefresh() {
+  if (otpSecrets_.empty()) {
+    codeTimer_.stop();
+    return;
+  }
+  const int intoSecond = static_cast<int>(QDateTime::currentMSecsSinceEpoch() % 1000);
+  codeTimer_.start(1000 - intoSecond + kCodeRefreshSlackMs);
 }
 
 int CCustomFieldsListCtrl::SelectedFieldId() const {
@@ -101,6 +177,22 @@ QString CCustomFieldsListCtrl::SelectedName() const {
 QString CCustomFieldsListCtrl::SelectedValue() const {
   const QTreeWidgetItem* item = currentItem();
   return item != nullptr && item->isSelected() ? item->data(1, kValueRole).toString() : QString();
+}
+
+bool CCustomFieldsListCtrl::SelectedIsOneTimeCode() const {
+  const QTreeWidgetItem* item = currentItem();
+  return item != nullptr && item->isSelected() && IsOneTimeCodeRow(*item);
+}
+
+QString CCustomFieldsListCtrl::SelectedCode() const {
+  if (!SelectedIsOneTimeCode()) return {};
+  const auto secret = otpSecrets_.find(SelectedFieldId());
+  if (secret == otpSecrets_.end()) return {};
+  try {
+    return QString::fromStdString(ComputeOtpCode(*secret->second, QDateTime::currentSecsSinceEpoch()).code);
+  } catch (const OtpError&) {
+    return {};
+  }
 }
 
 QString CCustomFieldsListCtrl::TooltipTextAt(const QPoint& at) const {
@@ -173,6 +265,12 @@ CTemplatePgCustom::CTemplatePgCustom(QWidget* parent) : CTemplatePage(parent) {
   connect(list_, &CCustomFieldsListCtrl::ContextMenuAt, this, &CTemplatePgCustom::OnContextMenu);
   connect(list_, &CWebFormsListCtrl::ColumnWidthChosen, this, &SaveCustomListWidth);
   connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, &CTemplatePgCustom::OnSortChosen);
+
+  auto* copyCode = new QAction(this);
+  copyCode->setShortcut(kCopyCodeShortcut);
+  copyCode->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(copyCode);
+  connect(copyCode, &QAction::triggered, this, &CTemplatePgCustom::OnCopyCode);
 }
 
 void CTemplatePgCustom::Initialise() {
@@ -192,7 +290,10 @@ void CTemplatePgCustom::Initialise() {
 }
 
 void CTemplatePgCustom::SetControlsTextAndLoadObject() {
-  for (const CustomFieldRow& row : ListCustomFields(ObjectId())) list_->AddField(row);
+  for (CustomFieldRow& row : ListCustomFields(ObjectId())) {
+    list_->AddField(row);
+    platform::WipeString(row.value);
+  }
   ApplySavedSort();
   if (QTreeWidgetItem* first = list_->topLevelItem(0)) {
     list_->setCurrentItem(first);
@@ -224,7 +325,14 @@ std::unique_ptr<QMenu> CTemplatePgCustom::MakeContextMenu() {
   add(ids::kCmdCustomNewField);
   add(ids::kCmdCustomDelete);
   menu->addSeparator();
-  add(ids::kCmdCustomCopyValue);
+  // A one-time code field gives its code, never its secret.
+  const bool oneTimeCode = list_->SelectedIsOneTimeCode();
+  add(ids::kCmdCustomCopyValue)->setEnabled(!oneTimeCode);
+  QAction* copyCode = menu->addAction(tr("Copy One-Time &Code"));
+  copyCode->setData(ids::kCmdCustomCopyCode);
+  copyCode->setShortcut(kCopyCodeShortcut);
+  copyCode->setShortcutContext(Qt::WidgetShortcut);
+  copyCode->setEnabled(oneTimeCode);
   add(ids::kCmdCustomOpenUrl)->setEnabled(SelectedIsUrl());
   return menu;
 }
@@ -245,6 +353,8 @@ void CTemplatePgCustom::OnCommand(int command) {
       return OnBnClickedPwdTmplp3Btn2();
     case ids::kCmdCustomCopyValue:
       return OnCopyValue();
+    case ids::kCmdCustomCopyCode:
+      return OnCopyCode();
     case ids::kCmdCustomOpenUrl:
       return OnOpenUrl();
     default:
@@ -261,7 +371,9 @@ void CTemplatePgCustom::OnBnClickedNew() {
   dialog.SetObjectId(ObjectId());
   dialog.SetNew(true);
   if (RunCustomFieldDlg(dialog) == QDialog::Accepted && dialog.FieldId() != -1) {
-    QTreeWidgetItem* item = list_->AddField({dialog.FieldId(), dialog.Name(), dialog.Value(), dialog.Type()});
+    CustomFieldRow row{dialog.FieldId(), dialog.Name(), dialog.Value(), dialog.Type()};
+    QTreeWidgetItem* item = list_->AddField(row);
+    platform::WipeString(row.value);
     list_->setCurrentItem(item);
     item->setSelected(true);
     ApplySavedSort();
@@ -277,8 +389,7 @@ void CTemplatePgCustom::OnBnClickedEdit() {
   dialog.SetObjectId(ObjectId());
   dialog.SetNew(false);
   dialog.SetFieldId(fieldId);
-  if (RunCustomFieldDlg(dialog) == QDialog::Accepted && CanEdit())
-    list_->SetSelectedValue(platform::DecodeText(dialog.Value()));
+  if (RunCustomFieldDlg(dialog) == QDialog::Accepted && CanEdit()) list_->SetSelectedValue(dialog.Value());
   list_->setFocus();
 }
 
@@ -298,8 +409,14 @@ void CTemplatePgCustom::OnBnClickedPwdTmplp3Btn2() {
 }
 
 void CTemplatePgCustom::OnCopyValue() {
+  if (list_->SelectedIsOneTimeCode()) return;
   const QString value = list_->SelectedValue();
   if (!value.isEmpty()) CopySecretToClipboard(value);
+}
+
+void CTemplatePgCustom::OnCopyCode() {
+  const QString code = list_->SelectedCode();
+  if (!code.isEmpty()) CopySecretToClipboard(code);
 }
 
 bool CTemplatePgCustom::SelectedIsUrl() {

@@ -72,10 +72,14 @@ inline constexpr int kCmdCustomNewField = 32922;
 inline constexpr int kCmdCustomDelete = 32923;
 inline constexpr int kCmdCustomCopyValue = 32924;
 inline constexpr int kCmdCustomOpenUrl = 32925;
+// Copies the selected one-time code field's current code (Ctrl+T).
+inline constexpr int kCmdCustomCopyCode = 32926;
 inline constexpr int kCustomFieldDialog = 157;
 inline constexpr int kCustomFieldName = 1145;
 inline constexpr int kCustomFieldValue = 1146;
 inline constexpr int kCustomFieldUrl = 1072;
+// The value is a one-time code secret (field type "totp").
+inline constexpr int kCustomFieldOneTimeCode = 1152;
 // Shows a masked password value in clear.
 inline constexpr int kCustomFieldShowValue = 1147;
 

@@ -151,12 +151,17 @@ OtpSecret ParseAddress(std::string_view text) {
 OtpSecret ParseOtpSecret(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (Lower(text.substr(0, kScheme.size())) == kScheme) return ParseAddress(text);
+  if (LooksLikeOtpAddress(text)) return ParseAddress(text);
   if (text.find("://") != std::string_view::npos)
     throw OtpError("The address is not an otpauth://totp/ address.");
   OtpSecret parsed;
   parsed.key = DecodeBase32(text);
   return parsed;
+}
+
+bool LooksLikeOtpAddress(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  return Lower(text.substr(0, kScheme.size())) == kScheme;
 }
 
 OtpCode ComputeOtpCode(const OtpSecret& secret, int64_t unixTime) {
@@ -176,6 +181,11 @@ OtpCode ComputeOtpCode(const OtpSecret& secret, int64_t unixTime) {
   const int64_t into = ((unixTime % secret.period) + secret.period) % secret.period;
   code.secondsLeft = static_cast<int>(secret.period - into);
   return code;
+}
+
+std::string GroupOtpDigits(const std::string& code) {
+  const size_t first = code.size() / 2;
+  return first == 0 ? code : code.substr(0, first) + " " + code.substr(first);
 }
 
 }  // namespace keyward

@@ -33,11 +33,18 @@ struct OtpSecret {
 // case and missing padding allowed). Throws OtpError.
 OtpSecret ParseOtpSecret(std::string_view text);
 
+// True for a text that starts (after blanks) with "otpauth://", any case:
+// whoever types or pastes one means a one-time code secret.
+bool LooksLikeOtpAddress(std::string_view text);
+
 struct OtpCode {
   std::string code;     // digits, with leading zeros
   int secondsLeft = 0;  // until the next code
 };
 
 OtpCode ComputeOtpCode(const OtpSecret& secret, int64_t unixTime);
+
+// The code as people read it aloud: two groups ("123 456", "1234 5678").
+std::string GroupOtpDigits(const std::string& code);
 
 }  // namespace keyward

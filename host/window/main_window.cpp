@@ -27,6 +27,7 @@
 #include "host/window/folder_tree.h"
 #include "host/window/master_password_dialog.h"
 #include "host/window/object_list.h"
+#include "host/window/one_time_code_label.h"
 #include "host/window/pictures.h"
 #include "host/window/search_box.h"
 #include "host/window/settings.h"
@@ -122,6 +123,7 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
       objects_(new ObjectList(lib, splitter_)),
       search_(new SearchBox(this)),
       count_(new QLabel(this)),
+      oneTimeCode_(new OneTimeCodeLabel(lib, this)),
       noPasswordBar_(MakeNoPasswordBar(this)),
       backups_(lib),
       tray_(nullptr) {
@@ -177,6 +179,7 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   setCentralWidget(central);
 
   count_->setObjectName(QStringLiteral("count"));
+  statusBar()->addPermanentWidget(oneTimeCode_);
   statusBar()->addPermanentWidget(count_);
 
   // The object list's context menu: the Edit menu's object commands.
@@ -422,6 +425,8 @@ void MainWindow::Refresh() {
   actions_.lock->setEnabled(open || IsLocked());
   const bool chosen = open && objects_->CurrentObject() != 0;
   for (QAction* action : actions_.needObject) action->setEnabled(chosen);
+  oneTimeCode_->ShowObject(open ? &session_ : nullptr, chosen ? objects_->CurrentObject() : 0);
+  actions_.copyOneTimeCode->setEnabled(oneTimeCode_->HasField());
   // Delete takes the whole selection, with or without a current row.
   actions_.deleteObjects->setEnabled(open && (chosen || !objects_->SelectedObjects().isEmpty()));
   search_->setEnabled(open);
@@ -630,6 +635,31 @@ void MainWindow::Copy(CopyKind kind) {
     return;
   }
   std::string text = value.str();
+  PutOnClipboard(text, what);
+}
+
+void MainWindow::CopyOneTimeCode() {
+  const int id = objects_->CurrentObject();
+  if (id == 0 || !EnsureOpen()) return;
+  OutString code(lib_);
+  int secondsLeft = 0;
+  lib_.ForgetReportedErrors();
+  const int found = lib_.Find<KwFindObjectOneTimeCodeFn>("KwFindObjectOneTimeCode")(
+      session_.path.c_str(), session_.userKey.c_str(), id, 0, code.get(), &secondsLeft);
+  if (found == 0 || lib_.ReportedAnError()) return;
+  if (found == 2) {
+    statusBar()->showMessage(tr("This object has no one-time code."), 5000);
+    return;
+  }
+  if (found == 3) {
+    ShowWindowMessage(DecodeField(code.str()), platform::MB_ICONWARNING);
+    return;
+  }
+  std::string text = code.str();
+  PutOnClipboard(text, tr("one-time code"));
+}
+
+void MainWindow::PutOnClipboard(std::string& text, const QString& what) {
   const int clearMs = ClipboardClearMs();
   clipboard_.Copy(text, clearMs);
   statusBar()->showMessage(
@@ -775,6 +805,7 @@ void MainWindow::ConnectActions() {
   connect(a.copyUserName, &QAction::triggered, this, [this] { Copy(CopyKind::UserName); });
   connect(a.copyPassword, &QAction::triggered, this, [this] { Copy(CopyKind::Password); });
   connect(a.copyAddress, &QAction::triggered, this, [this] { Copy(CopyKind::Address); });
+  connect(a.copyOneTimeCode, &QAction::triggered, this, &MainWindow::CopyOneTimeCode);
   connect(a.openAddress, &QAction::triggered, this, &MainWindow::OpenAddress);
   connect(a.find, &QAction::triggered, this, [this] {
     search_->setFocus(Qt::ShortcutFocusReason);

@@ -25,6 +25,7 @@ namespace host {
 
 class FolderTree;
 class ObjectList;
+class OneTimeCodeLabel;
 class SearchBox;
 class TrayIcon;
 
@@ -68,6 +69,8 @@ class MainWindow : public QMainWindow {
   SearchBox& Search() const { return *search_; }
   platform::ClipboardGuard& Clipboard() { return clipboard_; }
   const WindowActions& Actions() const { return actions_; }
+  // The selected object's one-time code in the status bar.
+  const OneTimeCodeLabel& OneTimeCode() const { return *oneTimeCode_; }
   QString CountText() const;
 
   // How long a copied value stays on the clipboard, in milliseconds; below
@@ -112,6 +115,8 @@ class MainWindow : public QMainWindow {
   void OpenCurrentObject();
   void DeleteSelectedObjects();
   void Copy(CopyKind kind);
+  // The selected object's one-time code now, through the clipboard guard.
+  void CopyOneTimeCode();
   void OpenAddress();
   // Back from the notification area (or from minimised), in front.
   void ShowFromTray();
@@ -142,6 +147,8 @@ class MainWindow : public QMainWindow {
   // Logs on again when locked; true when a database is open.
   bool EnsureOpen();
   int ClipboardClearMs() const;
+  // Copies through the guard (text is wiped) and says so in the status bar.
+  void PutOnClipboard(std::string& text, const QString& what);
   void ArmAutoLock();
   bool TrayWanted() const;
 
@@ -177,6 +184,7 @@ class MainWindow : public QMainWindow {
   ObjectList* objects_;
   SearchBox* search_;
   QLabel* count_;
+  OneTimeCodeLabel* oneTimeCode_;
   QFrame* noPasswordBar_;  // shown while the open database has no password
   WindowActions actions_;
   bool searching_ = false;

@@ -52,6 +52,8 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                         QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_DialogApplyButton, "dialog-password");
   a.copyAddress =
       Make(window, QObject::tr("Copy &Address"), "copyAddress", QKeySequence(Qt::CTRL | Qt::Key_U));
+  a.copyOneTimeCode =
+      Make(window, QObject::tr("Copy One-&Time Code"), "copyOneTimeCode", QKeySequence(Qt::CTRL | Qt::Key_T));
   a.openAddress =
       Make(window, QObject::tr("Open Address in &Browser"), "openAddress",
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), QStyle::SP_ArrowRight, "internet-web-browser");
@@ -72,7 +74,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                      QKeySequence(Qt::CTRL | Qt::Key_G), QStyle::SP_BrowserReload, "view-refresh");
   a.webForms = Make(window, QObject::tr("&Web Forms Manager..."), "webForms", QKeySequence(),
                     QStyle::SP_DriveNetIcon, "internet-web-browser");
-  a.wipeFile = Make(window, QObject::tr("&Wipe File..."), "wipeFile", QKeySequence(), QStyle::SP_CustomBase,
+  a.wipeFile = Make(window, QObject::tr("Wipe &File..."), "wipeFile", QKeySequence(), QStyle::SP_CustomBase,
                     "edit-clear");
   a.secureKeyboard = Make(window, QObject::tr("&Secure Keyboard..."), "secureKeyboard", QKeySequence(),
                           QStyle::SP_CustomBase, "input-keyboard");
@@ -97,7 +99,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
   edit->addActions({a.newObject, a.openObject, a.deleteObjects});
   edit->addSeparator();
-  edit->addActions({a.copyUserName, a.copyPassword, a.copyAddress, a.openAddress});
+  edit->addActions({a.copyUserName, a.copyPassword, a.copyAddress, a.copyOneTimeCode, a.openAddress});
   edit->addSeparator();
   edit->addAction(a.find);
 
@@ -131,8 +133,8 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                     a.deleteFolder,  a.properties, a.webForms,  a.addUser, a.changePassword};
   a.needObject = {a.openObject,   a.deleteObjects, a.copyUserName,
                   a.copyPassword, a.copyAddress,   a.openAddress};
-  a.objectMenu = {a.openObject,  a.copyUserName, a.copyPassword,
-                  a.copyAddress, a.openAddress,  a.deleteObjects};
+  a.objectMenu = {a.openObject,      a.copyUserName, a.copyPassword, a.copyAddress,
+                  a.copyOneTimeCode, a.openAddress,  a.deleteObjects};
   return a;
 }
 

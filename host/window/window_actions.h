@@ -24,6 +24,7 @@ struct WindowActions {
   QAction* copyUserName;
   QAction* copyPassword;
   QAction* copyAddress;
+  QAction* copyOneTimeCode;  // enabled only for an object with a one-time code field
   QAction* openAddress;
   QAction* find;
   // Folders

@@ -406,6 +406,15 @@ KW_API int KwSetObjectOneTimeCode(const char* database_path, const char* user_ke
                                   const int* rights, int object_id, const char* secret);
 typedef int (*KwSetObjectOneTimeCodeFn)(const char*, const char*, int, const int*, int, const char*);
 
+/* The same code for a window that shows the selected object's code, which
+ * reports nothing but database errors: 1 with the code and its seconds; 2
+ * for an object without a "totp" field (code ""); 3 when its secret cannot
+ * be used (code gets the reason, never the secret); 0 on a database error
+ * (reported). */
+KW_API int KwFindObjectOneTimeCode(const char* database_path, const char* user_key, int object_id,
+                                   long long unix_time, KwString* code, int* seconds_left);
+typedef int (*KwFindObjectOneTimeCodeFn)(const char*, const char*, int, long long, KwString*, int*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

@@ -23,9 +23,13 @@ class CustomFieldsData : public testing::Test {
     other = keyward::CreateNewObject(5, 1);
     ASSERT_GT(other, object);
   }
-  CustomFieldSave Add(int objectId, const std::string& name, const std::string& value, bool isUrl) {
+  CustomFieldSave Add(int objectId, const std::string& name, const std::string& value,
+                      keyward::CustomFieldKind kind) {
     lastType.clear();
-    return keyward::AddCustomField(objectId, name, value, isUrl, lastId, lastType);
+    return keyward::AddCustomField(objectId, name, value, kind, lastId, lastType);
+  }
+  CustomFieldSave Add(int objectId, const std::string& name, const std::string& value, bool isUrl) {
+    return Add(objectId, name, value, isUrl ? keyward::CustomFieldKind::Url : keyward::CustomFieldKind::Text);
   }
   // The definitions of that name, and the type of the first.
   int Definitions(const std::string& name) {
@@ -93,6 +97,83 @@ TEST_F(CustomFieldsData, AWebFormInputTypeStaysWhenTheNameIsAddedElsewhere) {
   ASSERT_EQ(Add(other, "pass", "typed", false), CustomFieldSave::Saved);
   EXPECT_EQ(TypeOf("pass"), "password");
   EXPECT_EQ(lastType, "password");
+}
+
+constexpr char kSecret[] = "JBSWY3DPEHPK3PXP";
+constexpr char kAddress[] = "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP&issuer=Bank";
+
+TEST_F(CustomFieldsData, AOneTimeCodeFieldTakesOnlyAUsableSecretAndTellsWhyNot) {
+  using Kind = keyward::CustomFieldKind;
+  const struct {
+    const char* value;
+    const char* told;  // "" when stored
+  } cases[] = {
+      {kSecret, ""},
+      {"jbsw y3dp-ehpk 3pxp", ""},
+      {kAddress, ""},
+      {"otpauth://totp/x?secret=not-base32!", "The secret is not Base32"},
+      {"otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP&counter=1", "Counter-based codes"},
+      {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=9", "The number of digits must be from 6 to 8"},
+      {"https://bank.example/", "not an otpauth://totp/ address"},
+      {"", "The secret is empty."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string name = "Code " + std::to_string(++n);
+    const std::string before = kwtest::Dump(path);
+    boxes.shown.clear();
+    const CustomFieldSave saved = Add(object, name, c.value, Kind::OneTimeCode);
+    if (*c.told == '\0') {
+      EXPECT_EQ(saved, CustomFieldSave::Saved);
+      EXPECT_EQ(TypeOf(name), "totp");
+      EXPECT_EQ(lastType, "totp");
+      EXPECT_TRUE(boxes.shown.empty());
+      continue;
+    }
+    EXPECT_EQ(saved, CustomFieldSave::UnusableSecret);
+    EXPECT_EQ(kwtest::Dump(path), before);  // not even the definition
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("This one-time code secret cannot be used: ", 0), 0u);
+    EXPECT_NE(boxes.shown[0].text.find(c.told), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].style & 0xF0, platform::MB_ICONWARNING);
+    EXPECT_EQ(boxes.shown[0].text.find("JBSWY3DP"), std::string::npos);
+  }
+}
+
+// Definitions are shared by every object: a one-time code definition never
+// turns into text, which would show the secrets of the objects holding it,
+// and a new value of it must be a secret too.
+TEST_F(CustomFieldsData, AOneTimeCodeDefinitionStaysOneForEveryObject) {
+  using Kind = keyward::CustomFieldKind;
+  ASSERT_EQ(Add(object, "Code", kAddress, Kind::OneTimeCode), CustomFieldSave::Saved);
+  const int code = lastId;
+  const std::string before = kwtest::Dump(path);
+  EXPECT_EQ(Add(other, "Code", "1234", Kind::Text), CustomFieldSave::UnusableSecret);
+  EXPECT_EQ(keyward::SetCustomFieldValue(object, code, "1234"), CustomFieldSave::UnusableSecret);
+  EXPECT_EQ(kwtest::Dump(path), before);
+  EXPECT_EQ(Names(object), std::vector<std::string>{std::string("Code=") + kAddress});
+
+  ASSERT_EQ(Add(other, "Code", kSecret, Kind::Url), CustomFieldSave::Saved);
+  EXPECT_EQ(lastType, "totp");
+  EXPECT_EQ(TypeOf("Code"), "totp");
+  EXPECT_EQ(keyward::SetCustomFieldValue(object, code, kSecret), CustomFieldSave::Saved);
+  EXPECT_EQ(Names(object), std::vector<std::string>{std::string("Code=") + kSecret});
+  EXPECT_EQ(boxes.shown.size(), 2u);  // the two refusals only
+
+  // A text definition another object holds stays text: its values would
+  // turn into secrets that cannot be used. Unheld, it becomes one.
+  ASSERT_EQ(Add(object, "Label", "plain", Kind::Text), CustomFieldSave::Saved);
+  const int label = lastId;
+  EXPECT_EQ(Add(other, "Label", kSecret, Kind::OneTimeCode), CustomFieldSave::UnusableSecret);
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[2].text,
+            "Other items hold text in the field \"Label\": give the one-time code field a name of its own.");
+  EXPECT_EQ(TypeOf("Label"), "string");
+  ASSERT_TRUE(keyward::RemoveCustomField(object, label));
+  ASSERT_EQ(Add(other, "Label", kSecret, Kind::OneTimeCode), CustomFieldSave::Saved);
+  EXPECT_EQ(lastId, label);
+  EXPECT_EQ(TypeOf("Label"), "totp");
 }
 
 TEST_F(CustomFieldsData, ConstraintRefusalIsSilentAndOtherErrorsAreReported) {

@@ -1,4 +1,5 @@
 // The custom field page and its field dialog, driven headless.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -30,6 +32,7 @@
 #include "core/resources/ids.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/strings.h"
+#include "core/totp/one_time_code.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/popup_menu.h"
 #include "tests/support/database.h"
@@ -60,7 +63,9 @@ class CustomPage : public testing::Test {
   int Add(int objectId, const std::string& name, const std::string& value, bool isUrl) {
     int fieldId = -1;
     std::string type;
-    EXPECT_EQ(keyward::AddCustomField(objectId, name, value, isUrl, fieldId, type),
+    EXPECT_EQ(keyward::AddCustomField(objectId, name, value,
+                                      isUrl ? keyward::CustomFieldKind::Url : keyward::CustomFieldKind::Text,
+                                      fieldId, type),
               keyward::CustomFieldSave::Saved);
     return fieldId;
   }
@@ -294,7 +299,8 @@ TEST_F(CustomPage, OpenUrlOnlyForAUrlFieldAndThroughTheBrowserSetting) {
   EXPECT_EQ(menu->objectName(), QString::number(ids::kCustomMenu));
   QStringList texts;
   for (QAction* action : menu->actions()) texts << (action->isSeparator() ? "-" : action->text());
-  EXPECT_EQ(texts, (QStringList{"Open", "New Field...", "&Delete", "-", "Copy ''Value''", "Open URL"}));
+  EXPECT_EQ(texts, (QStringList{"Open", "New Field...", "&Delete", "-", "Copy ''Value''",
+                                "Copy One-Time &Code", "Open URL"}));
   EXPECT_FALSE(MenuAction(*menu, ids::kCmdCustomOpenUrl)->isEnabled());
   page->OnCommand(ids::kCmdCustomOpenUrl);
   EXPECT_TRUE(shell.requests.empty());
@@ -430,6 +436,140 @@ TEST_F(CustomPage, ACapturedPasswordShowsMaskedButCopiesInClear) {
   page->OnCommand(ids::kCmdCustomOpen);
   EXPECT_EQ(item->text(1), kMask);  // still masked after a change
   EXPECT_EQ(page->List()->SelectedValue(), "n3w pass");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+constexpr char kSecret[] = "JBSWY3DPEHPK3PXP";
+constexpr char kAddress[] = "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP&issuer=Bank";
+
+// What the list shows for the secret at a moment: the code in two groups
+// and the seconds it holds.
+QString CodeText(const std::string& secret, std::time_t at) {
+  const keyward::OtpCode code = keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), at);
+  return QString::fromStdString(keyward::GroupOtpDigits(code.code)) +
+         QString(" (%1 s)").arg(code.secondsLeft);
+}
+QString Code(const std::string& secret, std::time_t at) {
+  return QString::fromStdString(keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), at).code);
+}
+
+// Reads what shows now; the clock may pass a second boundary meanwhile, so
+// the code of either second matches.
+template <typename Read, typename Expected>
+void ExpectCodeOfNow(Read read, Expected expected) {
+  const std::time_t before = std::time(nullptr);
+  const QString shown = read();
+  const std::time_t after = std::time(nullptr);
+  EXPECT_THAT(shown, testing::AnyOf(expected(before), expected(after)));
+}
+
+TEST_F(CustomPage, TheFieldDialogMakesAOneTimeCodeFieldOnlyOfAUsableSecret) {
+  const struct {
+    const char* value;
+    bool checked;      // the one-time code box ticked by hand
+    const char* type;  // the field stored
+  } cases[] = {
+      {kAddress, false, "totp"},  // an address ticks the box itself
+      {kSecret, true, "totp"},
+      {kSecret, false, "string"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.checked);
+    const std::string name = "Code " + std::to_string(++n);
+    const auto page = OpenPage();
+    OnFieldDialog([&](CCustomFieldDlg& dialog) {
+      QTest::keyClicks(kwtest::Control<QComboBox>(dialog, ids::kCustomFieldName)->lineEdit(),
+                       QString::fromStdString(name));
+      auto* box = kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldOneTimeCode);
+      if (c.checked) box->click();
+      auto* value = kwtest::Control<QLineEdit>(dialog, ids::kCustomFieldValue);
+      value->setText(c.value);
+      EXPECT_EQ(box->isChecked(), std::string(c.type) == "totp");
+      // A secret shows masked while it is entered.
+      EXPECT_EQ(value->echoMode(), box->isChecked() ? QLineEdit::Password : QLineEdit::Normal);
+      kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+    });
+    page->OnCommand(ids::kCmdCustomNewField);
+    EXPECT_EQ(kwtest::QueryText(path, "SELECT type FROM field WHERE name = ?",
+                                {keyward::DataKeyEncryption().Encrypt(name)}),
+              c.type);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // A bad secret is refused with the reason and the dialog stays open to
+  // correct it; nothing is stored until then.
+  const auto page = OpenPage();
+  const std::string before = kwtest::Dump(path);
+  OnFieldDialog([&](CCustomFieldDlg& dialog) {
+    QTest::keyClicks(kwtest::Control<QComboBox>(dialog, ids::kCustomFieldName)->lineEdit(), "Bank code");
+    auto* value = kwtest::Control<QLineEdit>(dialog, ids::kCustomFieldValue);
+    value->setText("otpauth://totp/Bank:ann?secret=JBSWY3DP1&issuer=Bank");
+    kwtest::RenderIfAsked(dialog, "custom-field-one-time-code");
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "This one-time code secret cannot be used: The secret is not Base32 (letters A to Z and digits "
+              "2 to 7).");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kwtest::Dump(path), before);
+    value->setText(kAddress);
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+  });
+  page->OnCommand(ids::kCmdCustomNewField);
+  EXPECT_EQ(Selected(*page), "Bank code");
+  EXPECT_TRUE(page->List()->SelectedIsOneTimeCode());
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(CustomPage, AOneTimeCodeFieldShowsAndCopiesTheCurrentCodeNeverTheSecret) {
+  Add(object, "Notes", "plain", false);
+  int fieldId = -1;
+  std::string type;
+  ASSERT_EQ(keyward::AddCustomField(object, "Bank code", kAddress, keyward::CustomFieldKind::OneTimeCode,
+                                    fieldId, type),
+            keyward::CustomFieldSave::Saved);
+  const auto page = OpenPage();
+  Select(*page, "Bank code");
+  QTreeWidgetItem* item = page->List()->currentItem();
+  ExpectCodeOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
+  kwtest::RenderIfAsked(*page, "custom-page-one-time-code");
+  // Renewed every second while the editor is open.
+  const QString first = item->text(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item->text(1) != first; }, 2500));
+  ExpectCodeOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
+  // Nowhere as text: not the cell, its tooltip or the value the row keeps.
+  page->List()->setColumnWidth(1, 20);
+  const QPoint cell =
+      page->List()->visualItemRect(item).topLeft() + QPoint(page->List()->columnViewportPosition(1) + 5, 5);
+  EXPECT_THAT(page->List()->TooltipTextAt(cell).toStdString(), testing::Not(testing::HasSubstr("JBSWY3DP")));
+  EXPECT_EQ(page->List()->SelectedValue(), "");
+
+  // The menu copies the code; its value is not copied at all.
+  auto menu = page->MakeContextMenu();
+  EXPECT_FALSE(MenuAction(*menu, ids::kCmdCustomCopyValue)->isEnabled());
+  EXPECT_TRUE(MenuAction(*menu, ids::kCmdCustomCopyCode)->isEnabled());
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->clear();
+  page->OnCommand(ids::kCmdCustomCopyValue);
+  EXPECT_TRUE(clipboard->text().isEmpty());
+  page->OnCommand(ids::kCmdCustomCopyCode);
+  ExpectCodeOfNow([&] { return clipboard->text(); }, [](std::time_t t) { return Code(kSecret, t); });
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(keyward::CopiedSecretClearPending());
+  keyward::ClearCopiedSecret();
+
+  // Ctrl+T from the list does the same; on another row it copies nothing.
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  page->List()->setFocus();
+  QTest::keyClick(page->List(), Qt::Key_T, Qt::ControlModifier);
+  ExpectCodeOfNow([&] { return clipboard->text(); }, [](std::time_t t) { return Code(kSecret, t); });
+  keyward::ClearCopiedSecret();
+  Select(*page, "Notes");
+  EXPECT_FALSE(MenuAction(*page->MakeContextMenu(), ids::kCmdCustomCopyCode)->isEnabled());
+  QTest::keyClick(page->List(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(clipboard->text().isEmpty());
   EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 // library loaded from the build folder. The library's dialogs and boxes run
 // inside libkeyward.so, out of reach of the test hooks: they are answered as
 // a user would, by finding the modal window and its controls.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,11 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -21,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,11 +38,13 @@
 #include "core/db/template_ids.h"
 #include "core/logon/users.h"
 #include "core/resources/ids.h"
+#include "core/totp/one_time_code.h"
 #include "host/library.h"
 #include "host/session_publisher.h"
 #include "host/window/folder_tree.h"
 #include "host/window/main_window.h"
 #include "host/window/object_list.h"
+#include "host/window/one_time_code_label.h"
 #include "host/window/recent_files.h"
 #include "host/window/search_box.h"
 #include "host/window/settings.h"
@@ -735,6 +742,102 @@ TEST(MainWindow, PlacementAndSplitterAreRemembered) {
   again.show();
   EXPECT_EQ(again.size(), QSize(900, 500));
   EXPECT_EQ(again.findChild<QSplitter*>("splitter")->sizes(), sizes);
+}
+
+// The window's code for a one-time code secret at a moment.
+QString OneTimeCodeAt(const std::string& secret, std::time_t at) {
+  return QString::fromStdString(keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), at).code);
+}
+
+// Reads what shows now; the clock may pass a second boundary meanwhile, so
+// what either second gives matches.
+template <typename Read, typename Expected>
+void ExpectOfNow(Read read, Expected expected) {
+  const std::time_t before = std::time(nullptr);
+  const QString shown = read();
+  const std::time_t after = std::time(nullptr);
+  EXPECT_THAT(shown, testing::AnyOf(expected(before), expected(after)));
+}
+
+TEST(MainWindow, TheSelectedObjectsOneTimeCodeShowsCountingDownAndCopiesThroughTheGuard) {
+  const std::string secret = "otpauth://totp/Code%20Host:ann?secret=JBSWY3DPEHPK3PXP&issuer=Code%20Host";
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  {
+    Database db(fixture.path);
+    keyward::db::WriteCustomField(db, fixture.idsByName["Code Host"], secret, "Code", "totp", 0, 1, "");
+  }
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.SetClipboardClearDelay(60000);
+  QAction* copyCode = window.Actions().copyOneTimeCode;
+  EXPECT_TRUE(window.Actions().objectMenu.contains(copyCode));
+  EXPECT_TRUE(window.menuBar()->actions()[1]->menu()->actions().contains(copyCode));  // Edit
+  auto* label = window.findChild<QLabel*>("oneTimeCode");
+  ASSERT_NE(label, nullptr);
+  window.Folders().SelectFolder(2);
+
+  ASSERT_TRUE(open.Select(fixture.idsByName["Mailbox"]));
+  EXPECT_FALSE(copyCode->isEnabled());
+  EXPECT_FALSE(label->isVisible());
+
+  ASSERT_TRUE(open.Select(fixture.idsByName["Code Host"]));
+  EXPECT_TRUE(copyCode->isEnabled());
+  EXPECT_TRUE(label->isVisible());
+  const auto labelAt = [&](std::time_t t) {
+    const keyward::OtpCode code = keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), t);
+    return QString("One-time code: %1 (%2 s)")
+        .arg(QString::fromStdString(keyward::GroupOtpDigits(code.code)))
+        .arg(code.secondsLeft);
+  };
+  ExpectOfNow([&] { return label->text(); }, labelAt);
+  EXPECT_FALSE(label->text().contains("JBSWY3DP"));
+  kwtest::RenderIfAsked(window, "main_window_one_time_code");
+  // Counted down each second.
+  const QString first = label->text();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != first; }, 2500));
+  ExpectOfNow([&] { return label->text(); }, labelAt);
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  copyCode->trigger();
+  ExpectOfNow([&] { return clipboard->text(); }, [&](std::time_t t) { return OneTimeCodeAt(secret, t); });
+  ASSERT_NE(clipboard->mimeData(), nullptr);
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(window.Clipboard().ClearPending());
+  window.Clipboard().ClearIfOurs();
+
+  // Locked, nothing of it stays on screen and nothing ticks.
+  window.Lock();
+  EXPECT_FALSE(label->isVisible());
+  EXPECT_FALSE(copyCode->isEnabled());
+}
+
+// Every key does one thing, and a menu's letters lead to one command each.
+TEST(MainWindow, ShortcutsAreUniqueAndEachMenusMnemonicsDiffer) {
+  MainWindow window(Lib());
+  QMap<QString, QString> byShortcut;
+  for (QAction* action : window.findChildren<QAction*>()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      const QString name = key.toString();
+      EXPECT_FALSE(byShortcut.contains(name))
+          << name.toStdString() << ": " << action->objectName().toStdString() << " and "
+          << byShortcut.value(name).toStdString();
+      byShortcut.insert(name, action->objectName());
+    }
+  }
+  EXPECT_EQ(byShortcut.value("Ctrl+T"), "copyOneTimeCode");
+  for (QAction* top : window.menuBar()->actions()) {
+    QMap<QChar, QString> byLetter;
+    for (QAction* action : top->menu()->actions()) {
+      const qsizetype amp = action->text().indexOf('&');
+      if (action->isSeparator() || amp < 0 || amp + 1 >= action->text().size()) continue;
+      const QChar letter = action->text()[amp + 1].toLower();
+      EXPECT_FALSE(byLetter.contains(letter))
+          << top->text().toStdString() << ": " << action->text().toStdString() << " and "
+          << byLetter.value(letter).toStdString();
+      byLetter.insert(letter, action->text());
+    }
+  }
 }
 
 }  // namespace

@@ -60,4 +60,35 @@ TEST_F(TotpExports, ObjectsWithoutAUsableSecretAreReported) {
   EXPECT_EQ(KW(KwTakeReportedErrors)(), 1);
 }
 
+// The window asks at every selection: only a database error is reported.
+TEST_F(TotpExports, TheWindowsLookupSaysWhatItFoundWithoutReporting) {
+  const struct {
+    const char* secret;  // nullptr: no one-time code field
+    int result;
+    const char* code;  // or the start of the reason
+  } cases[] = {
+      {"otpauth://totp/Bank:ann?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&issuer=Bank", 1, "287082"},
+      {nullptr, 2, ""},
+      {"otpauth://totp/x?secret=GEZDGNBV1", 3,
+       "The one-time code secret of \"Code\" cannot be used: The secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const int id = c.secret != nullptr
+                       ? ObjectWithSecret(c.secret)
+                       : kwtest::AddObject(path, kKey, 1, {keyward::kTemplateLogin, 1, {{1, "Mail"}}});
+    KwString* s = KW(KwStringNew)("");
+    int left = -1;
+    EXPECT_EQ(KW(KwFindObjectOneTimeCode)(path.c_str(), kKey, id, 59, s, &left), c.result);
+    const std::string text = KW(KwStringGet)(s);
+    KW(KwStringFree)(s);
+    EXPECT_EQ(text.rfind(c.code, 0), 0u) << text;
+    EXPECT_EQ(text.find("GEZDGNBV"), std::string::npos) << text;
+    if (c.result == 1) {
+      EXPECT_EQ(left, 1);
+    }
+    EXPECT_EQ(KW(KwTakeReportedErrors)(), 0);
+  }
+}
+
 }  // namespace
