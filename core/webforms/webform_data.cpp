@@ -168,7 +168,8 @@ class FillVisitor : public FormVisitor {
     std::string value;
     if (ordinal != -1 && ordinal == choice_.inputIndex) {
       if (!(choice_.code ? CurrentCode(value) : LookupLone(type, value))) return;
-    } else if (choice_.code || !Lookup(stored, StepFieldType(type, choice_.step), value)) {
+    } else if (choice_.code ||
+               !Lookup(stored, choice_.step == 1 ? type : StepFieldType(type, choice_.step), value)) {
       return;
     }
     if (input == nullptr) {
