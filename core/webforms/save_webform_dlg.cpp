@@ -112,7 +112,12 @@ CSaveWebFormDlg::CSaveWebFormDlg(const std::string& title, const std::string& ad
   FillFolderBox();
   FillWebFormsList();
   OfferStep(stepTarget);
-  if (step_ != nullptr) layout->addWidget(step_, 0, 0);
+  if (step_ != nullptr) {
+    // Read first, reached first, and where the focus starts.
+    layout->addWidget(step_, 0, 0);
+    setTabOrder(step_, name_);
+    step_->setFocus();
+  }
   resize(420, 380);
   platform::RestorePlacement(this, kPlacementName);
 }

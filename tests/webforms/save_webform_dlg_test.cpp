@@ -134,6 +134,7 @@ TEST_F(SaveWebForm, ANewStepIsOfferedForTheWebFormJustSaved) {
     EXPECT_EQ(dialog.StepBox()->text(), "&Add this step to Bank");
     EXPECT_FALSE(dialog.NameBox()->isEnabled());
     dialog.show();
+    EXPECT_EQ(dialog.focusWidget(), dialog.StepBox());
     kwtest::RenderIfAsked(dialog, "save-webform-step");
     kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
   });
