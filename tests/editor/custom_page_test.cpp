@@ -37,6 +37,7 @@
 #include "platform/gui/popup_menu.h"
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/one_time_code.h"
 #include "tests/support/widgets.h"
 
 namespace {
@@ -449,19 +450,6 @@ QString CodeText(const std::string& secret, std::time_t at) {
   return QString::fromStdString(keyward::GroupOtpDigits(code.code)) +
          QString(" (%1 s)").arg(code.secondsLeft);
 }
-QString Code(const std::string& secret, std::time_t at) {
-  return QString::fromStdString(keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), at).code);
-}
-
-// Reads what shows now; the clock may pass a second boundary meanwhile, so
-// the code of either second matches.
-template <typename Read, typename Expected>
-void ExpectCodeOfNow(Read read, Expected expected) {
-  const std::time_t before = std::time(nullptr);
-  const QString shown = read();
-  const std::time_t after = std::time(nullptr);
-  EXPECT_THAT(shown, testing::AnyOf(expected(before), expected(after)));
-}
 
 TEST_F(CustomPage, TheFieldDialogMakesAOneTimeCodeFieldOnlyOfAUsableSecret) {
   const struct {
@@ -532,12 +520,12 @@ TEST_F(CustomPage, AOneTimeCodeFieldShowsAndCopiesTheCurrentCodeNeverTheSecret) 
   const auto page = OpenPage();
   Select(*page, "Bank code");
   QTreeWidgetItem* item = page->List()->currentItem();
-  ExpectCodeOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
+  kwtest::ExpectOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
   kwtest::RenderIfAsked(*page, "custom-page-one-time-code");
   // Renewed every second while the editor is open.
   const QString first = item->text(1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return item->text(1) != first; }, 2500));
-  ExpectCodeOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
+  kwtest::ExpectOfNow([&] { return item->text(1); }, [](std::time_t t) { return CodeText(kSecret, t); });
   // Nowhere as text: not the cell, its tooltip or the value the row keeps.
   page->List()->setColumnWidth(1, 20);
   const QPoint cell =
@@ -554,7 +542,8 @@ TEST_F(CustomPage, AOneTimeCodeFieldShowsAndCopiesTheCurrentCodeNeverTheSecret) 
   page->OnCommand(ids::kCmdCustomCopyValue);
   EXPECT_TRUE(clipboard->text().isEmpty());
   page->OnCommand(ids::kCmdCustomCopyCode);
-  ExpectCodeOfNow([&] { return clipboard->text(); }, [](std::time_t t) { return Code(kSecret, t); });
+  kwtest::ExpectOfNow([&] { return clipboard->text(); },
+                      [](std::time_t t) { return kwtest::OneTimeCodeAt(kSecret, t); });
   EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
   EXPECT_TRUE(keyward::CopiedSecretClearPending());
   keyward::ClearCopiedSecret();
@@ -564,7 +553,8 @@ TEST_F(CustomPage, AOneTimeCodeFieldShowsAndCopiesTheCurrentCodeNeverTheSecret) 
   ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
   page->List()->setFocus();
   QTest::keyClick(page->List(), Qt::Key_T, Qt::ControlModifier);
-  ExpectCodeOfNow([&] { return clipboard->text(); }, [](std::time_t t) { return Code(kSecret, t); });
+  kwtest::ExpectOfNow([&] { return clipboard->text(); },
+                      [](std::time_t t) { return kwtest::OneTimeCodeAt(kSecret, t); });
   keyward::ClearCopiedSecret();
   Select(*page, "Notes");
   EXPECT_FALSE(MenuAction(*page->MakeContextMenu(), ids::kCmdCustomCopyCode)->isEnabled());

@@ -54,6 +54,7 @@
 #include "tests/support/database.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/objects.h"
+#include "tests/support/one_time_code.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/widgets.h"
 
@@ -744,21 +745,6 @@ TEST(MainWindow, PlacementAndSplitterAreRemembered) {
   EXPECT_EQ(again.findChild<QSplitter*>("splitter")->sizes(), sizes);
 }
 
-// The window's code for a one-time code secret at a moment.
-QString OneTimeCodeAt(const std::string& secret, std::time_t at) {
-  return QString::fromStdString(keyward::ComputeOtpCode(keyward::ParseOtpSecret(secret), at).code);
-}
-
-// Reads what shows now; the clock may pass a second boundary meanwhile, so
-// what either second gives matches.
-template <typename Read, typename Expected>
-void ExpectOfNow(Read read, Expected expected) {
-  const std::time_t before = std::time(nullptr);
-  const QString shown = read();
-  const std::time_t after = std::time(nullptr);
-  EXPECT_THAT(shown, testing::AnyOf(expected(before), expected(after)));
-}
-
 TEST(MainWindow, TheSelectedObjectsOneTimeCodeShowsCountingDownAndCopiesThroughTheGuard) {
   const std::string secret = "otpauth://totp/Code%20Host:ann?secret=JBSWY3DPEHPK3PXP&issuer=Code%20Host";
   kwtest::TempDir dir;
@@ -790,17 +776,18 @@ TEST(MainWindow, TheSelectedObjectsOneTimeCodeShowsCountingDownAndCopiesThroughT
         .arg(QString::fromStdString(keyward::GroupOtpDigits(code.code)))
         .arg(code.secondsLeft);
   };
-  ExpectOfNow([&] { return label->text(); }, labelAt);
+  kwtest::ExpectOfNow([&] { return label->text(); }, labelAt);
   EXPECT_FALSE(label->text().contains("JBSWY3DP"));
   kwtest::RenderIfAsked(window, "main_window_one_time_code");
   // Counted down each second.
   const QString first = label->text();
   EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != first; }, 2500));
-  ExpectOfNow([&] { return label->text(); }, labelAt);
+  kwtest::ExpectOfNow([&] { return label->text(); }, labelAt);
 
   QClipboard* clipboard = QGuiApplication::clipboard();
   copyCode->trigger();
-  ExpectOfNow([&] { return clipboard->text(); }, [&](std::time_t t) { return OneTimeCodeAt(secret, t); });
+  kwtest::ExpectOfNow([&] { return clipboard->text(); },
+                      [&](std::time_t t) { return kwtest::OneTimeCodeAt(secret, t); });
   ASSERT_NE(clipboard->mimeData(), nullptr);
   EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
   EXPECT_TRUE(window.Clipboard().ClearPending());
