@@ -486,8 +486,4 @@ class NeverFallingOver(SharedBrowserCase):
 
 
 if __name__ == "__main__":
-    missing = harness.have_programs()
-    if missing:
-        print(f"skipped: {missing}")
-        sys.exit(harness.SKIP)
-    unittest.main(verbosity=2)
+    harness.run_cases()

@@ -13,9 +13,11 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 import urllib.parse
 
 from browser import ROOT, ExtensionBrowser, find_chromium
@@ -153,6 +155,16 @@ def have_programs():
         if not os.access(os.path.join(BIN_DIR, program), os.X_OK):
             return f"{program} is not built in {BIN_DIR}"
     return None
+
+
+def run_cases():
+    """Runs the unittest cases of the calling script, or exits 77 (skipped)
+    when the programs it needs are missing."""
+    missing = have_programs()
+    if missing:
+        print(f"skipped: {missing}")
+        sys.exit(SKIP)
+    unittest.main(module="__main__", verbosity=2)
 
 
 class Home:

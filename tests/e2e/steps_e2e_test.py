@@ -18,7 +18,6 @@ import os
 import struct
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -243,8 +242,4 @@ class Steps(SharedBrowserCase):
 
 
 if __name__ == "__main__":
-    missing = harness.have_programs()
-    if missing:
-        print(f"skipped: {missing}")
-        sys.exit(harness.SKIP)
-    unittest.main(verbosity=2)
+    harness.run_cases()
