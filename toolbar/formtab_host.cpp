@@ -125,6 +125,13 @@ std::string OperatingSystem() {
 
 }  // namespace
 
+void SortByName(std::vector<WebFormEntry>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const WebFormEntry& a, const WebFormEntry& b) {
+    return QString::compare(QString::fromStdString(a.name), QString::fromStdString(b.name),
+                            Qt::CaseInsensitive) < 0;
+  });
+}
+
 bool IsWebAddress(const std::string& address) {
   const QString lower = QString::fromStdString(address).toLower();
   return lower.startsWith("http://") || lower.startsWith("https://");
@@ -524,7 +531,12 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
   const size_t before = page->changes().size();
   int step = 1;
   int lastStep = 1;
-  if (fillStep != nullptr) {
+  if (logins_.count(objectId) != 0) {
+    // A login the page never saw: filled by the role of the page's inputs.
+    if (auto fillLogin = core_.Find<KwFillLoginFn>("KwFillLogin")) {
+      fillLogin(page, objectId, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0);
+    }
+  } else if (fillStep != nullptr) {
     fillStep(page, objectId, session_.databasePath().c_str(), logOn.userKey.c_str(), submit ? 1 : 0,
              doneSteps, &step, &lastStep);
   } else {
@@ -571,13 +583,39 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
 
 bool FormtabHost::MatchesPage(int objectId, const std::string& address) {
   if (address.empty()) return false;
-  for (const WebFormEntry& entry : ListWebForms(address)) {
-    if (entry.objectId == objectId) return true;
+  const std::vector<WebFormEntry> listed =
+      logins_.count(objectId) != 0 ? ListLogins(address) : ListWebForms(address);
+  return std::any_of(listed.begin(), listed.end(),
+                     [objectId](const WebFormEntry& entry) { return entry.objectId == objectId; });
+}
+
+std::vector<WebFormEntry> FormtabHost::ListLogins(const std::string& address) {
+  std::vector<WebFormEntry> list;
+  const host::Library* lib = core_.Get();
+  auto get = core_.Find<KwListLoginsFn>("KwListLogins");
+  if (lib == nullptr || get == nullptr || address.empty() || !session_.LoggedOn()) return list;
+  ToolbarSession::LogOn logOn = session_.CurrentLogOn();
+  host::OutString names(*lib);
+  host::OutString ids(*lib);
+  host::OutString addresses(*lib);
+  get(names.get(), ids.get(), addresses.get(), address.c_str(), session_.databasePath().c_str(),
+      logOn.userKey.c_str(), logOn.userId);
+  platform::WipeString(logOn.userKey);
+  const QStringList nameTokens =
+      QString::fromStdString(names.str()).split(QRegularExpression("[\t\n\r]"), Qt::SkipEmptyParts);
+  const QStringList idTokens = QString::fromStdString(ids.str()).split(',', Qt::SkipEmptyParts);
+  const QStringList addressLines = QString::fromStdString(addresses.str()).split('\n');
+  for (qsizetype i = 0; i < nameTokens.size() && i < idTokens.size() && i < addressLines.size(); ++i) {
+    const int objectId = idTokens[i].toInt();
+    list.push_back({objectId, nameTokens[i].toStdString()});
+    logins_[objectId] = addressLines[i].toStdString();
   }
-  return false;
+  SortByName(list);
+  return list;
 }
 
 std::string FormtabHost::WebFormAddress(int objectId) {
+  if (const auto login = logins_.find(objectId); login != logins_.end()) return login->second;
   const host::Library* lib = core_.Get();
   auto get = core_.Find<KwGetWebFormURLFn>("GetWebFormURL");
   if (lib == nullptr || get == nullptr) return "";
@@ -600,15 +638,16 @@ std::vector<WebFormEntry> FormtabHost::ListWebForms(const std::string& address) 
   for (qsizetype i = 0; i < nameTokens.size() && i < idTokens.size(); ++i) {
     list.push_back({idTokens[i].toInt(), nameTokens[i].toStdString()});
   }
-  std::stable_sort(list.begin(), list.end(), [](const WebFormEntry& a, const WebFormEntry& b) {
-    return QString::compare(QString::fromStdString(a.name), QString::fromStdString(b.name),
-                            Qt::CaseInsensitive) < 0;
-  });
+  SortByName(list);
   return list;
 }
 
 void FormtabHost::RefreshPageList(Tab& tab) {
-  tab.pageList = tab.address.empty() ? std::vector<WebFormEntry>() : ListWebForms(tab.address);
+  tab.pageList.clear();
+  if (tab.address.empty()) return;
+  // The web forms saved from the site's pages first, then its logins.
+  tab.pageList = ListWebForms(tab.address);
+  for (WebFormEntry& login : ListLogins(tab.address)) tab.pageList.push_back(std::move(login));
 }
 
 void FormtabHost::RefreshAllList() {

@@ -150,6 +150,9 @@ class FormtabHost {
   void SendMail(bool bugReport);
 
   std::vector<WebFormEntry> ListWebForms(const std::string& address);
+  // The login objects of the page's site (the logged-on user's, read with
+  // the user's key): none before a log-on.
+  std::vector<WebFormEntry> ListLogins(const std::string& address);
   void RefreshPageList(Tab& tab);
   void RefreshAllList();
 
@@ -163,9 +166,15 @@ class FormtabHost {
   std::vector<WebFormEntry> allList_;
   std::map<int, WindowFill> windowFills_;  // by the number given with openWindow
   Recent recent_;
+  // The login objects listed so far, with their addresses: filled by the
+  // role of a page's inputs rather than as web forms.
+  std::map<int, std::string> logins_;
   int nextWindow_ = 1;
   bool welcomeAsked_ = false;
 };
+
+// Sorts a list by name, case aside, keeping the order of equal names.
+void SortByName(std::vector<WebFormEntry>& list);
 
 // A web address the band works on: http or https.
 bool IsWebAddress(const std::string& address);

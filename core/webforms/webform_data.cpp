@@ -305,9 +305,8 @@ std::string HostOrAddress(const std::string& address) {
   return address.empty() ? std::string("an unknown address") : address;
 }
 
-// Whether the stored values may go into the browser's page: yes when the
-// page is on the site the web form was saved for (the rule that lists web
-// forms for a page), else as the check says.
+}  // namespace
+
 bool SiteAllowed(dom::IWebBrowser2& browser, const std::string& storedAddress, SiteCheck check) {
   if (check == SiteCheck::Skip) return true;
   std::string pageAddress;
@@ -326,6 +325,8 @@ bool SiteAllowed(dom::IWebBrowser2& browser, const std::string& storedAddress, S
                               platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) ==
          platform::IDYES;
 }
+
+namespace {
 
 // Stores the fields, reporting each failure as InsertCustomField does and
 // going on with the next one.

@@ -67,6 +67,11 @@ struct CapturedField {
 // document order: the elements the user can see.
 WalkResult ReadWebFormFields(dom::IWebBrowser2* browser, std::vector<CapturedField>& fields, int step = 1);
 
+// Whether the stored values may go into the browser's page: yes when the
+// page is on the site the values were saved for (the rule that lists web
+// forms for a page), else as the check says.
+bool SiteAllowed(dom::IWebBrowser2& browser, const std::string& storedAddress, SiteCheck check);
+
 // Clears the captured values (they may be passwords).
 void WipeFields(std::vector<CapturedField>& fields);
 

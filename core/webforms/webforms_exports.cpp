@@ -5,6 +5,7 @@
 #include "core/frame/session.h"
 #include "core/webforms/dom.h"
 #include "core/webforms/html_page.h"
+#include "core/webforms/login_fill.h"
 #include "core/webforms/lookup.h"
 #include "core/webforms/save_webform.h"
 #include "core/webforms/webform_data.h"
@@ -37,6 +38,35 @@ KW_API int KwFillWebFormStep(KwWebBrowser* browser, int object_id, const char* d
                                  keyward::SiteCheck::Ask, done_steps, filled);
     keyward::Assign(step_filled, filled.step);
     keyward::Assign(last_step, filled.lastStep);
+    return result == keyward::FillResult::Filled ? 1 : result == keyward::FillResult::OtherSite ? 2 : 0;
+  });
+}
+
+KW_API void KwListLogins(KwString* names, KwString* ids, KwString* addresses, const char* page_address,
+                         const char* database_path, const char* user_key, int user_id) {
+  GuardVoidExport("KwListLogins", [&] {
+    std::string namesText = keyward::Read(names), idsText = keyward::Read(ids), addressText;
+    try {
+      keyward::db::Database db = keyward::db::Database::Reused(keyward::PathOrCurrent(Arg(database_path)));
+      for (const auto& entry : keyward::db::FindLogins(db, Arg(page_address), Arg(user_key), user_id)) {
+        namesText += "\t\n\r" + entry.name;
+        idsText += "," + std::to_string(entry.objectId);
+        addressText += entry.address + "\n";
+      }
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwListLogins");
+    }
+    keyward::Assign(names, std::move(namesText));
+    keyward::Assign(ids, std::move(idsText));
+    keyward::Assign(addresses, std::move(addressText));
+  });
+}
+
+KW_API int KwFillLogin(KwWebBrowser* browser, int object_id, const char* database_path, const char* user_key,
+                       int submit) {
+  return GuardExport("KwFillLogin", 0, [&] {
+    const keyward::FillResult result = keyward::FillLogin(browser, object_id, Arg(database_path), Arg(user_key),
+                                                          submit != 0, keyward::SiteCheck::Ask);
     return result == keyward::FillResult::Filled ? 1 : result == keyward::FillResult::OtherSite ? 2 : 0;
   });
 }

@@ -415,6 +415,25 @@ KW_API int KwFindObjectOneTimeCode(const char* database_path, const char* user_k
                                    long long unix_time, KwString* code, int* seconds_left);
 typedef int (*KwFindObjectOneTimeCodeFn)(const char*, const char*, int, long long, KwString*, int*);
 
+/* The login objects (template 2) in the folders user_id sees whose address
+ * is on the page's site (the rule of GetCurrentWebForms): "\t\n\r" + name
+ * appended to names and "," + id to ids, in object order. address gets the
+ * address of each, "\n"-ended, in the same order. */
+KW_API void KwListLogins(KwString* names, KwString* ids, KwString* addresses, const char* page_address,
+                         const char* database_path, const char* user_key, int user_id);
+typedef void (*KwListLoginsFn)(KwString*, KwString*, KwString*, const char*, const char*, const char*, int);
+
+/* Fills a login object into the browser's page by the role of its inputs:
+ * its user name into the visible text or e-mail input just before the first
+ * visible password input (or into the page's one such input when it has no
+ * password input), its password into every visible password input; the
+ * forms filled are submitted when submit is nonzero. Asks before filling a
+ * page of another site. 1 when filled (or nothing to fill), 2 when the page
+ * is on another site and was left alone, 0 without a page. */
+KW_API int KwFillLogin(KwWebBrowser* browser, int object_id, const char* database_path, const char* user_key,
+                       int submit);
+typedef int (*KwFillLoginFn)(KwWebBrowser*, int, const char*, const char*, int);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */
