@@ -65,8 +65,8 @@ KW_API void KwListLogins(KwString* names, KwString* ids, KwString* addresses, co
 KW_API int KwFillLogin(KwWebBrowser* browser, int object_id, const char* database_path, const char* user_key,
                        int submit) {
   return GuardExport("KwFillLogin", 0, [&] {
-    const keyward::FillResult result = keyward::FillLogin(browser, object_id, Arg(database_path), Arg(user_key),
-                                                          submit != 0, keyward::SiteCheck::Ask);
+    const keyward::FillResult result = keyward::FillLogin(
+        browser, object_id, Arg(database_path), Arg(user_key), submit != 0, keyward::SiteCheck::Ask);
     return result == keyward::FillResult::Filled ? 1 : result == keyward::FillResult::OtherSite ? 2 : 0;
   });
 }
