@@ -561,6 +561,16 @@ int FormtabHost::Fill(int objectId, bool submit, Context& context, unsigned done
            change.kind == webforms::PageChange::Kind::SetChecked;
   });
   if (!filled) return 0;
+  if (logins_.count(objectId) != 0) {
+    // A login is of two steps when the page asked for the user name alone:
+    // the password follows on the next page.
+    const bool password = std::any_of(made.begin(), made.end(), [page](const webforms::PageChange& change) {
+      return change.kind == webforms::PageChange::Kind::SetValue &&
+             page->Element(change.form, change.element).type == "password";
+    });
+    step = doneSteps != 0 ? 2 : 1;
+    lastStep = password ? step : 2;
+  }
   recent_ = {objectId, std::chrono::steady_clock::now()};
   for (const QJsonValue& change : ChangesToJson(made, context.snapshot))
     context.outcome.changes.append(change);
