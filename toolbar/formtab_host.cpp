@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "core/frame/constants.h"
@@ -277,9 +278,12 @@ void FormtabHost::RunCommand(int id, int formObject, Context& context) {
     return;
   }
   if (id >= kCmdWebFormsMenuFirst && id <= kCmdWebFormsMenuLast) {
+    // The web forms, then the logins of the tab's page.
     const auto position = static_cast<size_t>(id - kCmdWebFormsMenuFirst);
-    if (position >= allList_.size() || !NeedsLogOn()) return;
-    const int objectId = allList_[position].objectId;
+    const std::vector<WebFormEntry> logins = LoginsOf(tab);
+    if (position >= allList_.size() + logins.size() || !NeedsLogOn()) return;
+    const int objectId = position < allList_.size() ? allList_[position].objectId
+                                                    : logins[position - allList_.size()].objectId;
     int action = kActionGoAndFill;
     if (auto get = core_.Find<KwGetWebFormActionFn>("GetWebFormAction")) {
       get(&action, objectId, session_.CurrentLogOn().userId, session_.databasePath().c_str());
@@ -652,6 +656,13 @@ std::vector<WebFormEntry> FormtabHost::ListWebForms(const std::string& address) 
   return list;
 }
 
+std::vector<WebFormEntry> FormtabHost::LoginsOf(const Tab& tab) const {
+  std::vector<WebFormEntry> logins;
+  std::copy_if(tab.pageList.begin(), tab.pageList.end(), std::back_inserter(logins),
+               [this](const WebFormEntry& entry) { return logins_.count(entry.objectId) != 0; });
+  return logins;
+}
+
 void FormtabHost::RefreshPageList(Tab& tab) {
   tab.pageList.clear();
   if (tab.address.empty()) return;
@@ -734,6 +745,12 @@ QJsonObject FormtabHost::State(const Tab& tab, int formObject) {
   QJsonArray webForms{Item(kCmdEditWebForms, "Edit..."), Separator()};
   for (size_t i = 0; i < allList_.size(); ++i) {
     webForms.append(WebFormItem(kCmdWebFormsMenuFirst + static_cast<int>(i), allList_[i]));
+  }
+  const std::vector<WebFormEntry> logins = LoginsOf(tab);
+  if (!logins.empty()) webForms.append(Separator());
+  for (size_t i = 0; i < logins.size(); ++i) {
+    const int id = kCmdWebFormsMenuFirst + static_cast<int>(allList_.size() + i);
+    if (id <= kCmdWebFormsMenuLast) webForms.append(WebFormItem(id, logins[i]));
   }
   QJsonObject fill{{"mode", "hidden"}, {"text", "Fill"}, {"items", QJsonArray()}};
   if (hasDatabase && tab.pageList.size() == 1) {

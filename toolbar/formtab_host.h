@@ -154,6 +154,8 @@ class FormtabHost {
   // the user's key): none before a log-on.
   std::vector<WebFormEntry> ListLogins(const std::string& address);
   void RefreshPageList(Tab& tab);
+  // The logins of the tab's page list, in its order.
+  std::vector<WebFormEntry> LoginsOf(const Tab& tab) const;
   void RefreshAllList();
 
   QJsonObject State(const Tab& tab, int formObject);
