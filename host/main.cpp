@@ -201,6 +201,13 @@ const std::vector<Command>& Commands() {
         kUser,
         kPasswordStdin},
        RunImport},
+      {"export",
+       "Write every login to a new file, readable by its owner only, as a grouped CSV "
+       "(Group,Title,Username,Password,URL,Notes,TOTP) with every password in the clear; only for a user "
+       "who sees every folder.",
+       {kFile, {"OUT", "The new file (an existing one is never replaced)."}},
+       {{"format", "F", "csv, the only one.", true}, kUser, kPasswordStdin},
+       RunExport},
   };
   return commands;
 }

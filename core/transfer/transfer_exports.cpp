@@ -1,4 +1,5 @@
-// Exports of logins moving in from another program's export file.
+// Exports of logins moving in from another program's export file, and out
+// to the grouped CSV.
 #include "core/db/report.h"
 #include "core/db/sqlite.h"
 #include "core/frame/export_guard.h"
@@ -6,6 +7,7 @@
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
 #include "core/resources/strings.h"
+#include "core/transfer/export_logins.h"
 #include "core/transfer/import_logins.h"
 #include "core/transfer/login_file.h"
 #include "keyward/keyward.h"
@@ -64,6 +66,38 @@ KW_API int KwImportLogins(const char* database_path, const char* user_key, int u
       keyward::Assign(report, std::string("Nothing was imported.\n"));
     }
     keyward::WipeLogins(file);
+    return result;
+  });
+}
+
+KW_API int KwExportLogins(const char* database_path, const char* user_key, int user_id, const char* out_file,
+                          KwString* report) {
+  return keyward::GuardExport("KwExportLogins", 0, [&] {
+    std::string text;
+    std::vector<keyward::ImportedLogin> logins;
+    int result = 0;
+    try {
+      keyward::db::Database db(keyward::PathOrCurrent(keyward::Arg(database_path)));
+      if (!keyward::db::SeesEveryFolder(db, user_id)) {
+        keyward::Assign(report, std::string("Only a user who sees every folder exports the logins.\n"));
+        return 0;
+      }
+      logins = keyward::db::ReadLoginsForExport(db, user_id, keyward::Arg(user_key));
+      text = keyward::FormatGroupedCsv(logins);
+      if (keyward::WriteNewPrivateFile(keyward::Arg(out_file), text)) {
+        keyward::Assign(report, "exported " + std::to_string(logins.size()) + "\n");
+        result = 1;
+      } else {
+        keyward::Assign(report, "The file " + keyward::Arg(out_file) +
+                                    " cannot be made (an existing file is never replaced).\n");
+      }
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwExportLogins.");
+    }
+    keyward::LoginFile wiped;
+    wiped.logins = std::move(logins);
+    keyward::WipeLogins(wiped);
+    platform::WipeString(text);
     return result;
   });
 }

@@ -435,6 +435,17 @@ KW_API int KwImportLogins(const char* database_path, const char* user_key, int u
 typedef int (*KwImportLoginsFn)(const char*, const char*, int, const int*, const char*, const char*,
                                 const char*, KwString*);
 
+/* Writes every login object outside the recycle bin to out_file, a new file
+ * (never one that exists) readable by its owner only, as the grouped CSV
+ * (Group,Title,Username,Password,URL,Notes,TOTP; "Root/A/B" for folder B in
+ * A) that KwImportLogins reads: every password in the clear. Only for a user
+ * with a view of every folder. 1 with report "exported N\n"; 0 when refused
+ * or the file cannot be made (report says why) or on a database error
+ * (reported). */
+KW_API int KwExportLogins(const char* database_path, const char* user_key, int user_id, const char* out_file,
+                          KwString* report);
+typedef int (*KwExportLoginsFn)(const char*, const char*, int, const char*, KwString*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

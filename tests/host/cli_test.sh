@@ -242,4 +242,11 @@ expect "import asks to wipe the export" 0 'holds every password in the clear' --
 printf 'just some text\n' >"$home/notes.txt"
 expect "import of an unknown file" 1 'no known export' -- import "$imp" "$home/notes.txt"
 expect "import of a format of no name" 1 'no export format "other"' -- import "$imp" "$home/logins.csv" --format other
+expect "export needs --format csv" 2 'the only --format is csv' -- export "$imp" "$home/out.csv" --format xml
+expect "export warns and counts" 0 '^exported 1$' -- export "$imp" "$home/out.csv" --format csv
+[ "$(stat -c %a "$home/out.csv")" = 600 ] || { echo "FAIL export readable by others"; fail=1; }
+expect "export never replaces a file" 1 'never replaced' -- export "$imp" "$home/out.csv" --format csv
+again="$home/again.zorvik"
+"$keyward" new "$again" >/dev/null
+expect "the export imports into a fresh database" 0 '^imported 1$' -- import "$again" "$home/out.csv"
 exit $fail

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/db/sqlite.h"
 #include "core/db/template_ids.h"
 #include "core/transfer/csv_records.h"
+#include "core/transfer/export_logins.h"
 #include "core/transfer/login_file.h"
 #include "tests/support/database.h"
 #include "tests/support/objects.h"
@@ -37,8 +39,9 @@ class ImportLogins : public testing::Test {
     return keyward::db::ImportLogins(db, kUser, kKey, file, folder);
   }
 
-  // "folder path|name|user|password|url|notes|custom fields", one per object.
-  std::vector<std::string> Objects() {
+  // "folder path|name|user|password|url|notes|custom fields", one per object;
+  // only the one-time code of the custom fields when codesOnly.
+  std::vector<std::string> Objects(bool codesOnly = false) {
     keyward::db::Database db(path);
     std::map<int, std::string> folders{{1, ""}};
     for (const auto& row : keyward::db::ReadFolderTree(db, kUser, kKey).rows)
@@ -54,7 +57,7 @@ class ImportLogins : public testing::Test {
                          value(keyward::kFieldPassword) + "|" + value(keyward::kFieldUrl) + "|" +
                          value(keyward::kFieldComments) + "|";
       for (const auto& field : keyward::db::ReadObjectFields(db, id, kKey))
-        if (field.fieldId > keyward::kLastBuiltinField)
+        if (field.fieldId > keyward::kLastBuiltinField && (!codesOnly || field.type == "totp"))
           text += field.name + "=" + field.type + ":" + field.value + ";";
       objects.push_back(text);
     }
@@ -232,6 +235,43 @@ TEST_F(ImportLogins, ADatabaseErrorMidwayLeavesNothingOfTheImport) {
   keyward::db::Database db(path);
   EXPECT_THROW(keyward::db::ImportLogins(db, kUser, kKey, file, "New folder"), keyward::db::DbException);
   EXPECT_EQ(kwtest::Dump(path), before);
+}
+
+// What the export writes the import reads back as the same objects, in the
+// same folders, for every shape of the table; the grouped CSV has a column
+// for the one-time code alone of the custom fields.
+TEST_F(ImportLogins, AnExportImportedIntoAFreshDatabaseGivesTheSameObjects) {
+  for (const ImportCase& c : kImportCases) {
+    SCOPED_TRACE(c.what);
+    kwtest::TempDir caseDir;
+    path = kwtest::CopyOfImage(caseDir, "from.zorvik");
+    Import(c.text, c.format, c.folder);
+    const std::vector<std::string> exported = Objects(true);
+    std::string csv;
+    {
+      keyward::db::Database db(path);
+      ASSERT_TRUE(keyward::db::SeesEveryFolder(db, kUser));
+      csv = keyward::FormatGroupedCsv(keyward::db::ReadLoginsForExport(db, kUser, kKey));
+    }
+    const std::string file = caseDir.File("out.csv");
+    ASSERT_TRUE(keyward::WriteNewPrivateFile(file, csv));
+    EXPECT_FALSE(keyward::WriteNewPrivateFile(file, "again"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    path = kwtest::CopyOfImage(caseDir, "to.zorvik");
+    const keyward::ImportResult result = Import(csv);
+    EXPECT_EQ(result.format, LoginFormat::GroupedCsv);
+    EXPECT_EQ(Lines(result), "");
+    EXPECT_EQ(Objects(true), exported);
+  }
+}
+
+TEST_F(ImportLogins, OnlyAUserWhoSeesEveryFolderExports) {
+  keyward::db::Database db(path);
+  EXPECT_TRUE(keyward::db::SeesEveryFolder(db, kUser));
+  db.Execute("DELETE FROM folder_param WHERE user_id = ? AND folder_id <> 1;", {kUser});
+  EXPECT_FALSE(keyward::db::SeesEveryFolder(db, kUser));
 }
 
 TEST_F(ImportLogins, ReportListsCountsFormatAndBadLines) {
