@@ -119,6 +119,8 @@ int RunOptionsCommand(const Library& lib, const Args& args);
 int RunOpen(const Library& lib, const Args& args);
 int RunBackup(const Library& lib, const Args& args);
 int RunRestore(const Library& lib, const Args& args);
+int RunImport(const Library& lib, const Args& args);
+int RunExport(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -192,6 +192,22 @@ const std::vector<Command>& Commands() {
        {{"BACKUP", "The backup copy (.bzorvik)."}, {"NEWFILE", "The new database file."}},
        {},
        RunRestore},
+      {"import",
+       "Import the logins of another program's export file and print what was imported, left out as a "
+       "duplicate, or refused (with its line).",
+       {kFile, {"EXPORT", "A Chromium or Firefox CSV export, a grouped CSV or a JSON vault export."}},
+       {{"format", "F", "chromium, firefox, keepassxc or bitwarden (recognised when not given)."},
+        {"folder", "NAME", "The folder the logins go to, made under the root when missing."},
+        kUser,
+        kPasswordStdin},
+       RunImport},
+      {"export",
+       "Write every login to a new file, readable by its owner only, as a grouped CSV "
+       "(Group,Title,Username,Password,URL,Notes,TOTP) with every password in the clear; only for a user "
+       "who sees every folder.",
+       {kFile, {"OUT", "The new file (an existing one is never replaced)."}},
+       {{"format", "F", "csv, the only one.", true}, kUser, kPasswordStdin},
+       RunExport},
   };
   return commands;
 }

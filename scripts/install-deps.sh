@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libcrypto++-dev libsodium-dev liboath-dev zlib1g-dev libminizip-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libgumbo-dev libpsl-dev
+  libgumbo-dev libpsl-dev libcsv-dev
   libx11-dev libxtst-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev

@@ -240,12 +240,17 @@ int AddFolder(Database& db, int userId, const std::string& userKey, const int* r
   if (!Allows(rights, kRightCreate)) return -kRefusedRight;
   RequireName(name);
   Transaction transaction(db);
-  RequireFolder(db, parentId);
-  const bool authorOnly = ParseLeadingInt(ReadParam(db, "folderper", userKey)) == 1;
-  const int folderId =
-      InsertFolder(db, userKey, parentId, name, 0, 0, authorOnly ? std::vector<int>{userId} : AllUsers(db));
+  const int folderId = InsertUserFolder(db, userId, userKey, parentId, name);
   transaction.Commit();
   return folderId;
+}
+
+int InsertUserFolder(Database& db, int userId, const std::string& userKey, int parentId,
+                     const std::string& name) {
+  RequireFolder(db, parentId);
+  const bool authorOnly = ParseLeadingInt(ReadParam(db, "folderper", userKey)) == 1;
+  return InsertFolder(db, userKey, parentId, name, 0, 0,
+                      authorOnly ? std::vector<int>{userId} : AllUsers(db));
 }
 
 int RenameFolder(Database& db, const std::string& userKey, const int* rights, int folderId,

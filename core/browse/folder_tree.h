@@ -48,6 +48,11 @@ std::vector<int> FolderSubtree(Database& db, int folderId);
 int AddFolder(Database& db, int userId, const std::string& userKey, const int* rights, int parentId,
               const std::string& name);
 
+// The same without the right check and without a transaction of its own,
+// for callers that make folders inside theirs.
+int InsertUserFolder(Database& db, int userId, const std::string& userKey, int parentId,
+                     const std::string& name);
+
 // 1, or kRefusedRight without the edit right.
 int RenameFolder(Database& db, const std::string& userKey, const int* rights, int folderId,
                  const std::string& name);

@@ -434,6 +434,37 @@ KW_API int KwFillLogin(KwWebBrowser* browser, int object_id, const char* databas
                        int submit);
 typedef int (*KwFillLoginFn)(KwWebBrowser*, int, const char*, const char*, int);
 
+/* Imports the logins of another program's export file: a Chromium or
+ * Firefox CSV export, the grouped CSV (Group,Title,Username,Password,URL,
+ * Notes,TOTP,...) or the unencrypted JSON vault export (folders[], items[]).
+ * format is "chromium", "firefox", "keepassxc" or "bitwarden", or "" to
+ * recognise it from the header or the JSON's shape. Each login becomes an
+ * object of the login template in the folder folder_name (made under the
+ * root when missing; "" for the root), or in folders below it after the
+ * login's own group or folder. A login with the same address host, user
+ * name and password as one already there or an earlier one is skipped. All
+ * in one transaction. Needs the create right. 1 when the import ran, with
+ * report "imported N\nduplicates M\nformat F\n" and a "line L: reason\n"
+ * ("item L" for JSON) for each record left out; 0 when nothing was imported
+ * (an unknown, empty or unreadable file: report says why; no right or a
+ * database error: reported). Secrets never reach the report. */
+KW_API int KwImportLogins(const char* database_path, const char* user_key, int user_id, const int* rights,
+                          const char* export_file, const char* format, const char* folder_name,
+                          KwString* report);
+typedef int (*KwImportLoginsFn)(const char*, const char*, int, const int*, const char*, const char*,
+                                const char*, KwString*);
+
+/* Writes every login object outside the recycle bin to out_file, a new file
+ * (never one that exists) readable by its owner only, as the grouped CSV
+ * (Group,Title,Username,Password,URL,Notes,TOTP; "Root/A/B" for folder B in
+ * A) that KwImportLogins reads: every password in the clear. Only for a user
+ * with a view of every folder. 1 with report "exported N\n"; 0 when refused
+ * or the file cannot be made (report says why) or on a database error
+ * (reported). */
+KW_API int KwExportLogins(const char* database_path, const char* user_key, int user_id, const char* out_file,
+                          KwString* report);
+typedef int (*KwExportLoginsFn)(const char*, const char*, int, const char*, KwString*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

@@ -22,7 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from formtab_e2e_test import (  # noqa: E402
-    CMD_FILL_CURRENT_FORM, CMD_GO_AND_LOGIN, CMD_SAVE, SAVE_DIALOG, SAVE_NAME, SharedBrowserCase)
+    CMD_FILL_CURRENT_FORM, CMD_GO_AND_LOGIN, CMD_LOGIN_CURRENT_FORM, CMD_SAVE, SAVE_DIALOG, SAVE_NAME,
+    SharedBrowserCase)
 
 SAVE_AS_STEP = "2011"  # the save dialog's "Add this step to ..." box
 
@@ -99,12 +100,8 @@ def valid_code(code):
     return code in {totp(SECRET, now + d) for d in (-30, 0, 30)}
 
 
-class Steps(SharedBrowserCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.server.pages.update({"/swap/login": SWAP_PAGE, "/two/login": TWO_LOGIN, "/built/login": BUILT_PAGE})
-        cls.server.post_pages.update({"/two/user": two_password_page, "/two/pass": TWO_CODE})
+class SiteCase(SharedBrowserCase):
+    """What the cases on the local site do as a user: each in a fresh tab."""
 
     def setUp(self):
         # Each case in a tab of its own, as a user starts from a fresh one
@@ -145,6 +142,14 @@ class Steps(SharedBrowserCase):
     def posted(self, count):
         self.server.wait_for_post(count)
         return [(path, {k: v for k, v in fields.items() if k not in ("go",)}) for path, fields in self.server.posts]
+
+
+class Steps(SiteCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server.pages.update({"/swap/login": SWAP_PAGE, "/two/login": TWO_LOGIN, "/built/login": BUILT_PAGE})
+        cls.server.post_pages.update({"/two/user": two_password_page, "/two/pass": TWO_CODE})
 
     def test_one_page_whose_script_swaps_the_inputs(self):
         url = self.open("/swap/login")
@@ -239,6 +244,65 @@ class Steps(SharedBrowserCase):
         self.command(CMD_FILL_CURRENT_FORM, form)
         self.click("button")
         self.assertEqual(self.posted(2), want)
+
+
+# Pages an imported login was never saved from.
+ANY_FORM = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Any</title></head><body>
+<form action="/any/form" method="post"><input type="search" name="q"> <input type="text" name="acct-8123">
+<input type="password" name="pw-x1"><input type="submit" value="Go"></form></body></html>"""
+
+ANY_FORMLESS = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>Any</title></head><body>
+<div><input type="email" id="e"><input type="password" id="p"><button id="b">Go</button></div>
+<script>document.getElementById("b").addEventListener("click", () => fetch("/any/formless", {{{POST_FORM},
+  body: "e=" + encodeURIComponent(e.value) + "&p=" + encodeURIComponent(p.value)}}));</script></body></html>"""
+
+ANY_FIRST = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Any</title></head><body>
+<form action="/any/user" method="post"><input type="email" name="identifier"><input type="submit" value="Next">
+</form></body></html>"""
+
+ANY_PASSWORD = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Any</title></head><body>
+<form action="/any/pass" method="post"><input type="password" name="secret"><input type="submit" value="Sign in">
+</form></body></html>"""
+
+
+class AnyLogin(SiteCase):
+    """A login brought in by an import fills pages it never saw."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server.pages.update({"/any/form": ANY_FORM, "/any/formless": ANY_FORMLESS, "/any/first": ANY_FIRST})
+        cls.server.post_pages["/any/user"] = ANY_PASSWORD
+        export = os.path.join(cls.home.dir, "export.csv")
+        with open(export, "w", encoding="utf-8", newline="") as f:
+            f.write(f'name,url,username,password,note\r\nImported,{cls.server.url("/any/first")},{USER},"{PASSWORD}",\r\n')
+        cls.home.keyward("import", cls.home.database, export)
+        os.remove(export)
+
+    def login_id(self):
+        # Logins are listed once the user is logged on: a Save cancelled logs on.
+        self.home.answer(SAVE_DIALOG, press="Cancel")
+        self.command(CMD_SAVE)
+        fill = self.state()["fill"]
+        items = [fill] if fill["mode"] == "single" else fill["items"]
+        return next(item["object"] for item in items if item["text"] == "Imported")
+
+    def test_fields_in_a_form_and_outside_any_form(self):
+        self.open("/any/form")
+        login = self.login_id()
+        self.command(CMD_LOGIN_CURRENT_FORM, login)
+        self.assertEqual(self.posted(1), [("/any/form", {"q": "", "acct-8123": USER, "pw-x1": PASSWORD})])
+
+        self.server.posts.clear()
+        self.open("/any/formless")
+        self.command(CMD_LOGIN_CURRENT_FORM, login)
+        self.assertEqual(self.posted(1), [("/any/formless", {"e": USER, "p": PASSWORD})])
+
+    def test_a_first_step_with_the_user_name_alone_goes_on_to_the_password(self):
+        self.open("/any/first")
+        login = self.login_id()
+        self.command(CMD_LOGIN_CURRENT_FORM, login)
+        self.assertEqual(self.posted(2), [("/any/user", {"identifier": USER}), ("/any/pass", {"secret": PASSWORD})])
 
 
 if __name__ == "__main__":

@@ -97,6 +97,10 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwBackUpDatabase");
   EXPECT_EQ(KwRestoreBackup("/nowhere.bzorvik", "/nowhere.zorvik"), 0);
   ExpectReported("KwRestoreBackup");
+  EXPECT_EQ(KwImportLogins("/nowhere.zorvik", "", 1, nullptr, "/nowhere.csv", "", "", nullptr), 0);
+  ExpectReported("KwImportLogins");
+  EXPECT_EQ(KwExportLogins("/nowhere.zorvik", "", 1, "/nowhere.csv", nullptr), 0);
+  ExpectReported("KwExportLogins");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);
   ExpectReported("KwImageListLoad");
   EXPECT_EQ(KwStringNew("text"), nullptr);

@@ -229,4 +229,24 @@ expect "the restored database logs on" 0 'logged on as user 1' -- logon "$home/r
 expect "restore never replaces a file" 1 'already exists; a backup is restored to a new file only' -- restore "$copy" "$single"
 expect "restore of a file that is no database" 1 'was not restored: file is not a database' -- restore "$home/text.zorvik" "$home/from_text.zorvik"
 [ -e "$home/from_text.zorvik" ] && { echo "FAIL a failed restore left a file"; fail=1; }
+# Import of another program's export; the report on stdout, the warning on stderr.
+imp="$home/import.zorvik"
+"$keyward" new "$imp" >/dev/null
+printf 'name,url,username,password,note\nMail,https://mail.example/,ann,"pa,ss",\nMail,https://mail.example/,ann,"pa,ss",\n,,,,\n' >"$home/logins.csv"
+expect "import counts what it made" 0 '^imported 1$' -- import "$imp" "$home/logins.csv" --folder Imported
+expect "import lists a bad line" 0 '^line 4: no user name, password or address$' -- import "$imp" "$home/logins.csv"
+expect "import again finds duplicates" 0 '^duplicates 2$' -- import "$imp" "$home/logins.csv" --format chromium
+expect "import never prints a password" 0 '^format chromium$' -- import "$imp" "$home/logins.csv"
+"$keyward" import "$imp" "$home/logins.csv" 2>&1 | grep -q 'pa,ss' && { echo "FAIL import printed a password"; fail=1; }
+expect "import asks to wipe the export" 0 'holds every password in the clear' -- import "$imp" "$home/logins.csv"
+printf 'just some text\n' >"$home/notes.txt"
+expect "import of an unknown file" 1 'no known export' -- import "$imp" "$home/notes.txt"
+expect "import of a format of no name" 1 'no export format "other"' -- import "$imp" "$home/logins.csv" --format other
+expect "export needs --format csv" 2 'the only --format is csv' -- export "$imp" "$home/out.csv" --format xml
+expect "export warns and counts" 0 '^exported 1$' -- export "$imp" "$home/out.csv" --format csv
+[ "$(stat -c %a "$home/out.csv")" = 600 ] || { echo "FAIL export readable by others"; fail=1; }
+expect "export never replaces a file" 1 'never replaced' -- export "$imp" "$home/out.csv" --format csv
+again="$home/again.zorvik"
+"$keyward" new "$again" >/dev/null
+expect "the export imports into a fresh database" 0 '^imported 1$' -- import "$again" "$home/out.csv"
 exit $fail
