@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/db/object_fields.h"
-#include "core/totp/one_time_code.h"
 #include "core/webforms/url_parts.h"
 #include "platform/secure_memory.h"
 
@@ -82,18 +81,7 @@ bool ReadRecord(const CsvRecord& record, const Columns& c, ImportedLogin& login,
   login.notes = Column(record, c.notes);
   login.folderPath = GroupPath(Column(record, c.group));
   std::string otp = Column(record, c.otp);
-  bool usable = true;
-  if (!otp.empty()) {
-    try {
-      ParseOtpSecret(otp);
-      login.fields.push_back({"One-time code", otp, kFieldTypeOneTimeCode});
-    } catch (const OtpError& e) {
-      reason = std::string("the one-time code secret cannot be used: ") + e.what();
-      usable = false;
-    }
-  }
-  platform::WipeString(otp);
-  return usable;
+  return AddOneTimeCode(login, otp, reason);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/db/object_fields.h"
+#include "core/totp/one_time_code.h"
 #include "core/transfer/csv_logins.h"
 #include "core/transfer/csv_records.h"
 #include "core/transfer/vault_logins.h"
@@ -110,6 +112,21 @@ void WipeLogins(LoginFile& file) {
     platform::WipeString(login.password);
     for (ImportedField& field : login.fields) platform::WipeString(field.value);
   }
+}
+
+bool AddOneTimeCode(ImportedLogin& login, std::string& secret, std::string& reason) {
+  bool usable = true;
+  if (!secret.empty()) {
+    try {
+      ParseOtpSecret(secret);
+      login.fields.push_back({"One-time code", secret, kFieldTypeOneTimeCode});
+    } catch (const OtpError& e) {
+      reason = std::string("the one-time code secret cannot be used: ") + e.what();
+      usable = false;
+    }
+  }
+  platform::WipeString(secret);
+  return usable;
 }
 
 }  // namespace keyward

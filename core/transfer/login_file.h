@@ -53,6 +53,11 @@ LoginFile ReadLoginFile(const std::string& text, LoginFormat format);
 // "A/B" as the folders A and B, empty pieces left out.
 std::vector<std::string> SplitFolderPath(const std::string& path);
 
+// Adds the one-time code secret (if any) as the login's "totp" field once it
+// is found usable; false with the reason when it is not. The secret passed
+// is wiped.
+bool AddOneTimeCode(ImportedLogin& login, std::string& secret, std::string& reason);
+
 // Overwrites every secret the logins hold.
 void WipeLogins(LoginFile& file);
 

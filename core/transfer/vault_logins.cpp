@@ -6,7 +6,6 @@
 #include <map>
 
 #include "core/db/object_fields.h"
-#include "core/totp/one_time_code.h"
 #include "core/webforms/url_parts.h"
 #include "platform/secure_memory.h"
 
@@ -59,18 +58,7 @@ bool ReadItem(const QJsonObject& item, const std::map<std::string, std::string>&
         {Text(field, "name"), Text(field, "value"), hidden ? kFieldTypePassword : kFieldTypeString});
   }
   std::string otp = Text(entry, "totp");
-  bool usable = true;
-  if (!otp.empty()) {
-    try {
-      ParseOtpSecret(otp);
-      login.fields.push_back({"One-time code", otp, kFieldTypeOneTimeCode});
-    } catch (const OtpError& e) {
-      reason = std::string("the one-time code secret cannot be used: ") + e.what();
-      usable = false;
-    }
-  }
-  platform::WipeString(otp);
-  return usable;
+  return AddOneTimeCode(login, otp, reason);
 }
 
 }  // namespace
