@@ -11,7 +11,6 @@
 
 namespace {
 
-using keyward::webforms::ElementState;
 using keyward::webforms::kFormless;
 using keyward::webforms::MemoryPage;
 
@@ -44,37 +43,17 @@ TEST_F(LoginFill, LoginsAreListedForThePagesOfTheirSite) {
   EXPECT_TRUE(keyward::db::FindLogins(db, "https://www.bank.example/", kKey, 1).empty());
 }
 
-// A page of inputs: name, type, visible; a submit button at the end.
-struct Input {
-  const char* name;
-  const char* type;
-  bool visible = true;
-};
+constexpr char kSignInPage[] = "https://www.bank.example/signin";
 
-std::unique_ptr<MemoryPage> PageOf(const std::vector<Input>& inputs, bool inForm) {
-  auto page = std::make_unique<MemoryPage>("https://www.bank.example/signin", "Sign in");
-  const int group = inForm ? page->AddForm() : kFormless;
-  for (const Input& input : inputs) {
-    ElementState s;
-    s.kind = ElementState::Kind::Input;
-    s.name = input.name;
-    s.type = input.type;
-    s.visible = input.visible;
-    page->AddElement(group, s);
-  }
-  ElementState button;
-  button.kind = ElementState::Kind::Input;
-  button.type = "submit";
-  button.submitButton = true;
-  page->AddElement(group, button);
-  return page;
+std::unique_ptr<MemoryPage> PageOf(const std::vector<kwtest::ShownInput>& inputs, bool inForm) {
+  return kwtest::InputsPage(inputs, inForm, kSignInPage);
 }
 
 TEST_F(LoginFill, TheUserNameGoesBeforeThePasswordAndThePasswordIntoEveryPasswordInput) {
   const int login = NewLogin("Bank", "https://bank.example/");
   const struct {
     const char* what;
-    std::vector<Input> inputs;
+    std::vector<kwtest::ShownInput> inputs;
     bool inForm;
     std::vector<std::string> values;  // each input's value after the fill
     bool sent;

@@ -14,7 +14,6 @@
 namespace {
 
 using keyward::webforms::ChooseStep;
-using keyward::webforms::ElementState;
 using keyward::webforms::kFormless;
 using keyward::webforms::MemoryPage;
 using keyward::webforms::PageInput;
@@ -128,37 +127,6 @@ TEST(StepChoice, StepNumbersInFieldTypes) {
   EXPECT_FALSE(keyward::IsSecretField(1000, "text#2"));
 }
 
-// Pages as a browser reports them, visibility included.
-struct Input {
-  const char* name;
-  const char* type;
-  bool visible = true;
-  const char* value = "";
-  const char* autocomplete = "";
-};
-
-std::unique_ptr<MemoryPage> BrowserPage(const std::vector<Input>& inputs, const char* button = "Next",
-                                        const std::string& address = "https://www.example.com/login") {
-  auto page = std::make_unique<MemoryPage>(address, "Sign in");
-  for (const Input& input : inputs) {
-    ElementState s;
-    s.kind = ElementState::Kind::Input;
-    s.name = input.name;
-    s.type = input.type;
-    s.visible = input.visible;
-    s.value = input.value;
-    s.autocomplete = input.autocomplete;
-    page->AddElement(kFormless, s);
-  }
-  ElementState next;
-  next.kind = ElementState::Kind::Input;
-  next.type = "submit";
-  next.value = button;
-  next.submitButton = true;
-  page->AddElement(kFormless, next);
-  return page;
-}
-
 class Steps : public kwtest::WebFormsTest {
  protected:
   keyward::StepFill FillStep(MemoryPage& page, int objectId, unsigned done) {
@@ -173,10 +141,11 @@ class Steps : public kwtest::WebFormsTest {
   // the password shown and the user name hidden.
   int SaveTwoSteps() {
     const int object = NewWebForm();
-    auto first = BrowserPage({{"login", "email", true, "alice@example.com"}, {"pass", "password", false}});
+    auto first =
+        kwtest::InputsPage({{"login", "email", true, "alice@example.com"}, {"pass", "password", false}});
     keyward::GetWebFormData(first.get(), object, 0, path, kKey, 0);
-    auto second = BrowserPage(
-        {{"login", "email", false, "alice@example.com"}, {"pass", "password", true, "s3cret"}}, "Sign in");
+    auto second = kwtest::InputsPage(
+        {{"login", "email", false, "alice@example.com"}, {"pass", "password", true, "s3cret"}});
     EXPECT_TRUE(keyward::IsNewWebFormStep(second.get(), object, path, kKey));
     EXPECT_EQ(keyward::AddWebFormStep(second.get(), object, path, kKey, 1), 2);
     return object;
@@ -189,17 +158,17 @@ TEST_F(Steps, EachPageIsSavedAsAStepOfOneWebForm) {
   EXPECT_EQ(Fields(object), (kwtest::WebFields{{{"login", "email"}, "alice@example.com"},
                                                {{"pass", "password#2"}, "s3cret"}}));
   // A page of a step held already, or without inputs, is no new step.
-  for (const auto& page :
-       {BrowserPage({{"login", "email"}}), BrowserPage({{"pass", "password"}}), BrowserPage({})})
+  for (const auto& page : {kwtest::InputsPage({{"login", "email"}}),
+                           kwtest::InputsPage({{"pass", "password"}}), kwtest::InputsPage({})})
     EXPECT_FALSE(keyward::IsNewWebFormStep(page.get(), object, path, kKey));
-  EXPECT_TRUE(keyward::IsNewWebFormStep(BrowserPage({{"otp", "text"}}).get(), object, path, kKey));
+  EXPECT_TRUE(keyward::IsNewWebFormStep(kwtest::InputsPage({{"otp", "text"}}).get(), object, path, kKey));
   EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Steps, ALoginIsFilledStepByStep) {
   const int object = SaveTwoSteps();
 
-  auto first = BrowserPage({{"login", "email"}, {"pass", "password", false}});
+  auto first = kwtest::InputsPage({{"login", "email"}, {"pass", "password", false}});
   auto filled = FillStep(*first, object, 0);
   EXPECT_EQ(filled.step, 1);
   EXPECT_EQ(filled.lastStep, 2);
@@ -207,7 +176,7 @@ TEST_F(Steps, ALoginIsFilledStepByStep) {
   EXPECT_EQ(first->Element(kFormless, 1).value, "");
   EXPECT_EQ(first->PressedButtons(), std::vector<int>{2});
 
-  auto second = BrowserPage({{"login", "email", false}, {"pass", "password"}}, "Sign in");
+  auto second = kwtest::InputsPage({{"login", "email", false}, {"pass", "password"}});
   filled = FillStep(*second, object, StepBit(1));
   EXPECT_EQ(filled.step, 2);
   EXPECT_EQ(second->Element(kFormless, 0).value, "");
@@ -216,13 +185,13 @@ TEST_F(Steps, ALoginIsFilledStepByStep) {
 
   // Back on the first page after both steps (a wrong password): nothing is
   // filled or pressed again.
-  auto again = BrowserPage({{"login", "email"}});
+  auto again = kwtest::InputsPage({{"login", "email"}});
   filled = FillStep(*again, object, StepBit(1) | StepBit(2));
   EXPECT_EQ(filled.step, 0);
   EXPECT_TRUE(again->changes().empty());
 
   // A site that renamed its password input: the lone password input.
-  auto renamed = BrowserPage({{"pw-19", "password"}}, "Sign in");
+  auto renamed = kwtest::InputsPage({{"pw-19", "password"}});
   EXPECT_EQ(FillStep(*renamed, object, StepBit(1)).step, 2);
   EXPECT_EQ(renamed->Element(kFormless, 0).value, "s3cret");
 }
@@ -233,7 +202,7 @@ TEST_F(Steps, TheOneTimeCodeIsTheLastStep) {
     keyward::db::Database db(path);
     keyward::db::WriteCustomField(db, object, kSecret, "One-time code", "totp", 0, 0, kKey);
   }
-  auto page = BrowserPage({{"otp", "text", true, "", "one-time-code"}}, "Verify");
+  auto page = kwtest::InputsPage({{"otp", "text", true, "", "one-time-code"}});
   const std::time_t before = std::time(nullptr);
   const auto filled = FillStep(*page, object, StepBit(1) | StepBit(2));
   const std::time_t after = std::time(nullptr);
@@ -251,9 +220,9 @@ TEST_F(Steps, TheOneTimeCodeIsTheLastStep) {
 
 TEST_F(Steps, AStepGoesIntoAWebFormOnly) {
   const int object = NewWebForm();
-  auto first = BrowserPage({{"login", "email", true, "alice@example.com"}});
+  auto first = kwtest::InputsPage({{"login", "email", true, "alice@example.com"}});
   keyward::GetWebFormData(first.get(), object, 0, path, kKey, 0);
-  auto second = BrowserPage({{"pass", "password", true, "s3cret"}});
+  auto second = kwtest::InputsPage({{"pass", "password", true, "s3cret"}});
   EXPECT_EQ(keyward::AddWebFormStep(second.get(), object + 1000, path, kKey, 1), 0);
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(Fields(object).size(), 1u);

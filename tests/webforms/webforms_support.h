@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/crypto/encryption.h"
 #include "core/db/sqlite.h"
 #include "core/webforms/html_page.h"
+#include "core/webforms/memory_page.h"
 #include "core/webforms/save_webform.h"
 #include "core/webforms/webform_data.h"
 #include "tests/support/database.h"
@@ -24,6 +26,42 @@ inline std::string Fixture(const std::string& name) {
 inline std::unique_ptr<keyward::webforms::HtmlPage> Page(
     const std::string& html, const std::string& address = "https://www.example.com/") {
   return std::make_unique<keyward::webforms::HtmlPage>(html, address);
+}
+
+// An input of a page as a browser reports it, visibility included.
+struct ShownInput {
+  const char* name;
+  const char* type;
+  bool visible = true;
+  const char* value = "";
+  const char* autocomplete = "";
+};
+
+// A page of those inputs and a submit button after them, in one form or
+// outside any.
+inline std::unique_ptr<keyward::webforms::MemoryPage> InputsPage(
+    const std::vector<ShownInput>& inputs, bool inForm = false,
+    const std::string& address = "https://www.example.com/login") {
+  using keyward::webforms::ElementState;
+  auto page = std::make_unique<keyward::webforms::MemoryPage>(address, "Sign in");
+  const int group = inForm ? page->AddForm() : keyward::webforms::kFormless;
+  for (const ShownInput& input : inputs) {
+    ElementState s;
+    s.kind = ElementState::Kind::Input;
+    s.name = input.name;
+    s.type = input.type;
+    s.visible = input.visible;
+    s.value = input.value;
+    s.autocomplete = input.autocomplete;
+    page->AddElement(group, s);
+  }
+  ElementState button;
+  button.kind = ElementState::Kind::Input;
+  button.type = "submit";
+  button.value = "Go";
+  button.submitButton = true;
+  page->AddElement(group, button);
+  return page;
 }
 
 // The web form fields of an object: (name, type) -> value, decrypted.
