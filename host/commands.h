@@ -121,6 +121,7 @@ int RunBackup(const Library& lib, const Args& args);
 int RunRestore(const Library& lib, const Args& args);
 int RunImport(const Library& lib, const Args& args);
 int RunExport(const Library& lib, const Args& args);
+int RunWipe(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -208,6 +208,12 @@ const std::vector<Command>& Commands() {
        {kFile, {"OUT", "The new file (an existing one is never replaced)."}},
        {{"format", "F", "csv, the only one.", true}, kUser, kPasswordStdin},
        RunExport},
+      {"wipe",
+       "Overwrite a file as often as the \"wipecount\" setting says (3 when not set), then delete it: "
+       "for a plain export once it is used.",
+       {{"PATH", "The file to wipe."}},
+       {},
+       RunWipe},
   };
   return commands;
 }

@@ -14,6 +14,13 @@ extern "C" KW_API void WipeFile(void) {
   });
 }
 
+extern "C" KW_API int KwWipeNamedFile(const char* path, int show_progress) {
+  return keyward::GuardExport("KwWipeNamedFile", 0, [&] {
+    const bool progress = show_progress != 0 && keyward::CPasswordManagerDLLApp::Instance().EnsureGui();
+    return keyward::WipeNamedFile(keyward::Arg(path), false, !progress) ? 1 : 0;
+  });
+}
+
 extern "C" KW_API void GetSecureKeyboard(KwString* text) {
   keyward::GuardVoidExport("GetSecureKeyboard", [&] {
     if (!keyward::CPasswordManagerDLLApp::Instance().EnsureGui()) return;

@@ -81,24 +81,27 @@ bool WipeFileSecurely(const std::string& path, bool noProgress, int passCount) {
   return WipeAndDeleteFile(path, passes, &progress);
 }
 
-void RunWipeFile() {
-  const std::string path = ChooseFile();
-  if (path.empty()) return;
+bool WipeNamedFile(const std::string& path, bool confirm, bool noProgress) {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
     const std::string name = std::filesystem::path(path).filename().string();
     platform::MessageBox(LoadStringWith(kFileMissing, name), kProductName,
                          platform::MB_OK | platform::MB_ICONINFORMATION);
-    return;
+    return false;
   }
-  if (platform::MessageBox(LoadStringWith(kConfirmWipe, path), kProductName,
-                           platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES) {
-    return;
+  if (confirm && platform::MessageBox(LoadStringWith(kConfirmWipe, path), kProductName,
+                                      platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES) {
+    return false;
   }
-  if (!WipeFileSecurely(path, false, -1)) {
-    platform::MessageBox(LoadStringWith(kWipeFailed, path), kProductName,
-                         platform::MB_OK | platform::MB_ICONINFORMATION);
-  }
+  if (WipeFileSecurely(path, noProgress, -1)) return true;
+  platform::MessageBox(LoadStringWith(kWipeFailed, path), kProductName,
+                       platform::MB_OK | platform::MB_ICONINFORMATION);
+  return false;
+}
+
+void RunWipeFile() {
+  const std::string path = ChooseFile();
+  if (!path.empty()) WipeNamedFile(path, true, false);
 }
 
 }  // namespace keyward

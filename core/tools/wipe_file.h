@@ -11,6 +11,11 @@ namespace keyward {
 // True when the file was overwritten and deleted.
 bool WipeFileSecurely(const std::string& path, bool noProgress, int passCount);
 
+// Wipes the file at path with the "wipecount" passes, asking first when
+// confirm; a missing file or a failed wipe is reported in a message box.
+// True when the file was wiped.
+bool WipeNamedFile(const std::string& path, bool confirm, bool noProgress);
+
 // Asks for a file (a file dialog run through platform::RunModal), confirms,
 // wipes it with progress and the "wipecount" passes, and reports a missing
 // file or a failed wipe in a message box.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/browse/browse_rules.h"
@@ -11,17 +12,43 @@
 #include "core/db/objects.h"
 #include "core/db/sqlite.h"
 #include "core/db/template_ids.h"
+#include "core/frame/kwstring.h"
 #include "core/webforms/url_parts.h"
 #include "platform/secure_memory.h"
 
 namespace keyward {
 
+namespace {
+
+void AppendBadRows(LoginFormat format, const std::vector<BadRow>& rows, std::string& text) {
+  const char* place = format == LoginFormat::VaultJson ? "item " : "line ";
+  for (const BadRow& row : rows) text += place + std::to_string(row.line) + ": " + row.reason + "\n";
+}
+
+}  // namespace
+
 std::string FormatImportReport(const ImportResult& result) {
   std::string text = "imported " + std::to_string(result.imported) + "\nduplicates " +
                      std::to_string(result.duplicates) + "\nformat " + FormatKey(result.format) + "\n";
-  const char* place = result.format == LoginFormat::VaultJson ? "item " : "line ";
-  for (const BadRow& row : result.badRows)
-    text += place + std::to_string(row.line) + ": " + row.reason + "\n";
+  AppendBadRows(result.format, result.badRows, text);
+  return text;
+}
+
+std::string FormatImportPreview(const LoginFile& file, int maxRows) {
+  std::string text =
+      "format " + FormatKey(file.format) + "\nlogins " + std::to_string(file.logins.size()) + "\n";
+  const int shown = std::min<int>(std::max(maxRows, 0), static_cast<int>(file.logins.size()));
+  for (int i = 0; i < shown; ++i) {
+    const ImportedLogin& login = file.logins[i];
+    std::string folder;
+    for (const std::string& name : login.folderPath) folder += (folder.empty() ? "" : "/") + name;
+    text += "login\t" + EscapeLineValue(login.name) + '\t' + EscapeLineValue(login.userName) + '\t' +
+            EscapeLineValue(login.url) + '\t' + EscapeLineValue(folder) + '\t' +
+            (login.password.empty() ? "0" : "1") + "\n";
+  }
+  std::vector<BadRow> rows = file.badRows;
+  std::sort(rows.begin(), rows.end(), [](const BadRow& a, const BadRow& b) { return a.line < b.line; });
+  AppendBadRows(file.format, rows, text);
   return text;
 }
 
@@ -33,29 +60,44 @@ std::string SamenessKey(const std::string& url, const std::string& userName, con
   return webforms::HostOfAddress(url) + '\x1f' + userName + '\x1f' + password;
 }
 
-// Texts wiped however the import ends.
-struct WipedTexts {
-  ~WipedTexts() {
-    for (std::string& text : texts) platform::WipeString(text);
+// The logins seen so far by what makes them the same; the keys hold
+// passwords, so they are wiped however the import ends.
+class SeenLogins {
+ public:
+  SeenLogins() = default;
+  SeenLogins(const SeenLogins&) = delete;
+  SeenLogins& operator=(const SeenLogins&) = delete;
+  ~SeenLogins() {
+    // The set is not used again: its keys may change under it.
+    for (const std::string& key : keys_) platform::WipeString(const_cast<std::string&>(key));
   }
-  std::vector<std::string> texts;
+
+  // True the first time the key comes; the key passed is wiped.
+  bool Add(std::string& key) {
+    const bool first = keys_.find(key) == keys_.end();
+    if (first) keys_.insert(key);
+    platform::WipeString(key);
+    return first;
+  }
+
+ private:
+  std::unordered_set<std::string> keys_;
 };
 
-// The keys of the login objects the file holds.
-std::vector<std::string> ExistingLogins(Database& db, const std::string& userKey) {
+// Adds the keys of the login objects the file holds.
+void AddExistingLogins(Database& db, const std::string& userKey, SeenLogins& seen) {
   const ValueKeys keys(userKey);
   std::vector<int> ids;
   for (Query q = db.ExecQuery("SELECT object_id FROM object;"); !q.Eof(); q.NextRow())
     ids.push_back(q.GetInt(0));
-  std::vector<std::string> logins;
   for (int id : ids) {
     if (ParseLeadingInt(ReadFieldValue(db, id, kFieldTemplateMarker, keys)) != kTemplateLogin) continue;
     std::string password = ReadFieldValue(db, id, kFieldPassword, keys);
-    logins.push_back(SamenessKey(ReadFieldValue(db, id, kFieldUrl, keys),
-                                 ReadFieldValue(db, id, kFieldUserName, keys), password));
+    std::string key = SamenessKey(ReadFieldValue(db, id, kFieldUrl, keys),
+                                  ReadFieldValue(db, id, kFieldUserName, keys), password);
+    seen.Add(key);
     platform::WipeString(password);
   }
-  return logins;
 }
 
 // The user's folders by parent and name, made as logins ask for them.
@@ -109,13 +151,11 @@ ImportResult ImportLogins(Database& db, int userId, const std::string& userKey, 
   Transaction transaction(db);
   FolderFinder folders(db, userId, userKey);
   const int base = folders.Find(kRootFolderId, SplitFolderPath(folderName));
-  WipedTexts seen{ExistingLogins(db, userKey)};
+  SeenLogins seen;
+  AddExistingLogins(db, userKey, seen);
   for (const ImportedLogin& login : file.logins) {
     std::string key = SamenessKey(login.url, login.userName, login.password);
-    const bool duplicate = std::find(seen.texts.begin(), seen.texts.end(), key) != seen.texts.end();
-    if (!duplicate) seen.texts.push_back(key);
-    platform::WipeString(key);
-    if (duplicate) {
+    if (!seen.Add(key)) {
       ++result.duplicates;
       continue;
     }

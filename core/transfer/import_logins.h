@@ -19,6 +19,13 @@ struct ImportResult {
 // row ("item L" for the JSON export, whose items have no lines).
 std::string FormatImportReport(const ImportResult& result);
 
+// What an import of the file would bring, without its secrets:
+// "format F\nlogins N\n", then for each of the first maxRows logins
+// "login\tNAME\tUSER\tADDRESS\tFOLDER\tP\n" (FOLDER as "A/B", P 1 when it
+// has a password, 0 when empty; backslash, tab and line feed in values
+// written \\, \t and \n), then the bad rows as the report lists them.
+std::string FormatImportPreview(const LoginFile& file, int maxRows);
+
 namespace db {
 
 // Every login of the file becomes an object of the login template, in the

@@ -70,6 +70,16 @@ KW_API int KwImportLogins(const char* database_path, const char* user_key, int u
   });
 }
 
+KW_API int KwPreviewLogins(const char* export_file, const char* format, int max_rows, KwString* report) {
+  return keyward::GuardExport("KwPreviewLogins", 0, [&] {
+    keyward::LoginFile file = keyward::ReadExportFile(keyward::Arg(export_file), keyward::Arg(format));
+    const bool known = file.problem.empty();
+    keyward::Assign(report, known ? keyward::FormatImportPreview(file, max_rows) : file.problem + "\n");
+    keyward::WipeLogins(file);
+    return known ? 1 : 0;
+  });
+}
+
 KW_API int KwExportLogins(const char* database_path, const char* user_key, int user_id, const char* out_file,
                           KwString* report) {
   return keyward::GuardExport("KwExportLogins", 0, [&] {

@@ -25,6 +25,7 @@
 #include "host/password_input.h"
 #include "host/window/file_association.h"
 #include "host/window/folder_tree.h"
+#include "host/window/import_dialog.h"
 #include "host/window/master_password_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
@@ -534,6 +535,82 @@ void MainWindow::ChooseDatabase() {
   if (!path.isEmpty()) OpenDatabase(path);
 }
 
+void MainWindow::ImportLogins() {
+  if (!EnsureOpen()) return;
+  const QString path = QFileDialog::getOpenFileName(this, tr("Import Logins"), QString(),
+                                                    tr("Exported logins (*.csv *.json);;All files (*)"));
+  if (!path.isEmpty()) ImportLoginsFrom(path);
+}
+
+bool MainWindow::ImportLoginsFrom(const QString& exportPath) {
+  if (!EnsureOpen()) return false;
+  ImportDialog dialog(lib_, session_, exportPath, this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // New folders may have come with the logins.
+  ShowSession();
+  const ImportCounts& counts = dialog.Counts();
+  const QString folder = dialog.FolderName().isEmpty() ? tr("the top folder") : dialog.FolderName();
+  QString text = counts.imported == 1
+                     ? tr("1 login was imported into %1.").arg(folder)
+                     : tr("%1 logins were imported into %2.").arg(counts.imported).arg(folder);
+  if (counts.duplicates > 0)
+    text += counts.duplicates == 1 ? tr(" 1 was here already and was skipped.")
+                                   : tr(" %1 were here already and were skipped.").arg(counts.duplicates);
+  if (!counts.leftOut.isEmpty()) {
+    text += tr("\n\nLeft out:\n") + counts.leftOut.mid(0, 10).join('\n');
+    if (counts.leftOut.size() > 10) text += tr("\n(and %1 more)").arg(counts.leftOut.size() - 10);
+  }
+  text +=
+      tr("\n\n%1 holds every password in the clear. Wipe it now?").arg(QDir::toNativeSeparators(exportPath));
+  statusBar()->showMessage(tr("%1 logins imported.").arg(counts.imported), 5000);
+  if (ShowWindowMessage(text, platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES) {
+    const std::string file = LocalPath(exportPath);
+    lib_.ForgetReportedErrors();
+    if (lib_.Find<KwWipeNamedFileFn>("KwWipeNamedFile")(file.c_str(), 1) == 1 && !lib_.ReportedAnError())
+      statusBar()->showMessage(tr("The export file was wiped."), 5000);
+  }
+  return true;
+}
+
+void MainWindow::ExportLogins() {
+  if (!EnsureOpen()) return;
+  const QString path = QFileDialog::getSaveFileName(this, tr("Export Logins"), QString(),
+                                                    tr("CSV files (*.csv);;All files (*)"), nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty()) ExportLoginsTo(path);
+}
+
+bool MainWindow::ExportLoginsTo(const QString& outPath) {
+  if (!EnsureOpen()) return false;
+  const QString shown = QDir::toNativeSeparators(outPath);
+  if (ShowWindowMessage(tr("%1 will hold every password of the database in the clear: anyone who reads the "
+                           "file reads them. It is made readable by you only; wipe it (Tools > Wipe File) as "
+                           "soon as it has been used.\n\nExport the logins?")
+                            .arg(shown),
+                        platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) !=
+      platform::IDYES)
+    return false;
+  const std::string file = LocalPath(outPath);
+  OutString report(lib_);
+  lib_.ForgetReportedErrors();
+  const int written = lib_.Find<KwExportLoginsFn>("KwExportLogins")(
+      session_.path.c_str(), session_.userKey.c_str(), session_.userId, file.c_str(), report.get());
+  if (lib_.ReportedAnError()) return false;
+  const QString said = QString::fromStdString(report.str()).trimmed();
+  if (written != 1) {
+    ShowWindowMessage(said, platform::MB_ICONWARNING);
+    return false;
+  }
+  const int count = said.startsWith(QLatin1String("exported ")) ? said.mid(9).toInt() : 0;
+  ShowWindowMessage(
+      tr("%1 logins were written to %2. Wipe the file (Tools > Wipe File) as soon as it has been "
+         "used.")
+          .arg(count)
+          .arg(shown),
+      platform::MB_ICONINFORMATION);
+  return true;
+}
+
 // ---- objects -----------------------------------------------------------
 
 void MainWindow::NewObject() {
@@ -820,6 +897,8 @@ void MainWindow::ConnectActions() {
   connect(a.generator, &QAction::triggered, this, &MainWindow::ShowGenerator);
   connect(a.webForms, &QAction::triggered, this, &MainWindow::ShowWebForms);
   connect(a.wipeFile, &QAction::triggered, this, &MainWindow::WipeFile);
+  connect(a.importLogins, &QAction::triggered, this, &MainWindow::ImportLogins);
+  connect(a.exportLogins, &QAction::triggered, this, &MainWindow::ExportLogins);
   connect(a.secureKeyboard, &QAction::triggered, this, &MainWindow::ShowSecureKeyboard);
   connect(a.addUser, &QAction::triggered, this, &MainWindow::AddUser);
   connect(a.changePassword, &QAction::triggered, this, &MainWindow::ChangePassword);

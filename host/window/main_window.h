@@ -56,6 +56,12 @@ class MainWindow : public QMainWindow {
   // file with it. Cancelled, the file is taken away again.
   bool OpenFreshDatabase(const QString& path);
   void CloseDatabase();
+  // File > Import once the export file is chosen: the import dialog, then
+  // what was imported and the offer to wipe the file. True when imported.
+  bool ImportLoginsFrom(const QString& exportPath);
+  // File > Export once the file is chosen: the warning first, then the
+  // file (new, the owner's only). True when written.
+  bool ExportLoginsTo(const QString& outPath);
   // Forgets the key; the file stays named and the next use logs on again.
   void Lock();
   bool Unlock();
@@ -108,6 +114,8 @@ class MainWindow : public QMainWindow {
  public slots:
   void NewDatabase();
   void ChooseDatabase();
+  void ImportLogins();
+  void ExportLogins();
   void NewObject();
   // The editor on a new object of the template in the current folder.
   bool NewObjectOfTemplate(int templateId);

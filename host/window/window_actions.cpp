@@ -38,6 +38,10 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                          QStyle::SP_DialogCloseButton);
   a.lock = Make(window, QObject::tr("&Lock"), "lock", QKeySequence(Qt::CTRL | Qt::Key_L),
                 QStyle::SP_BrowserStop, "system-lock-screen");
+  a.importLogins = Make(window, QObject::tr("&Import Logins..."), "importLogins", QKeySequence(),
+                        QStyle::SP_CustomBase, "document-import");
+  a.exportLogins = Make(window, QObject::tr("&Export Logins..."), "exportLogins", QKeySequence(),
+                        QStyle::SP_CustomBase, "document-export");
   a.exit = Make(window, QObject::tr("E&xit"), "exit", QKeySequence::Quit);
 
   a.newObject = Make(window, QObject::tr("&New Object..."), "newObject", QKeySequence::New,
@@ -94,6 +98,8 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   file->addSeparator();
   file->addActions({a.closeDatabase, a.lock});
   file->addSeparator();
+  file->addActions({a.importLogins, a.exportLogins});
+  file->addSeparator();
   file->addAction(a.exit);
 
   QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
@@ -129,8 +135,9 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   toolbar.addSeparator();
   toolbar.addActions({a.generator, a.webForms});
 
-  a.needDatabase = {a.closeDatabase, a.lock,       a.newObject, a.find,    a.newFolder,     a.renameFolder,
-                    a.deleteFolder,  a.properties, a.webForms,  a.addUser, a.changePassword};
+  a.needDatabase = {a.closeDatabase, a.lock,      a.importLogins,  a.exportLogins, a.newObject,
+                    a.find,          a.newFolder, a.renameFolder,  a.deleteFolder, a.properties,
+                    a.webForms,      a.addUser,   a.changePassword};
   a.needObject = {a.openObject,   a.deleteObjects, a.copyUserName,
                   a.copyPassword, a.copyAddress,   a.openAddress};
   a.objectMenu = {a.openObject,      a.copyUserName, a.copyPassword, a.copyAddress,

@@ -16,6 +16,8 @@ struct WindowActions {
   QMenu* recentFiles;
   QAction* closeDatabase;
   QAction* lock;
+  QAction* importLogins;
+  QAction* exportLogins;
   QAction* exit;
   // Edit
   QAction* newObject;

@@ -187,6 +187,13 @@ typedef void (*KwSendEmailFn)(void*, const char*, const char*, const char*, cons
 KW_API void WipeFile(void);
 typedef void (*KwWipeFileFn)(void);
 
+/* Wipes the file at path without asking (the caller has asked): overwritten
+ * the "wipecount" times, then deleted, with a progress window when
+ * show_progress is nonzero and there is a display. 1 when wiped; 0 when the
+ * file is missing or the wipe failed (reported). */
+KW_API int KwWipeNamedFile(const char* path, int show_progress);
+typedef int (*KwWipeNamedFileFn)(const char*, int);
+
 /* 19: the super-paste template editor on the template of an object, whose
  * fields its menus offer. result: 1 OK, 2 Cancel. The template is assigned
  * the edited text whatever the result; callers keep it only for 1. */
@@ -453,6 +460,17 @@ KW_API int KwImportLogins(const char* database_path, const char* user_key, int u
                           KwString* report);
 typedef int (*KwImportLoginsFn)(const char*, const char*, int, const int*, const char*, const char*,
                                 const char*, KwString*);
+
+/* What KwImportLogins would bring from export_file (format as there),
+ * without touching a database and without any password: report gets
+ * "format F\nlogins N\n", a "login\tNAME\tUSER\tADDRESS\tFOLDER\tP\n"
+ * line for each of the first max_rows logins (FOLDER "A/B" below the import
+ * folder; P 1 with a password, 0 without; backslash, tab and line feed in
+ * values written \\, \t and \n), and the records left out as
+ * KwImportLogins lists them. 1 when the file is a known export; 0 when not
+ * (report says why). */
+KW_API int KwPreviewLogins(const char* export_file, const char* format, int max_rows, KwString* report);
+typedef int (*KwPreviewLoginsFn)(const char*, const char*, int, KwString*);
 
 /* Writes every login object outside the recycle bin to out_file, a new file
  * (never one that exists) readable by its owner only, as the grouped CSV

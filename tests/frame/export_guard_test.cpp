@@ -101,6 +101,10 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwImportLogins");
   EXPECT_EQ(KwExportLogins("/nowhere.zorvik", "", 1, "/nowhere.csv", nullptr), 0);
   ExpectReported("KwExportLogins");
+  EXPECT_EQ(KwPreviewLogins("/nowhere.csv", "", 5, nullptr), 0);
+  ExpectReported("KwPreviewLogins");
+  EXPECT_EQ(KwWipeNamedFile("/nowhere.csv", 0), 0);
+  ExpectReported("KwWipeNamedFile");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);
   ExpectReported("KwImageListLoad");
   EXPECT_EQ(KwStringNew("text"), nullptr);

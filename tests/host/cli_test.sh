@@ -249,4 +249,7 @@ expect "export never replaces a file" 1 'never replaced' -- export "$imp" "$home
 again="$home/again.zorvik"
 "$keyward" new "$again" >/dev/null
 expect "the export imports into a fresh database" 0 '^imported 1$' -- import "$again" "$home/out.csv"
+expect "wipe deletes the plain export" 0 "^wiped $home/out.csv\$" -- wipe "$home/out.csv"
+[ -e "$home/out.csv" ] && { echo "FAIL wipe left the export"; fail=1; }
+expect "wipe of a missing file" 1 'out.csv' -- wipe "$home/out.csv"
 exit $fail

@@ -63,6 +63,7 @@ namespace {
 using host::MainWindow;
 using keyward::db::Database;
 using kwtest::ModalAnswers;
+using kwtest::OpenWindow;
 using kwtest::Press;
 using kwtest::Reject;
 using kwtest::WindowLib;
@@ -151,28 +152,6 @@ void GivePassword(const std::string& path, const std::string& password) {
   Database db(path);
   keyward::ChangePassword(db, 1, "", password);
 }
-
-// The window on a database opened with the administrator's (empty) key.
-struct OpenWindow {
-  MainWindow window{Lib()};
-
-  explicit OpenWindow(const std::string& path, const std::string& key = "") {
-    window.resize(1100, 700);
-    window.show();
-    EXPECT_TRUE(window.OpenDatabaseAs(QString::fromStdString(path), key, 1));
-  }
-
-  // Selects the object of that id in the list.
-  bool Select(int objectId) {
-    auto& list = window.Objects();
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list.topLevelItem(i);
-      list.setCurrentItem(item);
-      if (list.CurrentObject() == objectId) return true;
-    }
-    return false;
-  }
-};
 
 // The browser part reads the open database and log-on from the session
 // blocks: written at log-on, the key gone on Lock, removed on Close.

@@ -9,10 +9,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/library.h"
+#include "host/window/main_window.h"
+#include "host/window/object_list.h"
 
 namespace kwtest {
 
@@ -62,6 +66,28 @@ class ModalAnswers {
   QList<QPointer<QWidget>> answered_;
   QTimer poll_;
   QTimer watchdog_;
+};
+
+// The window on a database opened with the administrator's key.
+struct OpenWindow {
+  host::MainWindow window{WindowLib()};
+
+  explicit OpenWindow(const std::string& path, const std::string& key = "") {
+    window.resize(1100, 700);
+    window.show();
+    EXPECT_TRUE(window.OpenDatabaseAs(QString::fromStdString(path), key, 1));
+  }
+
+  // Selects the object of that id in the list.
+  bool Select(int objectId) {
+    auto& list = window.Objects();
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list.topLevelItem(i);
+      list.setCurrentItem(item);
+      if (list.CurrentObject() == objectId) return true;
+    }
+    return false;
+  }
 };
 
 inline void Reject(QWidget& modal) {

@@ -284,6 +284,28 @@ TEST_F(ImportLogins, ReportListsCountsFormatAndBadLines) {
             "imported 3\nduplicates 1\nformat keepassxc\nline 4: no user name, password or address\n");
 }
 
+// The preview shows what would come in, never a password, and escapes what
+// would break its lines.
+TEST(ImportPreview, ListsTheFirstLoginsWithoutPasswordsAndTheLinesLeftOut) {
+  const std::string csv =
+      "Group,Title,Username,Password,URL,Notes\n"
+      "Root/Work,\"Mail\tbox\",ann,hunter2-secret,https://mail.example/,\n"
+      ",,,,,\n"
+      "Root,Shop,\"b\\ob\",,https://shop.example/,\"two\nlines\"\n"
+      "Root,Bank,carol,bank-pw-9,https://bank.example/,\n";
+  keyward::LoginFile file = keyward::ReadLoginFile(csv, LoginFormat::Unknown);
+  ASSERT_EQ(file.problem, "");
+  const std::string preview = keyward::FormatImportPreview(file, 2);
+  EXPECT_EQ(preview,
+            "format keepassxc\nlogins 3\n"
+            "login\tMail\\tbox\tann\thttps://mail.example/\tWork\t1\n"
+            "login\tShop\tb\\\\ob\thttps://shop.example/\t\t0\n"
+            "line 3: no user name, password or address\n");
+  EXPECT_EQ(preview.find("hunter2"), std::string::npos);
+  EXPECT_EQ(keyward::FormatImportPreview(file, 0),
+            "format keepassxc\nlogins 3\nline 3: no user name, password or address\n");
+}
+
 TEST(CsvRecords, EachRecordKnowsTheLineItStartsOn) {
   const auto records = keyward::ParseCsvRecords(
       "\xEF\xBB\xBF"
