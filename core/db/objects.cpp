@@ -45,16 +45,23 @@ int ReadFieldEncrypted(Database& db, int fieldId) {
 
 void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
                      const std::string& userKey) {
+  WriteFieldValue(db, value, objectId, fieldId, ValueKeys(userKey));
+}
+
+void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId, const ValueKeys& keys) {
   std::string stored;
-  if (!value.empty())
-    stored = ValueKeys(userKey).Value(fieldId, ReadFieldEncrypted(db, fieldId)).Encrypt(value);
+  if (!value.empty()) stored = keys.Value(fieldId, ReadFieldEncrypted(db, fieldId)).Encrypt(value);
   db.Execute("UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",
              {stored, fieldId, objectId});
 }
 
 int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
                      const std::string& fieldType, int isWeb, int isPopupMenu, const std::string& userKey) {
-  const ValueKeys keys(userKey);
+  return WriteCustomField(db, objectId, value, fieldName, fieldType, isWeb, isPopupMenu, ValueKeys(userKey));
+}
+
+int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
+                     const std::string& fieldType, int isWeb, int isPopupMenu, const ValueKeys& keys) {
   const std::string name = keys.data().Encrypt(fieldName);
   {
     Query q = db.ExecQuery(
@@ -89,13 +96,20 @@ int WriteCustomField(Database& db, int objectId, const std::string& value, const
 }
 
 void StampModified(Database& db, int objectId, int userId, const std::string& userKey) {
-  const ValueKeys keys(userKey);
+  StampModified(db, objectId, userId, ValueKeys(userKey));
+}
+
+void StampModified(Database& db, int objectId, int userId, const ValueKeys& keys) {
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
   db.Execute(update, {keys.user().EncryptInt(userId), 6, objectId});
   db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 5, objectId});
 }
 
 int InsertObject(Database& db, int templateId, int folderId, int userId, const std::string& userKey) {
+  return InsertObject(db, templateId, folderId, userId, ValueKeys(userKey));
+}
+
+int InsertObject(Database& db, int templateId, int folderId, int userId, const ValueKeys& keys) {
   int icon = 25;
   {
     Query q = db.ExecQuery("SELECT icon FROM template WHERE    template_id = ?;", {templateId});
@@ -117,7 +131,6 @@ int InsertObject(Database& db, int templateId, int folderId, int userId, const s
     db.Execute("INSERT INTO object_data (field_id, object_id) VALUES ( ?,? );", {fieldId, objectId});
   }
 
-  const ValueKeys keys(userKey);
   const std::string update = "UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;";
   db.Execute(update, {keys.user().EncryptInt(userId), 4, objectId});
   db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), 3, objectId});

@@ -63,13 +63,20 @@ void WriteFieldValue(Database& db, const std::string& value, int objectId, int f
 int ReadFieldEncrypted(Database& db, int fieldId);
 int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
                      const std::string& fieldType, int isWeb, int isPopupMenu, const std::string& userKey);
+// The writes below with keys made once, for work that writes many objects:
+// making the keys of a sealed file locks a page of memory each time.
+void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId, const ValueKeys& keys);
+int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
+                     const std::string& fieldType, int isWeb, int isPopupMenu, const ValueKeys& keys);
 // Stamps the object as modified now by the user: field 6 the user id, field
 // 5 the current time, both under the user key. Every change to an object's
 // values ends with this one call.
 void StampModified(Database& db, int objectId, int userId, const std::string& userKey);
+void StampModified(Database& db, int objectId, int userId, const ValueKeys& keys);
 // A new object as above, with the given user as creator; no transaction of
 // its own, so callers may include it in theirs.
 int InsertObject(Database& db, int templateId, int folderId, int userId, const std::string& userKey);
+int InsertObject(Database& db, int templateId, int folderId, int userId, const ValueKeys& keys);
 
 }  // namespace db
 }  // namespace keyward

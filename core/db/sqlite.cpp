@@ -323,7 +323,7 @@ void Database::CloseReused() { keptConnection.Close(); }
 Database::~Database() {
   if (db_ == nullptr) return;
   KeptConnection& kept = keptConnection;
-  if (reuse_ != nullptr && kept.db == nullptr && sqlite3_get_autocommit(db_) != 0 &&
+  if (reuse_ != nullptr && !reuse_->path.empty() && kept.db == nullptr && sqlite3_get_autocommit(db_) != 0 &&
       OnlyFreeStatements(db_, *reuse_)) {
     kept.db = db_;
     kept.state = std::move(reuse_);
@@ -334,6 +334,10 @@ Database::~Database() {
 }
 
 void Database::SetBusyTimeoutMs(int ms) { busyTimeoutMs = ms; }
+
+void Database::KeepStatements() {
+  if (reuse_ == nullptr) reuse_.reset(new ReuseState);
+}
 
 void Database::Throw(int code) const { throw DbException(code, sqlite3_errmsg(db_)); }
 
@@ -363,6 +367,10 @@ sqlite3_stmt* Database::Prepare(const std::string& sql, Values values) {
 }
 
 int Database::Execute(const std::string& sql, Values values) {
+  if (reuse_ != nullptr) {
+    ExecQuery(sql, values);  // run by its first step, and handed back
+    return sqlite3_changes(db_);
+  }
   sqlite3_stmt* stmt = Prepare(sql, values);
   StepAndRelease(db_, stmt, sqlite3_finalize);
   return sqlite3_changes(db_);

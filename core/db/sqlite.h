@@ -117,6 +117,10 @@ class Database {
   static Database Reused(const std::string& path);
   // Closes the connection kept for reuse by this thread.
   static void CloseReused();
+  // From now on the statements this connection runs (Execute and
+  // ExecQuery) are prepared once, by their text, and kept with it: for work
+  // that runs the same few statements for thousands of rows.
+  void KeepStatements();
   Database(Database&& other) noexcept : db_(other.db_), reuse_(std::move(other.reuse_)) {
     other.db_ = nullptr;
   }
@@ -149,8 +153,8 @@ class Database {
   Database() = default;
 
   sqlite3* db_ = nullptr;
-  // Set on a Reused connection: handed back on destruction, and its
-  // queries (ExecQuery) are prepared once.
+  // Set on a Reused connection (handed back on destruction) and by
+  // KeepStatements: its statements are prepared once.
   std::unique_ptr<ReuseState, ReuseStateDeleter> reuse_;
 };
 

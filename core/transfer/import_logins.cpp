@@ -85,8 +85,7 @@ class SeenLogins {
 };
 
 // Adds the keys of the login objects the file holds.
-void AddExistingLogins(Database& db, const std::string& userKey, SeenLogins& seen) {
-  const ValueKeys keys(userKey);
+void AddExistingLogins(Database& db, const ValueKeys& keys, SeenLogins& seen) {
   std::vector<int> ids;
   for (Query q = db.ExecQuery("SELECT object_id FROM object;"); !q.Eof(); q.NextRow())
     ids.push_back(q.GetInt(0));
@@ -128,17 +127,16 @@ class FolderFinder {
   std::map<std::pair<int, std::string>, int> children_;
 };
 
-void WriteLogin(Database& db, int userId, const std::string& userKey, const ImportedLogin& login,
-                int folderId) {
-  const int id = InsertObject(db, kTemplateLogin, folderId, userId, userKey);
-  WriteFieldValue(db, login.name, id, kFieldSubject, userKey);
-  WriteFieldValue(db, login.userName, id, kFieldUserName, userKey);
-  WriteFieldValue(db, login.password, id, kFieldPassword, userKey);
-  WriteFieldValue(db, login.url, id, kFieldUrl, userKey);
-  WriteFieldValue(db, login.notes, id, kFieldComments, userKey);
+void WriteLogin(Database& db, int userId, const ValueKeys& keys, const ImportedLogin& login, int folderId) {
+  const int id = InsertObject(db, kTemplateLogin, folderId, userId, keys);
+  WriteFieldValue(db, login.name, id, kFieldSubject, keys);
+  WriteFieldValue(db, login.userName, id, kFieldUserName, keys);
+  WriteFieldValue(db, login.password, id, kFieldPassword, keys);
+  WriteFieldValue(db, login.url, id, kFieldUrl, keys);
+  WriteFieldValue(db, login.notes, id, kFieldComments, keys);
   for (const ImportedField& field : login.fields)
-    WriteCustomField(db, id, field.value, field.name, field.type, 0, 0, userKey);
-  StampModified(db, id, userId, userKey);
+    WriteCustomField(db, id, field.value, field.name, field.type, 0, 0, keys);
+  StampModified(db, id, userId, keys);
 }
 
 }  // namespace
@@ -148,18 +146,20 @@ ImportResult ImportLogins(Database& db, int userId, const std::string& userKey, 
   ImportResult result;
   result.format = file.format;
   result.badRows = file.badRows;
+  db.KeepStatements();
   Transaction transaction(db);
   FolderFinder folders(db, userId, userKey);
   const int base = folders.Find(kRootFolderId, SplitFolderPath(folderName));
+  const ValueKeys keys(userKey);
   SeenLogins seen;
-  AddExistingLogins(db, userKey, seen);
+  AddExistingLogins(db, keys, seen);
   for (const ImportedLogin& login : file.logins) {
     std::string key = SamenessKey(login.url, login.userName, login.password);
     if (!seen.Add(key)) {
       ++result.duplicates;
       continue;
     }
-    WriteLogin(db, userId, userKey, login, folders.Find(base, login.folderPath));
+    WriteLogin(db, userId, keys, login, folders.Find(base, login.folderPath));
     ++result.imported;
   }
   transaction.Commit();
