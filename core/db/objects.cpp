@@ -48,7 +48,8 @@ void WriteFieldValue(Database& db, const std::string& value, int objectId, int f
   WriteFieldValue(db, value, objectId, fieldId, ValueKeys(userKey));
 }
 
-void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId, const ValueKeys& keys) {
+void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
+                     const ValueKeys& keys) {
   std::string stored;
   if (!value.empty()) stored = keys.Value(fieldId, ReadFieldEncrypted(db, fieldId)).Encrypt(value);
   db.Execute("UPDATE object_data SET value =  ? WHERE    field_id = ? and   object_id = ?;",

@@ -65,7 +65,8 @@ int WriteCustomField(Database& db, int objectId, const std::string& value, const
                      const std::string& fieldType, int isWeb, int isPopupMenu, const std::string& userKey);
 // The writes below with keys made once, for work that writes many objects:
 // making the keys of a sealed file locks a page of memory each time.
-void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId, const ValueKeys& keys);
+void WriteFieldValue(Database& db, const std::string& value, int objectId, int fieldId,
+                     const ValueKeys& keys);
 int WriteCustomField(Database& db, int objectId, const std::string& value, const std::string& fieldName,
                      const std::string& fieldType, int isWeb, int isPopupMenu, const ValueKeys& keys);
 // Stamps the object as modified now by the user: field 6 the user id, field
