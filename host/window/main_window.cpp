@@ -204,6 +204,10 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   connect(objects_, &ObjectList::selectionChanged, this, &MainWindow::Refresh);
   connect(search_, &SearchBox::searchRequested, this, &MainWindow::RunSearch);
   connect(search_, &SearchBox::searchConfirmed, this, &MainWindow::KeepSearch);
+  connect(search_, &SearchBox::resultsRequested, this, [this] { FocusResults(); });
+  connect(search_, &SearchBox::openResultRequested, this, [this] {
+    if (FocusResults()) OpenCurrentObject();
+  });
 
   connect(&idleLock_, &IdleLock::idle, this, &MainWindow::Lock);
   tray_ = new TrayIcon(*this);
@@ -396,6 +400,13 @@ void MainWindow::RunSearch(const QString& text) {
   searching_ = true;
   objects_->ShowSearch(text);
   Refresh();
+}
+
+bool MainWindow::FocusResults() {
+  if (objects_->topLevelItemCount() == 0) return false;
+  if (objects_->currentItem() == nullptr) objects_->setCurrentItem(objects_->topLevelItem(0));
+  objects_->setFocus(Qt::OtherFocusReason);
+  return objects_->CurrentObject() != 0;
 }
 
 void MainWindow::KeepSearch(const QString& text) {

@@ -146,6 +146,9 @@ class MainWindow : public QMainWindow {
   void ShowFolder(int folderId);
   void RunSearch(const QString& text);
   void KeepSearch(const QString& text);
+  // The object list takes the focus with its first row chosen when none
+  // is; false when it shows nothing.
+  bool FocusResults();
   void LoadSearchHistory();
   void Refresh();
   void FillRecentMenu();

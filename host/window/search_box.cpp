@@ -1,6 +1,8 @@
 #include "host/window/search_box.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QStringListModel>
 
 namespace host {
@@ -33,7 +35,24 @@ SearchBox::SearchBox(QWidget* parent) : QLineEdit(parent), history_(new QStringL
     pause_.stop();
     emit searchRequested(searched);
     emit searchConfirmed(searched);
+    emit openResultRequested();
   });
+}
+
+void SearchBox::keyPressEvent(QKeyEvent* event) {
+  // The completer's list, when open, takes its own keys.
+  const bool listOpen = completer()->popup() != nullptr && completer()->popup()->isVisible();
+  if (!listOpen && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
+      clear();
+      return;
+    }
+    if (event->key() == Qt::Key_Down) {
+      emit resultsRequested();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void SearchBox::SetHistory(const QStringList& texts) { history_->setStringList(texts); }

@@ -1,6 +1,8 @@
 #pragma once
 // The search box: the text typed searches after a short pause; Enter keeps
-// it in the user's search history, which the box offers as completions.
+// it in the user's search history, which the box offers as completions, and
+// asks for the result to be opened. Esc empties the box (an empty box leaves
+// Esc to the window); Down moves into the results.
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
@@ -26,6 +28,13 @@ class SearchBox : public QLineEdit {
   void searchRequested(const QString& text);
   // Enter on a text: it goes into the history.
   void searchConfirmed(const QString& text);
+  // Enter after the search ran: open the chosen result, or the first.
+  void openResultRequested();
+  // Down: the focus goes to the results.
+  void resultsRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTimer pause_;

@@ -63,6 +63,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), QStyle::SP_ArrowRight, "internet-web-browser");
   a.find = Make(window, QObject::tr("&Find..."), "find", QKeySequence::Find,
                 QStyle::SP_FileDialogContentsView, "edit-find");
+  a.find->setShortcuts({QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_K)});
 
   a.newFolder = Make(window, QObject::tr("New &Folder..."), "newFolder", QKeySequence(), QStyle::SP_DirIcon,
                      "folder-new");

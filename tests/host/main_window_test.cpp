@@ -244,15 +244,51 @@ TEST(MainWindow, EnterKeepsTheSearchInTheUsersHistory) {
   OpenWindow open(fixture.path);
   MainWindow& window = open.window;
   window.Search().SetDelay(1);
-  window.Search().setText("mail");
-  QTest::keyClick(&window.Search(), Qt::Key_Return);
-  window.Search().setText("forum");
-  QTest::keyClick(&window.Search(), Qt::Key_Return);
+  {
+    // Enter also opens the first result in the editor: closed unchanged.
+    ModalAnswers editors(Reject);
+    window.Search().setText("mail");
+    QTest::keyClick(&window.Search(), Qt::Key_Return);
+    window.Search().setText("forum");
+    QTest::keyClick(&window.Search(), Qt::Key_Return);
+    EXPECT_EQ(editors.titles.size(), 2u);
+  }
   host::OutString lines(Lib());
   ASSERT_EQ(
       Lib().Find<KwListSearchHistoryFn>("KwListSearchHistory")(fixture.path.c_str(), "", 1, lines.get()), 1);
   EXPECT_EQ(lines.str(), "forum\nmail\n");
   EXPECT_EQ(window.Search().completer()->model()->rowCount(), 2);
+}
+
+// The search box with the keyboard alone: Ctrl+K into it, Down into the
+// results, Esc empties it and a second Esc does what "escclick" says.
+TEST(MainWindow, TheSearchBoxTakesTheKeysOfItsResults) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Search().SetDelay(1);
+  window.Objects().setFocus();
+  QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_K));
+  EXPECT_EQ(window.focusWidget(), &window.Search());
+
+  QTest::keyClicks(&window.Search(), "forum");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.CountText() == "1 object found"; }))
+      << window.CountText().toStdString();
+  QTest::keyClick(&window.Search(), Qt::Key_Down);
+  EXPECT_EQ(window.focusWidget(), &window.Objects());
+  EXPECT_EQ(window.Objects().CurrentObject(), fixture.idsByName["Forum"]);
+
+  window.Search().setFocus();
+  QTest::keyClick(&window.Search(), Qt::Key_Escape);
+  EXPECT_EQ(window.Search().text(), "");
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_EQ(window.CountText(),
+            QString("%1 objects").arg(fixture.objectsPerFolder[window.Folders().CurrentFolder()]));
+  QTest::keyClick(&window.Search(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
 }
 
 TEST(MainWindow, RendersWithARealisticDatabase) {
