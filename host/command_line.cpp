@@ -50,8 +50,11 @@ std::string HelpText(const QCommandLineParser& parser, const std::string& progra
 
 void SetUpProgram(QCommandLineParser& parser) {
   parser.setApplicationDescription(
-      "Loads libkeyward.so and runs one of its commands on a password database.\n"
-      "With no command: the version, the default database's summary and the commands.");
+      "The password manager's program: keeps passwords, web logins, contacts and other records in an\n"
+      "encrypted password database (.zorvik) that several users may share.\n"
+      "With no command and a display: the main window on the default database (or the file given with\n"
+      "'keyward open FILE'). Without a display: the version, the default database's summary and the\n"
+      "commands. With a command: that command, for scripts and terminals (below).");
   parser.addOption(HelpOption());
   parser.addOption(VersionOption());
   parser.addPositionalArgument("COMMAND", "The command to run (below).", "COMMAND [ARGS]");
