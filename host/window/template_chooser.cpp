@@ -15,7 +15,9 @@ TemplateChooser::TemplateChooser(const Library& lib, const std::string& database
     : QDialog(parent), list_(new QListWidget(this)) {
   setWindowTitle(tr("New Object"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("&Kind of object:"), this));
+  auto* label = new QLabel(tr("&Kind of object:"), this);
+  label->setBuddy(list_);  // Alt+K; without a buddy the & would show
+  layout->addWidget(label);
   list_->setObjectName(QStringLiteral("templates"));
   list_->setIconSize(QSize(16, 16));
   layout->addWidget(list_);
@@ -36,6 +38,7 @@ TemplateChooser::TemplateChooser(const Library& lib, const std::string& database
     }
   }
   list_->setCurrentRow(0);
+  list_->setFocus();
   buttons->button(QDialogButtonBox::Ok)->setEnabled(list_->count() > 0);
   resize(320, 360);
 }

@@ -645,9 +645,14 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   window.Folders().SelectFolder(5);
   const int before = fixture.ObjectCount();
   int templates = 0;
+  QStringList labels;
+  QWidget* focused = nullptr;
   ModalAnswers answers([&](QWidget& modal) {
     if (auto* chooser = qobject_cast<host::TemplateChooser*>(&modal)) {
       templates = chooser->TemplateCount();
+      for (const QLabel* label : chooser->findChildren<QLabel*>())
+        labels << label->text() + " -> " + (label->buddy() != nullptr ? label->buddy()->objectName() : "");
+      focused = chooser->focusWidget();
       chooser->SelectTemplate(keyward::kTemplateContact);
       chooser->accept();
     } else {
@@ -656,6 +661,11 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   });
   window.Actions().newObject->trigger();
   EXPECT_GE(templates, 7);
+  // Its label is the list's, with Alt+K; the list has the focus.
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0], "&Kind of object: -> templates");
+  EXPECT_NE(focused, nullptr);
+  EXPECT_EQ(focused != nullptr ? focused->objectName() : QString(), "templates");
   ASSERT_EQ(answers.titles.size(), 2u);
   EXPECT_EQ(fixture.ObjectCount(), before);
 }
