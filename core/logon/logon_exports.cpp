@@ -55,6 +55,17 @@ KW_API void GetUserParamInfo(int user_id, const char* database_path, int* rights
                            [&] { keyward::GetUserParamInfo(user_id, keyward::Arg(database_path), rights); });
 }
 
+KW_API int KwGetUserName(const char* database_path, int user_id, KwString* name) {
+  return keyward::GuardExport("KwGetUserName", 0, [&] {
+    for (const keyward::LogOnUser& user : keyward::LogOnUsersOfFile(keyward::Arg(database_path))) {
+      if (user.userId != user_id) continue;
+      keyward::Assign(name, user.name);
+      return 1;
+    }
+    return 0;
+  });
+}
+
 KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key,
                      const char* name, const char* password) {
   return keyward::GuardExport("KwAddUser", -1, [&] {

@@ -352,6 +352,14 @@ bool MainWindow::Unlock() {
 
 bool MainWindow::EnsureOpen() { return session_.IsOpen() || (IsLocked() && Unlock()); }
 
+QString MainWindow::UserName() const {
+  OutString name(lib_);
+  if (lib_.Find<KwGetUserNameFn>("KwGetUserName")(session_.path.c_str(), session_.userId, name.get()) == 1 &&
+      !name.str().empty())
+    return DecodeField(name.str());
+  return tr("user %1").arg(session_.userId);
+}
+
 bool MainWindow::ShowsNoPasswordBar() const { return !noPasswordBar_->isHidden(); }
 
 void MainWindow::ShowSession() {
@@ -365,10 +373,9 @@ void MainWindow::ShowSession() {
     objects_->clear();
   }
   if (open) {
-    setWindowTitle(tr("%1 - user %2 - %3")
-                       .arg(QFileInfo(QFile::decodeName(session_.path.c_str())).fileName())
-                       .arg(session_.userId)
-                       .arg(kProductName));
+    setWindowTitle(tr("%1 - %2 - %3")
+                       .arg(QFileInfo(QFile::decodeName(session_.path.c_str())).fileName(), UserName(),
+                            kProductName));
   } else if (IsLocked()) {
     setWindowTitle(tr("%1 (locked) - %2").arg(QFileInfo(lockedPath_).fileName(), kProductName));
   } else {

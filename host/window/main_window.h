@@ -142,6 +142,8 @@ class MainWindow : public QMainWindow {
  private:
   bool LogOn(const QString& path, const std::string* givenKey, int givenUserId);
   void ShowSession();
+  // The logged-on user's name ("user N" when it cannot be read).
+  QString UserName() const;
   void PublishSession();
   void ShowFolder(int folderId);
   void RunSearch(const QString& text);

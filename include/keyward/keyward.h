@@ -252,6 +252,12 @@ enum { KW_MAX_GENERATED_PASSWORDS = 1000 };
 KW_API int KwGeneratePasswords(const char* settings_path, int count, KwString* lines);
 typedef int (*KwGeneratePasswordsFn)(const char*, int, KwString*);
 
+/* The name of a user who may log on to the database: 1 with name set; 0
+ * when there is no such user (nothing reported) or the file cannot be read
+ * (reported). */
+KW_API int KwGetUserName(const char* database_path, int user_id, KwString* name);
+typedef int (*KwGetUserNameFn)(const char*, int, KwString*);
+
 /* Adds an active user with the default rights; the logged-on user's id and
  * key prove the log-on (and are the database key of authentication version
  * 2). The new user id, or -1 (reported). */

@@ -103,6 +103,8 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwExportLogins");
   EXPECT_EQ(KwPreviewLogins("/nowhere.csv", "", 5, nullptr), 0);
   ExpectReported("KwPreviewLogins");
+  EXPECT_EQ(KwGetUserName("/nowhere.zorvik", 1, nullptr), 0);
+  ExpectReported("KwGetUserName");
   EXPECT_EQ(KwWipeNamedFile("/nowhere.csv", 0), 0);
   ExpectReported("KwWipeNamedFile");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);

@@ -186,7 +186,9 @@ TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
   OpenWindow open(fixture.path);
   MainWindow& window = open.window;
   EXPECT_TRUE(window.Session().IsOpen());
-  EXPECT_TRUE(window.windowTitle().startsWith("Passwords.zorvik - ")) << window.windowTitle().toStdString();
+  // The title names the file and the user by name.
+  EXPECT_EQ(window.windowTitle(), "Passwords.zorvik - Administrator - Zorvik Password Manager")
+      << window.windowTitle().toStdString();
 
   for (const auto& [folder, count] : fixture.objectsPerFolder) {
     window.Folders().SelectFolder(folder);
