@@ -195,7 +195,39 @@ class Browser:
         self._log.close()
 
 
-class ExtensionBrowser(Browser):
+class ExtensionCalls:
+    """What the cases do through the extension's background script, in
+    whichever browser: the subclass gives worker(expression, timeout)."""
+
+    def navigate_and_wait(self, tab, url, timeout=20):
+        """Loads url in tab and waits until the extension has handled its
+        completion (its events are serialised per tab)."""
+        self.worker(f"chrome.tabs.update({tab}, {{url: {json.dumps(url)}}}).then(() => true)")
+        return self.wait_for_completion(tab, url, timeout)
+
+    def wait_for_completion(self, tab, url, timeout=20):
+        """Waits until the extension has handled the completion of url in tab."""
+        return self.wait_until(f"handledCompletion({tab}) === {json.dumps(url)}", timeout)
+
+    def wait_until(self, expression, timeout=20, interval=0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.worker(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"never true: {expression}")
+            time.sleep(interval)
+
+    def page(self, tab, expression):
+        """Evaluates expression in the tab's top document (the page's own world)."""
+        return self.worker(
+            "chrome.scripting.executeScript({target: {tabId: %d}, world: 'MAIN', func: (code) => eval(code),"
+            " args: [%s]}).then(r => r[0].result)" % (tab, json.dumps(expression))
+        )
+
+
+class ExtensionBrowser(ExtensionCalls, Browser):
     """A Browser whose extension service worker is attached: worker(expr)
     evaluates in it, and page_session(tab) attaches to a tab."""
 
@@ -231,32 +263,13 @@ class ExtensionBrowser(Browser):
         """The id (for chrome.tabs) of the tab the browser opened with."""
         return self.worker("chrome.tabs.query({}).then(t => t[0].id)")
 
-    def navigate_and_wait(self, tab, url, timeout=20):
-        """Loads url in tab and waits until the extension has handled its
-        completion (its events are serialised per tab)."""
-        self.worker(f"chrome.tabs.update({tab}, {{url: {json.dumps(url)}}}).then(() => true)")
-        return self.wait_for_completion(tab, url, timeout)
-
-    def wait_for_completion(self, tab, url, timeout=20):
-        """Waits until the extension has handled the completion of url in tab."""
-        return self.wait_until(f"handledCompletion({tab}) === {json.dumps(url)}", timeout)
-
-    def wait_until(self, expression, timeout=20, interval=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.worker(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise TimeoutError(f"never true: {expression}")
-            time.sleep(interval)
-
-    def page(self, tab, expression):
-        """Evaluates expression in the tab's top document (the page's own world)."""
-        return self.worker(
-            "chrome.scripting.executeScript({target: {tabId: %d}, world: 'MAIN', func: (code) => eval(code),"
-            " args: [%s]}).then(r => r[0].result)" % (tab, json.dumps(expression))
-        )
+    def open_extension_page(self, path):
+        """Opens the extension's page path in a background tab; a function
+        that evaluates in it."""
+        url = f"chrome-extension://{self.id}/{path}"
+        self.worker(f"chrome.tabs.create({{url: {json.dumps(url)}, active: false}}).then(() => true)")
+        session = self.attach(self.wait_for_target(lambda t: t["url"] == url)["targetId"])
+        return lambda expression: self.evaluate(session, expression)
 
 
 def fresh_profile():
