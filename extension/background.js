@@ -234,9 +234,13 @@ async function carryOut(tabId, documentId, reply) {
   const error = hostError(reply);
   if (error) reportFailure(tabId, error);
   const watch = reply.watch === true;
+  // Watching a page that is left as read starts after its snapshot: a step
+  // its script showed in between would go unheard, so it is read once more.
+  const catchUp = watch && !watching.has(tabId) && !(Array.isArray(reply.changes) && reply.changes.length > 0);
   if (watch) watching.add(tabId);
   else if (watching.delete(tabId)) toDocument(tabId, documentId, { type: "unwatch" }).catch(() => {});
   await applyChanges(tabId, documentId, reply.changes, watch);
+  if (catchUp) onPageChanged(tabId);
   if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
   if (isWebAddress(reply.openWindow)) await openWindow(reply.openWindow, reply.window);
   if (reply.hide === true) await hideToolbar();

@@ -273,4 +273,4 @@ class ExtensionBrowser(ExtensionCalls, Browser):
 
 
 def fresh_profile():
-    return tempfile.mkdtemp(prefix="kw-chromium-")
+    return tempfile.mkdtemp(prefix="kw-browser-")

@@ -4,8 +4,9 @@ Firefox listens on a websocket (--remote-debugging-port, the port it chose
 read from its log), to which a minimal client below speaks. The extension is
 in the profile as an unsigned add-on of the profile's own, under a fixed
 internal id, so its pages have a known address; the background script is
-reached from one of those pages through runtime.getBackgroundPage(). The same calls as browser.ExtensionBrowser
-(worker, first_tab, close and those of ExtensionCalls), so a case runs in
+reached from one of those pages through runtime.getBackgroundPage(). It
+offers the calls of browser.ExtensionBrowser (worker, first_tab,
+open_extension_page, close and those of ExtensionCalls), so a case runs in
 either browser. Python 3 standard library only.
 """
 import base64
@@ -181,7 +182,8 @@ class FirefoxBrowser(ExtensionCalls):
             for context in self.send("browsingContext.getTree", {})["contexts"]:
                 if context["url"].startswith(self.origin):
                     try:
-                        if self._evaluate(context["context"], "typeof chrome.runtime.getBackgroundPage", 5) == "function":
+                        ready = self._evaluate(context["context"], "typeof chrome.runtime.getBackgroundPage", 5)
+                        if ready == "function":
                             return context["context"]
                     except ProtocolError:
                         pass
