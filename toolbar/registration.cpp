@@ -59,8 +59,8 @@ std::string ExtensionOrigin() { return std::string("chrome-extension://") + kExt
 bool StartedByOurExtension(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == ExtensionOrigin()) return true;
   // Firefox: the manifest it read (a system-wide one or the user's), then the id.
-  return arguments.size() == 2 && arguments[0].size() > ManifestFileName().size() && arguments[0][0] == '/' &&
-         EndsWith(arguments[0], "/" + ManifestFileName()) && arguments[1] == kGeckoExtensionId;
+  return arguments.size() == 2 && EndsWith(arguments[0], "/" + ManifestFileName()) &&
+         arguments[0][0] == '/' && arguments[1] == kGeckoExtensionId;
 }
 
 std::string ManifestFolder(Browser browser, const std::string& userDataDir) {

@@ -56,6 +56,11 @@ def install_extension(profile):
         "browser.shell.checkDefaultBrowser": False,
         "datareporting.policy.dataSubmissionEnabled": False,
         "browser.startup.homepage_override.mstone": "ignore",
+        # The browser's own login saving stays out of the forms under test.
+        "signon.rememberSignons": False,
+        "signon.autofillForms": False,
+        # The background script's warnings go to the log too.
+        "devtools.console.stdout.content": True,
     }
     with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
         for name, value in prefs.items():
