@@ -41,6 +41,42 @@ class ProtocolError(RuntimeError):
     pass
 
 
+def read_some(source, read, deadline, closed):
+    """What read() gives once source (a file or socket) is readable, at the
+    latest by deadline; closed is the error's text when it gives nothing."""
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the browser did not answer in time")
+        ready, _, _ = select.select([source], [], [], left)
+        if ready:
+            break
+    chunk = read()
+    if not chunk:
+        raise ProtocolError(closed)
+    return chunk
+
+
+def end_browser(process, ask_to_close, wait=5):
+    """Ends a browser started in a process group of its own: ask_to_close()
+    (its protocol's close; a failure is ignored), up to wait seconds for it
+    to exit, then whatever is left of the group (renderers, the native host)."""
+    if process.poll() is None:
+        try:
+            ask_to_close()
+        except (ProtocolError, TimeoutError, OSError):
+            pass
+        try:
+            process.wait(timeout=wait)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
 class Browser:
     """One headless Chromium. env: the whole environment of the browser (and
     so of the native host it starts); default: this process's."""
@@ -102,16 +138,8 @@ class Browser:
 
     def _read_message(self, deadline):
         while b"\0" not in self._buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimeoutError("the browser did not answer in time")
-            ready, _, _ = select.select([self._in], [], [], left)
-            if not ready:
-                continue
-            chunk = os.read(self._in, 1 << 20)
-            if not chunk:
-                raise ProtocolError("the browser closed its pipe (see %s)" % self.log_path)
-            self._buffer += chunk
+            self._buffer += read_some(self._in, lambda: os.read(self._in, 1 << 20), deadline,
+                                      "the browser closed its pipe (see %s)" % self.log_path)
         text, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(text)
 
@@ -172,21 +200,7 @@ class Browser:
     # ---- Teardown -----------------------------------------------------------
 
     def close(self):
-        if self.process.poll() is None:
-            try:
-                self.send("Browser.close", timeout=5)
-            except (ProtocolError, TimeoutError, OSError):
-                pass
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
-        # Whatever is left of the group (renderers, the native host) goes too.
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.process.wait()
+        end_browser(self.process, lambda: self.send("Browser.close", timeout=5))
         for fd in (self._out, self._in):
             try:
                 os.close(fd)

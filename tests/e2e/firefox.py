@@ -14,15 +14,13 @@ import hashlib
 import json
 import os
 import re
-import select
 import shutil
-import signal
 import socket
 import struct
 import subprocess
 import time
 
-from browser import EXTENSION_DIR, ExtensionCalls, ProtocolError
+from browser import EXTENSION_DIR, ExtensionCalls, ProtocolError, end_browser, read_some
 
 # The address Firefox gives the extension's pages in the test profiles.
 EXTENSION_UUID = "5f0c2d8e-7a41-4b6e-9c3d-2e8f1a6b4c70"
@@ -110,16 +108,8 @@ class WebSocket:
 
     def _take(self, n, deadline):
         while len(self._buffer) < n:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimeoutError("the browser did not answer in time")
-            ready, _, _ = select.select([self.sock], [], [], left)
-            if not ready:
-                continue
-            chunk = self.sock.recv(1 << 20)
-            if not chunk:
-                raise ProtocolError("the browser closed its websocket")
-            self._buffer += chunk
+            self._buffer += read_some(self.sock, lambda: self.sock.recv(1 << 20), deadline,
+                                      "the browser closed its websocket")
         data, self._buffer = self._buffer[:n], self._buffer[n:]
         return data
 
@@ -264,21 +254,9 @@ class FirefoxBrowser(ExtensionCalls):
     # ---- Teardown -----------------------------------------------------------
 
     def close(self):
-        if self.ws and self.process.poll() is None:
-            try:
-                self.send("browser.close", timeout=5)
-            except (ProtocolError, TimeoutError, OSError):
-                pass
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
+        # Without a connection there is no asking: the group ends at once.
+        end_browser(self.process, lambda: self.ws and self.send("browser.close", timeout=5),
+                    wait=10 if self.ws else 0)
         if self.ws:
             self.ws.close()
-        # Whatever is left of the group (content processes, the native host).
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.process.wait()
         self._log.close()
