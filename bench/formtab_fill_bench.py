@@ -5,6 +5,9 @@ test build of formtab on a fresh database holding one saved login.
 
     bench/formtab_fill_bench.py [FILLS]     (default 50; KW_BIN_DIR as the e2e tests)
 
+KW_E2E_BROWSER=firefox runs it in headless Firefox ESR instead (its timers
+count whole milliseconds there).
+
 Each fill runs the service worker's runCommand(tab, 127) (what the popup's
 Fill button does: snapshot, host, core fill, changes applied) and ends when
 the page's fields hold the saved values. The floor is the same page filled

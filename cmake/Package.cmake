@@ -12,7 +12,9 @@ SQLite password database that several users can share, each with their
 own rights. The package holds the core library (libkeyward.so) with its
 dialogs and help pages, and the keyward program: the desktop program and
 a command line for scripts, with backups, restore and a password
-generator.")
+generator; and the browser part: the formtab native messaging host, its
+host manifests for Chromium and Firefox, and the browser extension in
+/usr/share/keyward.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zorvik Software <support@zorvik-software.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -25,4 +27,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libgumbo1, libpsl5, libcsv3, \
 libx11-6, libxtst6, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium | firefox-esr")
 include(CPack)

@@ -1,5 +1,6 @@
-// The service worker: holds the one native port to the host program
-// (formtab), forwards the top frame's navigation events to it, runs the
+// The background script (Chromium's service worker, Firefox's event page:
+// the manifest names it both ways): holds the one native port to the host
+// program (formtab), forwards the top frame's navigation events to it, runs the
 // commands of the popup, and carries out what the host answers (changes to
 // the page, navigation, a new window, the badge).
 //
@@ -31,7 +32,8 @@ function connect() {
     onHostMessage(message);
   });
   opened.onDisconnect.addListener(() => {
-    const why = chrome.runtime.lastError?.message || "the host program ended";
+    // Firefox says why on the port, Chromium in lastError.
+    const why = opened.error?.message || chrome.runtime.lastError?.message || "the host program ended";
     if (port === opened) port = null;
     for (const { reject } of waiting.values()) reject(new Error(why));
     waiting.clear();
@@ -232,9 +234,13 @@ async function carryOut(tabId, documentId, reply) {
   const error = hostError(reply);
   if (error) reportFailure(tabId, error);
   const watch = reply.watch === true;
+  // Watching a page that is left as read starts after its snapshot: a step
+  // its script showed in between would go unheard, so it is read once more.
+  const catchUp = watch && !watching.has(tabId) && !(Array.isArray(reply.changes) && reply.changes.length > 0);
   if (watch) watching.add(tabId);
   else if (watching.delete(tabId)) toDocument(tabId, documentId, { type: "unwatch" }).catch(() => {});
   await applyChanges(tabId, documentId, reply.changes, watch);
+  if (catchUp) onPageChanged(tabId);
   if (isWebAddress(reply.navigate)) await chrome.tabs.update(tabId, { url: reply.navigate });
   if (isWebAddress(reply.openWindow)) await openWindow(reply.openWindow, reply.window);
   if (reply.hide === true) await hideToolbar();

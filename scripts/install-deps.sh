@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the benchmarks and the
-# checks of scripts/test (formatting, sanitizers, the fuzzer) need; chromium
-# and python3 run the browser part end to end (tests/e2e/, bench/).
+# checks of scripts/test (formatting, sanitizers, the fuzzer) need; chromium,
+# firefox-esr and python3 run the browser part end to end (tests/e2e/, bench/).
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -15,7 +15,7 @@ packages=(
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev
   xdotool dbus-daemon
-  chromium python3
+  chromium firefox-esr python3
 )
 
 missing=()

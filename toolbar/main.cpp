@@ -1,8 +1,9 @@
 // formtab: the browser part's native messaging host. Started by the browser
-// with the extension's origin as its first argument, it serves the
-// extension's requests on stdin and stdout until the browser closes them.
-// "formtab --register [--user-data-dir DIR]" and "--unregister [...]" put
-// its host manifest in place for the browser, or take it away.
+// with the extension's origin (Chromium) or its host manifest and id
+// (Firefox) as arguments, it serves the extension's requests on stdin and
+// stdout until the browser closes them. "formtab --register [--browser B]
+// [--user-data-dir DIR]" and "--unregister [...]" put its host manifest in
+// place for the browser, or take it away.
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,11 +13,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core_dumps.h"
 #include "platform/gui/application.h"
 #include "toolbar/channel.h"
 #include "toolbar/exit_signals.h"
+#include "toolbar/extension_id.h"
 #include "toolbar/formtab_host.h"
 #include "toolbar/registration.h"
 #include "toolbar/session.h"
@@ -48,24 +51,30 @@ class DialogsToFront : public QObject {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: formtab chrome-extension://ID/      (started by the browser)\n"
-               "       formtab --register [--user-data-dir DIR]\n"
-               "       formtab --unregister [--user-data-dir DIR]\n");
+               "usage: formtab chrome-extension://ID/      (started by Chromium)\n"
+               "       formtab MANIFEST ID                 (started by Firefox)\n"
+               "       formtab --register [--browser chromium|firefox] [--user-data-dir DIR]\n"
+               "       formtab --unregister [--browser chromium|firefox] [--user-data-dir DIR]\n"
+               "(--user-data-dir names a Chromium profile; Firefox reads ~/.mozilla only)\n");
   return 2;
 }
 
 int Register(bool add, int argc, char** argv) {
+  Browser browser = Browser::kChromium;
   std::string userDataDir;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--user-data-dir") == 0 && i + 1 < argc) {
       userDataDir = argv[++i];
+    } else if (std::strcmp(argv[i], "--browser") == 0 && i + 1 < argc && BrowserNamed(argv[i + 1])) {
+      browser = *BrowserNamed(argv[++i]);
     } else {
       return Usage();
     }
   }
+  if (browser == Browser::kFirefox && !userDataDir.empty()) return Usage();
   // The manifest names this very program (the test build names itself).
   const std::string failure =
-      add ? RegisterHost(userDataDir, RunningProgramPath()) : UnregisterHost(userDataDir);
+      add ? RegisterHost(browser, userDataDir, RunningProgramPath()) : UnregisterHost(browser, userDataDir);
   if (!failure.empty()) {
     std::fprintf(stderr, "formtab: %s\n", failure.c_str());
     return 1;
@@ -86,8 +95,9 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--register") == 0) return Register(true, argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--unregister") == 0) return Register(false, argc, argv);
   // Only our extension may talk to us.
-  if (argc < 2 || ExtensionOrigin() != argv[1]) {
-    std::fprintf(stderr, "formtab: refused: not started by the extension %s\n", ExtensionOrigin().c_str());
+  if (!StartedByOurExtension(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fprintf(stderr, "formtab: refused: not started by the extension %s or %s\n",
+                 ExtensionOrigin().c_str(), keyward::kGeckoExtensionId);
     return 1;
   }
   // The channel keeps stdout for itself: whatever else would print there

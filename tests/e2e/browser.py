@@ -41,6 +41,42 @@ class ProtocolError(RuntimeError):
     pass
 
 
+def read_some(source, read, deadline, closed):
+    """What read() gives once source (a file or socket) is readable, at the
+    latest by deadline; closed is the error's text when it gives nothing."""
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the browser did not answer in time")
+        ready, _, _ = select.select([source], [], [], left)
+        if ready:
+            break
+    chunk = read()
+    if not chunk:
+        raise ProtocolError(closed)
+    return chunk
+
+
+def end_browser(process, ask_to_close, wait=5):
+    """Ends a browser started in a process group of its own: ask_to_close()
+    (its protocol's close; a failure is ignored), up to wait seconds for it
+    to exit, then whatever is left of the group (renderers, the native host)."""
+    if process.poll() is None:
+        try:
+            ask_to_close()
+        except (ProtocolError, TimeoutError, OSError):
+            pass
+        try:
+            process.wait(timeout=wait)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
 class Browser:
     """One headless Chromium. env: the whole environment of the browser (and
     so of the native host it starts); default: this process's."""
@@ -102,16 +138,8 @@ class Browser:
 
     def _read_message(self, deadline):
         while b"\0" not in self._buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimeoutError("the browser did not answer in time")
-            ready, _, _ = select.select([self._in], [], [], left)
-            if not ready:
-                continue
-            chunk = os.read(self._in, 1 << 20)
-            if not chunk:
-                raise ProtocolError("the browser closed its pipe (see %s)" % self.log_path)
-            self._buffer += chunk
+            self._buffer += read_some(self._in, lambda: os.read(self._in, 1 << 20), deadline,
+                                      "the browser closed its pipe (see %s)" % self.log_path)
         text, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(text)
 
@@ -172,21 +200,7 @@ class Browser:
     # ---- Teardown -----------------------------------------------------------
 
     def close(self):
-        if self.process.poll() is None:
-            try:
-                self.send("Browser.close", timeout=5)
-            except (ProtocolError, TimeoutError, OSError):
-                pass
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
-        # Whatever is left of the group (renderers, the native host) goes too.
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.process.wait()
+        end_browser(self.process, lambda: self.send("Browser.close", timeout=5))
         for fd in (self._out, self._in):
             try:
                 os.close(fd)
@@ -195,7 +209,39 @@ class Browser:
         self._log.close()
 
 
-class ExtensionBrowser(Browser):
+class ExtensionCalls:
+    """What the cases do through the extension's background script, in
+    whichever browser: the subclass gives worker(expression, timeout)."""
+
+    def navigate_and_wait(self, tab, url, timeout=20):
+        """Loads url in tab and waits until the extension has handled its
+        completion (its events are serialised per tab)."""
+        self.worker(f"chrome.tabs.update({tab}, {{url: {json.dumps(url)}}}).then(() => true)")
+        return self.wait_for_completion(tab, url, timeout)
+
+    def wait_for_completion(self, tab, url, timeout=20):
+        """Waits until the extension has handled the completion of url in tab."""
+        return self.wait_until(f"handledCompletion({tab}) === {json.dumps(url)}", timeout)
+
+    def wait_until(self, expression, timeout=20, interval=0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.worker(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"never true: {expression}")
+            time.sleep(interval)
+
+    def page(self, tab, expression):
+        """Evaluates expression in the tab's top document (the page's own world)."""
+        return self.worker(
+            "chrome.scripting.executeScript({target: {tabId: %d}, world: 'MAIN', func: (code) => eval(code),"
+            " args: [%s]}).then(r => r[0].result)" % (tab, json.dumps(expression))
+        )
+
+
+class ExtensionBrowser(ExtensionCalls, Browser):
     """A Browser whose extension service worker is attached: worker(expr)
     evaluates in it, and page_session(tab) attaches to a tab."""
 
@@ -231,33 +277,14 @@ class ExtensionBrowser(Browser):
         """The id (for chrome.tabs) of the tab the browser opened with."""
         return self.worker("chrome.tabs.query({}).then(t => t[0].id)")
 
-    def navigate_and_wait(self, tab, url, timeout=20):
-        """Loads url in tab and waits until the extension has handled its
-        completion (its events are serialised per tab)."""
-        self.worker(f"chrome.tabs.update({tab}, {{url: {json.dumps(url)}}}).then(() => true)")
-        return self.wait_for_completion(tab, url, timeout)
-
-    def wait_for_completion(self, tab, url, timeout=20):
-        """Waits until the extension has handled the completion of url in tab."""
-        return self.wait_until(f"handledCompletion({tab}) === {json.dumps(url)}", timeout)
-
-    def wait_until(self, expression, timeout=20, interval=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.worker(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise TimeoutError(f"never true: {expression}")
-            time.sleep(interval)
-
-    def page(self, tab, expression):
-        """Evaluates expression in the tab's top document (the page's own world)."""
-        return self.worker(
-            "chrome.scripting.executeScript({target: {tabId: %d}, world: 'MAIN', func: (code) => eval(code),"
-            " args: [%s]}).then(r => r[0].result)" % (tab, json.dumps(expression))
-        )
+    def open_extension_page(self, path):
+        """Opens the extension's page path in a background tab; a function
+        that evaluates in it."""
+        url = f"chrome-extension://{self.id}/{path}"
+        self.worker(f"chrome.tabs.create({{url: {json.dumps(url)}, active: false}}).then(() => true)")
+        session = self.attach(self.wait_for_target(lambda t: t["url"] == url)["targetId"])
+        return lambda expression: self.evaluate(session, expression)
 
 
 def fresh_profile():
-    return tempfile.mkdtemp(prefix="kw-chromium-")
+    return tempfile.mkdtemp(prefix="kw-browser-")

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The content script alone, in headless Chromium: the snapshot it takes of a
-page and the changes it applies, asked by the service worker as it does for
-the host (no host program is needed: the port to it just stays down).
+"""The content script alone, in headless Chromium (or Firefox ESR with
+KW_E2E_BROWSER=firefox): the snapshot it takes of a page and the changes it
+applies, asked by the background script as it does for the host (no host
+program is needed: the port to it just stays down).
 
-Exits 77 (skipped) when Chromium is missing.
+Exits 77 (skipped) when the browser is missing.
 """
 import json
 import os
@@ -12,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from browser import ExtensionBrowser, find_chromium, fresh_profile  # noqa: E402
+from browser import fresh_profile  # noqa: E402
 
 PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Kinds</title></head>
@@ -83,7 +84,7 @@ class ContentScript(unittest.TestCase):
                                         "</form><script>for (const e of document.forms[0].elements)"
                                         " e.value = 'y'.repeat(40000);</script></body></html>")
         cls.profile = fresh_profile()
-        cls.browser = ExtensionBrowser(cls.profile)
+        cls.browser = harness.new_browser(cls.profile)
         cls.tab = cls.browser.first_tab()
         cls.url = cls.server.url("/kinds")
 
@@ -102,6 +103,10 @@ class ContentScript(unittest.TestCase):
         self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.url === 'about:blank')")
         self.browser.worker(f"chrome.tabs.update({self.tab}, {{url: '{url}'}}).then(() => true)")
         self.browser.wait_until(f"chrome.tabs.get({self.tab}).then(t => t.status === 'complete' && t.url === '{url}')")
+        # Firefox may call the page complete before its declared content
+        # script runs (the background script then injects it itself).
+        self.browser.wait_until(f"chrome.tabs.sendMessage({self.tab}, {{type: 'snapshot'}}, {{frameId: 0}})"
+                                ".then(() => true, () => false)")
 
     def to_page(self, message):
         return self.browser.worker(f"chrome.tabs.sendMessage({self.tab}, {message}, {{frameId: 0}})")
@@ -226,7 +231,7 @@ class ContentScript(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not find_chromium():
-        print("skipped: chromium is not installed")
+    if harness.browser_missing():
+        print(f"skipped: {harness.browser_missing()}")
         sys.exit(harness.SKIP)
     unittest.main(verbosity=2)

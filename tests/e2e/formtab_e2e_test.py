@@ -195,14 +195,7 @@ class Popup(BrowserCase):
 
     def open_popup(self):
         """Opens the popup on the tab; a function that evaluates in it."""
-        popup_url = f"chrome-extension://{self.browser.id}/popup.html?tab={self.tab}"
-        self.browser.worker(f"chrome.tabs.create({{url: {json.dumps(popup_url)}, active: false}}).then(() => true)")
-        target = self.browser.wait_for_target(lambda t: t["url"] == popup_url)
-        session = self.browser.attach(target["targetId"])
-
-        def run(expression):
-            return self.browser.evaluate(session, expression)
-
+        run = self.browser.open_extension_page(f"popup.html?tab={self.tab}")
         self.wait_in(run, "typeof state !== 'undefined' && state !== null")  # the host's state is drawn
         return run
 
@@ -440,10 +433,13 @@ class WhereValuesGo(SharedBrowserCase):
     def test_go_and_login_from_a_tab_that_shows_nothing_goes_there(self):
         form = self.save_login(path="/from-blank", name="From blank")
         self.serve("/from-blank", login_form())
-        for start in ("about:blank", "chrome://newtab/"):
+        # No address: the browser's own new tab page (Firefox: about:newtab,
+        # which an extension may not name).
+        starts = [{"url": "about:blank"}, {}] + ([] if harness.FIREFOX else [{"url": "chrome://newtab/"}])
+        for start in starts:
             with self.subTest(start=start):
                 self.server.posts.clear()
-                tab = self.browser.worker(f"chrome.tabs.create({{url: {json.dumps(start)}}}).then(t => t.id)")
+                tab = self.browser.worker(f"chrome.tabs.create({json.dumps(start)}).then(t => t.id)")
                 self.addCleanup(self.browser.worker, f"chrome.tabs.remove({tab}).then(() => true, () => true)")
                 self.browser.wait_until(f"chrome.tabs.get({tab}).then(t => t.status === 'complete')")
 

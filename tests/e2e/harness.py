@@ -1,9 +1,10 @@
 """What the end-to-end tests and the fill benchmark share: a home of their own
-with a fresh database, the fixture web server, the host registered in a fresh
-Chromium profile, and the answer file of formtab's test seam.
+with a fresh database, the fixture web server, the host registered for a
+fresh browser profile, and the answer file of formtab's test seam.
 
 Python 3 standard library only. The programs come from the build's bin
-folder, named by KW_BIN_DIR (default: build/bin of this checkout).
+folder, named by KW_BIN_DIR (default: build/bin of this checkout). The
+browser is headless Chromium, or Firefox ESR when KW_E2E_BROWSER=firefox.
 """
 import configparser
 import fcntl
@@ -21,9 +22,11 @@ import unittest
 import urllib.parse
 
 from browser import ROOT, ExtensionBrowser, find_chromium
+from firefox import FirefoxBrowser, find_firefox
 
 BIN_DIR = os.path.abspath(os.environ.get("KW_BIN_DIR", os.path.join(ROOT, "build", "bin")))
 SKIP = 77  # the exit status ctest counts as skipped
+FIREFOX = os.environ.get("KW_E2E_BROWSER", "chromium") == "firefox"
 
 LOGIN_PAGE = """<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Sign in - Local Test</title></head>
@@ -147,10 +150,27 @@ class HostSession:
         self.blocks = []
 
 
+def browser_missing():
+    """Why the browser of this run cannot start here, or None."""
+    if FIREFOX and not find_firefox():
+        return "firefox-esr is not installed"
+    if not FIREFOX and not find_chromium():
+        return "chromium is not installed"
+    return None
+
+
+def new_browser(profile, env=None, extra_args=()):
+    """The browser of this run (KW_E2E_BROWSER) with the extension, on a
+    fresh profile; extra_args are Chromium's only."""
+    if FIREFOX:
+        return FirefoxBrowser(profile, env=env)
+    return ExtensionBrowser(profile, env=env, extra_args=extra_args)
+
+
 def have_programs():
     """Why the tests cannot run here, or None."""
-    if not find_chromium():
-        return "chromium is not installed"
+    if browser_missing():
+        return browser_missing()
     for program in ("keyward", "formtab_testseam"):
         if not os.access(os.path.join(BIN_DIR, program), os.X_OK):
             return f"{program} is not built in {BIN_DIR}"
@@ -169,8 +189,8 @@ def run_cases():
 
 class Home:
     """A home folder of its own: settings, documents, a fresh database named
-    in the settings as the browser part's database, a Chromium profile with
-    formtab_testseam registered, and the seam's answer file."""
+    in the settings as the browser part's database, a browser profile with
+    formtab_testseam registered for it, and the seam's answer file."""
 
     def __init__(self, password=None, auth_version=None):
         self.dir = tempfile.mkdtemp(prefix="kw-e2e-")
@@ -234,9 +254,10 @@ class Home:
         return self.keyward(*args, "--user", "1", "--password-stdin", stdin=self.password + "\n")
 
     def register(self):
-        """formtab_testseam --register for the profile: the host manifest
-        names the program that wrote it."""
-        subprocess.run([os.path.join(BIN_DIR, "formtab_testseam"), "--register", "--user-data-dir", self.profile],
+        """formtab_testseam --register for the profile (Firefox: for the
+        home): the host manifest names the program that wrote it."""
+        where = ["--browser", "firefox"] if FIREFOX else ["--user-data-dir", self.profile]
+        subprocess.run([os.path.join(BIN_DIR, "formtab_testseam"), "--register", *where],
                        check=True, env=self.program_env(), timeout=30, capture_output=True)
 
     def capture(self, page_html, url, name):
@@ -258,8 +279,7 @@ class Home:
             f.write(json.dumps({"dialog": dialog, "set": values, "press": press}) + "\n")
 
     def start_browser(self):
-        self.browser = ExtensionBrowser(self.profile, env=self.program_env(),
-                                        extra_args=["--window-size=1000,700"])
+        self.browser = new_browser(self.profile, env=self.program_env(), extra_args=["--window-size=1000,700"])
         return self.browser
 
     def close(self):

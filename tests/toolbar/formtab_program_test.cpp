@@ -29,10 +29,10 @@ struct Running {
   int out = -1;  // its stdout
 };
 
-// Starts formtab (program, the built one unless given) with origin as its
-// argument, in home, without a display; path, when given, is its PATH.
-Running Start(const std::string& origin, const std::string& home, const std::string& program = kProgram,
-              const std::string& path = "") {
+// Starts formtab (program, the built one unless given) with arguments, in
+// home, without a display; path, when given, is its PATH.
+Running Start(std::vector<std::string> arguments, const std::string& home,
+              const std::string& program = kProgram, const std::string& path = "") {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
   const pid_t pid = fork();
@@ -45,7 +45,10 @@ Running Start(const std::string& origin, const std::string& home, const std::str
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!path.empty()) setenv("PATH", path.c_str(), 1);
-    execl(program.c_str(), program.c_str(), origin.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(toChild[0]);
@@ -76,7 +79,7 @@ std::string ReadMessage(int fd) {
 
 TEST(FormtabProgram, AnswersARequestOverThePipesAndEndsWithItsInput) {
   kwtest::TempDir home;
-  Running formtab = Start(std::string("chrome-extension://") + keyward::kExtensionId + "/", home.path());
+  Running formtab = Start({std::string("chrome-extension://") + keyward::kExtensionId + "/"}, home.path());
   ASSERT_GT(formtab.pid, 0);
   const std::string frame =
       *keyward::formtab::EncodeFrame(R"({"type":"state","seq":41,"tab":2,"url":"https://example.com/"})");
@@ -109,7 +112,7 @@ int RunWith(const std::string& home, std::vector<std::string> arguments) {
 }
 
 QJsonObject StateReply(const std::string& home) {
-  Running formtab = Start(std::string("chrome-extension://") + keyward::kExtensionId + "/", home);
+  Running formtab = Start({std::string("chrome-extension://") + keyward::kExtensionId + "/"}, home);
   const std::string frame = *keyward::formtab::EncodeFrame(R"({"type":"state","seq":1,"tab":1,"url":""})");
   EXPECT_EQ(write(formtab.in, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
   const QJsonObject reply =
@@ -130,6 +133,19 @@ TEST(FormtabProgram, RegisteringNamesItselfAndTheFirstStartAfterItAsksForTheWelc
   EXPECT_FALSE(StateReply(home.path()).contains("welcome"));
   ASSERT_EQ(RunWith(home.path(), {"--unregister", "--user-data-dir", home.File("profile")}), 0);
   EXPECT_EQ(kwtest::ReadFileBytes(home.File("profile/NativeMessagingHosts/org.keyward.formtab.json")), "");
+}
+
+TEST(FormtabProgram, RegistersForFirefoxInTheHomeWhichHasNoProfileFolder) {
+  kwtest::TempDir home;
+  const std::string manifest = home.File(".mozilla/native-messaging-hosts/org.keyward.formtab.json");
+  EXPECT_EQ(RunWith(home.path(), {"--register", "--browser", "firefox", "--user-data-dir", home.File("p")}),
+            2);
+  EXPECT_EQ(RunWith(home.path(), {"--register", "--browser", "opera"}), 2);
+  ASSERT_EQ(RunWith(home.path(), {"--register", "--browser", "firefox"}), 0);
+  EXPECT_NE(kwtest::ReadFileBytes(manifest).find(keyward::kGeckoExtensionId), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(home.File(".config/chromium/NativeMessagingHosts")));
+  ASSERT_EQ(RunWith(home.path(), {"--unregister", "--browser", "firefox"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(manifest));
 }
 
 TEST(FormtabProgram, TheReleaseProgramCannotReadAnAnswerFile) {
@@ -160,7 +176,7 @@ TEST(FormtabProgram, EveryWayOfEndingWithdrawsTheSessionBlocks) {
   for (const auto& [what, how] : endings) {
     SCOPED_TRACE(what);
     kwtest::TempDir home;
-    Running formtab = Start(Origin(), home.path());
+    Running formtab = Start({Origin()}, home.path());
     ASSERT_GT(formtab.pid, 0);
     Send(formtab, kLockRequest);
     ASSERT_NE(ReadMessage(formtab.out).find("\"seq\":1"), std::string::npos);
@@ -198,7 +214,7 @@ TEST(FormtabProgram, TheDesktopProgramIsFoundBesideFormtabElseOnPath) {
     };
     standIn(dir.File("path/keyward"), "path");
     if (beside) standIn(dir.File("bin/keyward"), "beside");
-    Running formtab = Start(Origin(), dir.path(), program, dir.File("path") + ":/usr/bin:/bin");
+    Running formtab = Start({Origin()}, dir.path(), program, dir.File("path") + ":/usr/bin:/bin");
     ASSERT_GT(formtab.pid, 0);
     Send(formtab, R"({"type":"command","seq":1,"tab":1,"url":"","id":109})");
     ASSERT_NE(ReadMessage(formtab.out).find("\"seq\":1"), std::string::npos);
@@ -211,15 +227,35 @@ TEST(FormtabProgram, TheDesktopProgramIsFoundBesideFormtabElseOnPath) {
   }
 }
 
-TEST(FormtabProgram, RefusesAnyOtherOrigin) {
+// Firefox starts it with the path of the host manifest it read and the
+// extension's id; anything else but our origin or that is refused unheard.
+TEST(FormtabProgram, ServesFirefoxsStartAndRefusesAnyOtherCaller) {
   kwtest::TempDir home;
-  Running formtab = Start("chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/", home.path());
-  ASSERT_GT(formtab.pid, 0);
-  close(formtab.in);
-  EXPECT_EQ(WaitExit(formtab.pid), 1);
-  char byte;
-  EXPECT_EQ(read(formtab.out, &byte, 1), 0) << "nothing is written to a refused caller";
-  close(formtab.out);
+  const std::string manifest = home.File(".mozilla/native-messaging-hosts/org.keyward.formtab.json");
+  {
+    Running formtab = Start({manifest, keyward::kGeckoExtensionId}, home.path());
+    ASSERT_GT(formtab.pid, 0);
+    Send(formtab, R"({"type":"state","seq":7,"tab":1,"url":""})");
+    EXPECT_NE(ReadMessage(formtab.out).find("\"seq\":7"), std::string::npos);
+    close(formtab.in);
+    EXPECT_EQ(WaitExit(formtab.pid), 0);
+    close(formtab.out);
+  }
+  const std::vector<std::vector<std::string>> refused{
+      {"chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"},
+      {manifest, "other@keyward.org"},
+      {keyward::kGeckoExtensionId},
+      {}};
+  for (const auto& arguments : refused) {
+    SCOPED_TRACE(arguments.empty() ? "no arguments" : arguments.back());
+    Running formtab = Start(arguments, home.path());
+    ASSERT_GT(formtab.pid, 0);
+    close(formtab.in);
+    EXPECT_EQ(WaitExit(formtab.pid), 1);
+    char byte;
+    EXPECT_EQ(read(formtab.out, &byte, 1), 0) << "nothing is written to a refused caller";
+    close(formtab.out);
+  }
 }
 
 }  // namespace
