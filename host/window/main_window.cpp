@@ -373,9 +373,9 @@ void MainWindow::ShowSession() {
     objects_->clear();
   }
   if (open) {
-    setWindowTitle(tr("%1 - %2 - %3")
-                       .arg(QFileInfo(QFile::decodeName(session_.path.c_str())).fileName(), UserName(),
-                            kProductName));
+    setWindowTitle(
+        tr("%1 - %2 - %3")
+            .arg(QFileInfo(QFile::decodeName(session_.path.c_str())).fileName(), UserName(), kProductName));
   } else if (IsLocked()) {
     setWindowTitle(tr("%1 (locked) - %2").arg(QFileInfo(lockedPath_).fileName(), kProductName));
   } else {
