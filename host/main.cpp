@@ -196,7 +196,7 @@ const std::vector<Command>& Commands() {
        "Import the logins of another program's export file and print what was imported, left out as a "
        "duplicate, or refused (with its line).",
        {kFile, {"EXPORT", "A Chromium or Firefox CSV export, a grouped CSV or a JSON vault export."}},
-       {{"format", "F", "chromium, firefox, keepassxc or bitwarden (recognised when not given)."},
+       {{"format", "F", "chromium, firefox, grouped-csv or vault-json (recognised when not given)."},
         {"folder", "NAME", "The folder the logins go to, made under the root when missing."},
         kUser,
         kPasswordStdin},

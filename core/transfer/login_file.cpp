@@ -20,8 +20,8 @@ constexpr struct {
 } kFormatKeys[] = {
     {LoginFormat::Chromium, "chromium"},
     {LoginFormat::Firefox, "firefox"},
-    {LoginFormat::GroupedCsv, "keepassxc"},
-    {LoginFormat::VaultJson, "bitwarden"},
+    {LoginFormat::GroupedCsv, "grouped-csv"},
+    {LoginFormat::VaultJson, "vault-json"},
 };
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }

@@ -8,7 +8,7 @@ namespace keyward {
 // The export shapes read; their keys are what users type after --format.
 enum class LoginFormat { Unknown, Chromium, Firefox, GroupedCsv, VaultJson };
 
-// "chromium", "firefox", "keepassxc", "bitwarden"; "" for Unknown.
+// "chromium", "firefox", "grouped-csv", "vault-json"; "" for Unknown.
 std::string FormatKey(LoginFormat format);
 // Unknown for a key that names none.
 LoginFormat FormatOfKey(const std::string& key);

@@ -22,7 +22,7 @@ LoginFile ReadExportFile(const std::string& path, const std::string& formatKey) 
   if (!formatKey.empty() && format == LoginFormat::Unknown) {
     LoginFile file;
     file.problem =
-        "There is no export format \"" + formatKey + "\": chromium, firefox, keepassxc or bitwarden.";
+        "There is no export format \"" + formatKey + "\": chromium, firefox, grouped-csv or vault-json.";
     return file;
   }
   std::string text;

@@ -30,8 +30,8 @@ constexpr struct {
     {"", QT_TRANSLATE_NOOP("host::ImportDialog", "Recognised from the file")},
     {"chromium", QT_TRANSLATE_NOOP("host::ImportDialog", "Chromium CSV")},
     {"firefox", QT_TRANSLATE_NOOP("host::ImportDialog", "Firefox CSV")},
-    {"keepassxc", QT_TRANSLATE_NOOP("host::ImportDialog", "Grouped CSV (Group,Title,Username,...)")},
-    {"bitwarden", QT_TRANSLATE_NOOP("host::ImportDialog", "JSON vault export (folders, items)")},
+    {"grouped-csv", QT_TRANSLATE_NOOP("host::ImportDialog", "Grouped CSV (Group,Title,Username,...)")},
+    {"vault-json", QT_TRANSLATE_NOOP("host::ImportDialog", "JSON vault export (folders, items)")},
 };
 
 enum Column { kName, kUserName, kAddress, kFolder, kPassword, kColumns };

@@ -450,7 +450,7 @@ typedef int (*KwFillLoginFn)(KwWebBrowser*, int, const char*, const char*, int);
 /* Imports the logins of another program's export file: a Chromium or
  * Firefox CSV export, the grouped CSV (Group,Title,Username,Password,URL,
  * Notes,TOTP,...) or the unencrypted JSON vault export (folders[], items[]).
- * format is "chromium", "firefox", "keepassxc" or "bitwarden", or "" to
+ * format is "chromium", "firefox", "grouped-csv" or "vault-json", or "" to
  * recognise it from the header or the JSON's shape. Each login becomes an
  * object of the login template in the folder folder_name (made under the
  * root when missing; "" for the root), or in folders below it after the

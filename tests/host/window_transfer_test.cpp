@@ -136,7 +136,7 @@ TEST(WindowTransfer, AFileOfNoKnownFormatCannotBeImportedAndIsLeftAlone) {
       if (dialog == nullptr) return kwtest::Reject(modal);
       shown = ReadPreview(*dialog);
       auto* format = dialog->findChild<QComboBox*>("format");
-      format->setCurrentIndex(format->findData("bitwarden"));
+      format->setCurrentIndex(format->findData("vault-json"));
       forced = ReadPreview(*dialog);
       dialog->findChild<QPushButton*>("ok")->click();  // disabled: nothing happens
       kwtest::Reject(*dialog);

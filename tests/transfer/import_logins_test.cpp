@@ -281,7 +281,7 @@ TEST_F(ImportLogins, ReportListsCountsFormatAndBadLines) {
   result.duplicates = 1;
   result.badRows = {{4, "no user name, password or address"}};
   EXPECT_EQ(keyward::FormatImportReport(result),
-            "imported 3\nduplicates 1\nformat keepassxc\nline 4: no user name, password or address\n");
+            "imported 3\nduplicates 1\nformat grouped-csv\nline 4: no user name, password or address\n");
 }
 
 // The preview shows what would come in, never a password, and escapes what
@@ -297,13 +297,13 @@ TEST(ImportPreview, ListsTheFirstLoginsWithoutPasswordsAndTheLinesLeftOut) {
   ASSERT_EQ(file.problem, "");
   const std::string preview = keyward::FormatImportPreview(file, 2);
   EXPECT_EQ(preview,
-            "format keepassxc\nlogins 3\n"
+            "format grouped-csv\nlogins 3\n"
             "login\tMail\\tbox\tann\thttps://mail.example/\tWork\t1\n"
             "login\tShop\tb\\\\ob\thttps://shop.example/\t\t0\n"
             "line 3: no user name, password or address\n");
   EXPECT_EQ(preview.find("hunter2"), std::string::npos);
   EXPECT_EQ(keyward::FormatImportPreview(file, 0),
-            "format keepassxc\nlogins 3\nline 3: no user name, password or address\n");
+            "format grouped-csv\nlogins 3\nline 3: no user name, password or address\n");
 }
 
 TEST(CsvRecords, EachRecordKnowsTheLineItStartsOn) {
