@@ -5,8 +5,8 @@ test build of formtab on a fresh database holding one saved login.
 
     bench/formtab_fill_bench.py [FILLS]     (default 50; KW_BIN_DIR as the e2e tests)
 
-KW_E2E_BROWSER=firefox runs it in headless Firefox ESR instead (its timers
-count whole milliseconds there).
+KW_E2E_BROWSER=firefox runs it in headless Firefox ESR instead (the test
+profile lets its timers count below a millisecond).
 
 Each fill runs the service worker's runCommand(tab, 127) (what the popup's
 Fill button does: snapshot, host, core fill, changes applied) and ends when
@@ -140,7 +140,8 @@ def main():
     fill_median = statistics.median(fill_times)
     floor_median = statistics.median(floor_times)
     ratio = fill_median / floor_median
-    print(f"Fill command to values in the page, {fills} fills (headless Chromium, formtab, core fill):")
+    browser_name = "Firefox ESR" if harness.FIREFOX else "Chromium"
+    print(f"Fill command to values in the page, {fills} fills (headless {browser_name}, formtab, core fill):")
     print(f"  Fill command:          {describe(fill_times)}")
     print(f"  content script alone:  {describe(floor_times)}   (the floor)")
     print(f"  snapshot, then fill:   {describe(extension_times)}   (the extension's part, no host)")

@@ -59,6 +59,9 @@ def install_extension(profile):
         "signon.autofillForms": False,
         # The background script's warnings go to the log too.
         "devtools.console.stdout.content": True,
+        # performance.now() in whole milliseconds is too coarse for the fill
+        # benchmark's floor of a few milliseconds.
+        "privacy.reduceTimerPrecision": False,
     }
     with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
         for name, value in prefs.items():
