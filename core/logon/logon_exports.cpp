@@ -7,6 +7,7 @@
 #include "core/frame/export_guard.h"
 #include "core/frame/kwstring.h"
 #include "core/logon/encryption_upgrade.h"
+#include "core/logon/logon_check.h"
 #include "core/logon/logon_dlg.h"
 #include "core/logon/open_db.h"
 #include "core/logon/rights.h"
@@ -64,6 +65,30 @@ KW_API int KwGetUserName(const char* database_path, int user_id, KwString* name)
     }
     return 0;
   });
+}
+
+KW_API int KwCheckPassword(const char* database_path, int user_id, const char* password, KwString* user_key) {
+  std::string typed = password == nullptr ? std::string() : std::string(password);
+  const int result = keyward::GuardExport("KwCheckPassword", -1, [&] {
+    const std::string path = keyward::Arg(database_path);
+    // Only a user who may still log on: one deactivated since is refused.
+    bool mayLogOn = false;
+    for (const keyward::LogOnUser& user : keyward::LogOnUsersOfFile(path)) mayLogOn |= user.userId == user_id;
+    if (!mayLogOn) return -1;
+    try {
+      keyward::PasswordCheck check = keyward::CheckLogOnPassword(path, user_id, typed);
+      if (check.status == keyward::PasswordCheck::NoSuchUser) return -1;
+      if (check.status == keyward::PasswordCheck::Wrong) return 0;
+      keyward::Assign(user_key, check.userKey);
+      platform::WipeString(check.userKey);
+      return 1;
+    } catch (const keyward::db::DbException& e) {
+      keyward::ReportDbError(keyward::ReportForm::DatabaseError, e, " in proc. KwCheckPassword.");
+    }
+    return -1;
+  });
+  platform::WipeString(typed);
+  return result;
 }
 
 KW_API int KwAddUser(const char* database_path, int logged_user_id, const char* logged_user_key,

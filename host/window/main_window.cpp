@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "host/window/file_association.h"
 #include "host/window/folder_tree.h"
 #include "host/window/import_dialog.h"
+#include "host/window/lock_pane.h"
 #include "host/window/master_password_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
@@ -37,6 +39,7 @@
 #include "host/window/users_dialogs.h"
 #include "host/window/view_support.h"
 #include "platform/msgbox.h"
+#include "platform/secure_memory.h"
 
 namespace host {
 namespace {
@@ -126,6 +129,8 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
       count_(new QLabel(this)),
       oneTimeCode_(new OneTimeCodeLabel(lib, this)),
       noPasswordBar_(MakeNoPasswordBar(this)),
+      views_(new QStackedWidget(this)),
+      lockPane_(new LockPane(this)),
       backups_(lib),
       tray_(nullptr) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -176,8 +181,14 @@ MainWindow::MainWindow(const Library& lib, QWidget* parent)
   centralLayout->setContentsMargins(0, 0, 0, 0);
   centralLayout->setSpacing(0);
   centralLayout->addWidget(noPasswordBar_);
-  centralLayout->addWidget(splitter_, 1);
+  // The views, or the lock pane in their place while the window is locked.
+  views_->setObjectName(QStringLiteral("views"));
+  views_->addWidget(splitter_);
+  views_->addWidget(lockPane_);
+  centralLayout->addWidget(views_, 1);
   setCentralWidget(central);
+  connect(lockPane_, &LockPane::unlockRequested, this, &MainWindow::UnlockWithTypedPassword);
+  connect(lockPane_, &LockPane::otherUserRequested, this, &MainWindow::Unlock);
 
   count_->setObjectName(QStringLiteral("count"));
   statusBar()->addPermanentWidget(oneTimeCode_);
@@ -352,13 +363,41 @@ bool MainWindow::Unlock() {
 
 bool MainWindow::EnsureOpen() { return session_.IsOpen() || (IsLocked() && Unlock()); }
 
-QString MainWindow::UserName() const {
+void MainWindow::UnlockWithTypedPassword() {
+  if (!IsLocked()) return;
+  const QString path = lockedPath_;
+  const int userId = lockedUserId_;
+  std::string typed = lockPane_->TakePassword();
+  OutString key(lib_);
+  lib_.ForgetReportedErrors();
+  const int check = lib_.Find<KwCheckPasswordFn>("KwCheckPassword")(LocalPath(path).c_str(), userId,
+                                                                    typed.c_str(), key.get());
+  platform::WipeString(typed);
+  if (check == 1) {
+    std::string userKey = key.str();
+    const bool open = LogOn(path, &userKey, userId);
+    platform::WipeString(userKey);
+    if (!open && IsLocked()) lockPane_->ShowProblem(tr("The database could not be opened."));
+    return;
+  }
+  if (check == 0) {
+    lockPane_->ShowProblem(tr("Wrong password. Type it again, or log on as another user."));
+  } else if (!lib_.ReportedAnError()) {
+    lockPane_->ShowProblem(tr("%1 may no longer log on to this database: log on as another user.")
+                               .arg(NameOfUser(LocalPath(path), userId)));
+  }
+  lockPane_->FocusPassword();
+}
+
+QString MainWindow::NameOfUser(const std::string& path, int userId) const {
   OutString name(lib_);
-  if (lib_.Find<KwGetUserNameFn>("KwGetUserName")(session_.path.c_str(), session_.userId, name.get()) == 1 &&
+  if (lib_.Find<KwGetUserNameFn>("KwGetUserName")(path.c_str(), userId, name.get()) == 1 &&
       !name.str().empty())
     return DecodeField(name.str());
-  return tr("user %1").arg(session_.userId);
+  return tr("user %1").arg(userId);
 }
+
+QString MainWindow::UserName() const { return NameOfUser(session_.path, session_.userId); }
 
 bool MainWindow::ShowsNoPasswordBar() const { return !noPasswordBar_->isHidden(); }
 
@@ -382,6 +421,13 @@ void MainWindow::ShowSession() {
     setWindowTitle(kProductName);
   }
   actions_.lock->setText(IsLocked() ? tr("&Unlock...") : tr("&Lock"));
+  if (IsLocked()) {
+    lockPane_->ShowLocked(lockedPath_, NameOfUser(LocalPath(lockedPath_), lockedUserId_));
+    views_->setCurrentWidget(lockPane_);
+    lockPane_->FocusPassword();
+  } else {
+    views_->setCurrentWidget(splitter_);
+  }
   Refresh();
 }
 

@@ -20,10 +20,12 @@
 class QFrame;
 class QLabel;
 class QSplitter;
+class QStackedWidget;
 
 namespace host {
 
 class FolderTree;
+class LockPane;
 class ObjectList;
 class OneTimeCodeLabel;
 class SearchBox;
@@ -64,7 +66,12 @@ class MainWindow : public QMainWindow {
   bool ExportLoginsTo(const QString& outPath);
   // Forgets the key; the file stays named and the next use logs on again.
   void Lock();
+  // Logs on again through the library's log-on dialog (any user).
   bool Unlock();
+  // The lock pane's Unlock: the typed password of the user the window was
+  // locked for; a wrong one is said on the pane.
+  void UnlockWithTypedPassword();
+  LockPane& LockView() const { return *lockPane_; }
 
   const DatabaseSession& Session() const { return session_; }
   // The administrator logged on with no password: the window says so.
@@ -144,6 +151,7 @@ class MainWindow : public QMainWindow {
   void ShowSession();
   // The logged-on user's name ("user N" when it cannot be read).
   QString UserName() const;
+  QString NameOfUser(const std::string& path, int userId) const;
   void PublishSession();
   void ShowFolder(int folderId);
   void RunSearch(const QString& text);
@@ -199,6 +207,8 @@ class MainWindow : public QMainWindow {
   QLabel* count_;
   OneTimeCodeLabel* oneTimeCode_;
   QFrame* noPasswordBar_;  // shown while the open database has no password
+  QStackedWidget* views_;  // the folder tree and list, or the lock pane
+  LockPane* lockPane_;
   WindowActions actions_;
   bool searching_ = false;
   BackupKeeper backups_;

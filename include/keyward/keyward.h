@@ -258,6 +258,13 @@ typedef int (*KwGeneratePasswordsFn)(const char*, int, KwString*);
 KW_API int KwGetUserName(const char* database_path, int user_id, KwString* name);
 typedef int (*KwGetUserNameFn)(const char*, int, KwString*);
 
+/* Checks a password typed for a user who may log on (as the log-on dialog's
+ * OK does: the destruction password, the "Wrong password" record): 1 with
+ * user_key set to the user's key, 0 for a wrong password, -1 when the user
+ * may not log on (nothing reported) or the file cannot be read (reported). */
+KW_API int KwCheckPassword(const char* database_path, int user_id, const char* password, KwString* user_key);
+typedef int (*KwCheckPasswordFn)(const char*, int, const char*, KwString*);
+
 /* Adds an active user with the default rights; the logged-on user's id and
  * key prove the log-on (and are the database key of authentication version
  * 2). The new user id, or -1 (reported). */

@@ -105,6 +105,8 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwPreviewLogins");
   EXPECT_EQ(KwGetUserName("/nowhere.zorvik", 1, nullptr), 0);
   ExpectReported("KwGetUserName");
+  EXPECT_EQ(KwCheckPassword("/nowhere.zorvik", 1, "", nullptr), -1);
+  ExpectReported("KwCheckPassword");
   EXPECT_EQ(KwWipeNamedFile("/nowhere.csv", 0), 0);
   ExpectReported("KwWipeNamedFile");
   EXPECT_EQ(KwImageListLoad("BitmapUsersIco"), nullptr);

@@ -42,6 +42,7 @@
 #include "host/library.h"
 #include "host/session_publisher.h"
 #include "host/window/folder_tree.h"
+#include "host/window/lock_pane.h"
 #include "host/window/main_window.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
@@ -596,6 +597,54 @@ TEST(MainWindow, LockForgetsTheKeyAndTheNextUseLogsOnAgain) {
   }
   EXPECT_FALSE(window.IsLocked());
   EXPECT_EQ(window.Session().userKey, "pw");
+}
+
+// The locked window names the file and the user and takes her password in
+// place: a wrong one is said there and opens no dialog; the right one
+// brings the views back. Another user goes through the log-on dialog.
+TEST(MainWindow, TheLockPaneUnlocksWithTheTypedPasswordAndSaysWhenItIsWrong) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  GivePassword(fixture.path, "pw");
+  OpenWindow open(fixture.path, "pw");
+  MainWindow& window = open.window;
+  window.show();
+  window.Lock();
+  host::LockPane& pane = window.LockView();
+  ASSERT_TRUE(pane.isVisible()) << "the lock pane stands in for the views";
+  EXPECT_FALSE(window.findChild<QSplitter*>("splitter")->isVisible());
+  EXPECT_EQ(pane.findChild<QLabel*>("lockedDatabase")->text(), "Passwords.zorvik");
+  EXPECT_EQ(pane.findChild<QLabel*>("lockedUser")->text(), "Administrator");
+  auto* password = pane.findChild<QLineEdit*>("lockPassword");
+  EXPECT_EQ(window.focusWidget(), password);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  {
+    ModalAnswers answers(Reject);
+    password->setText("not it");
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(answers.titles.empty()) << "a wrong password opens nothing";
+  }
+  EXPECT_TRUE(window.IsLocked());
+  EXPECT_THAT(pane.Problem().toStdString(), testing::HasSubstr("Wrong password"));
+  EXPECT_TRUE(password->text().isEmpty()) << "the next try starts on an empty box";
+  EXPECT_EQ(window.focusWidget(), password);
+
+  {
+    // Someone else logs on through the dialog; cancelled, nothing changes.
+    ModalAnswers answers(Reject);
+    pane.findChild<QPushButton*>("otherUser")->click();
+    EXPECT_EQ(answers.titles.size(), 1u);
+  }
+  EXPECT_TRUE(window.IsLocked());
+
+  password->setText("pw");
+  pane.findChild<QPushButton*>("unlock")->click();
+  EXPECT_FALSE(window.IsLocked());
+  EXPECT_EQ(window.Session().userKey, "pw");
+  EXPECT_FALSE(pane.isVisible());
+  window.Folders().SelectFolder(2);
+  EXPECT_GT(window.Objects().ObjectCount(), 0);
 }
 
 // Locking (by hand, on idle or with the desktop) while the editor shows a
