@@ -24,7 +24,8 @@ set(CPACK_STRIP_FILES ON)
 # The run-time packages of the libraries scripts/install-deps.sh builds with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.34), libstdc++6 (>= 12), libsqlite3-0 (>= 3.37), libcrypto++8, libsodium23, liboath0, zlib1g, libminizip1, \
-libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libgumbo1, libpsl5, libcsv3, \
+libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6dbus6 (>= 6.4), \
+libqt6network6 (>= 6.4), qt6-qpa-plugins, libgumbo1, libpsl5, libcsv3, \
 libx11-6, libxtst6, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium | firefox-esr")

@@ -1,6 +1,7 @@
 #include "host/window/desktop.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "host/window/quit_signals.h"
 #include "host/window/recent_files.h"
 #include "host/window/settings.h"
+#include "host/window/single_instance.h"
 #include "host/window/view_support.h"
 #include "platform/msgbox.h"
 
@@ -81,7 +83,21 @@ int RunDesktop(const Library& lib, DesktopStart start) {
   // all the same.
   app->setQuitOnLastWindowClosed(true);
 
+  // A window of this user already runs: it comes forward with the file,
+  // and this start ends without a log-on or a hotkey of its own.
+  auto* single = new SingleInstance(app);
+  const QString file =
+      start.file.empty() ? QString() : QFileInfo(QFile::decodeName(start.file.c_str())).absoluteFilePath();
+  const SingleInstance::Start claim = single->Claim(file);
+  if (claim == SingleInstance::Start::HandedOver) {
+    if (start.userKey) Wipe(*start.userKey);
+    return 0;
+  }
+  if (claim == SingleInstance::Start::Unanswered)
+    qWarning("keyward: another window of this user does not answer; this one starts on its own");
+
   MainWindow window(lib);
+  QObject::connect(single, &SingleInstance::openRequested, &window, &MainWindow::ComeForward);
   window.PublishSessionTo(HostSessionBlockNames());
   window.TakeBrowserLogOnsFrom(BrowserSessionBlockNames());
   QuitSignals quitSignals;

@@ -1086,6 +1086,21 @@ void MainWindow::ShowFromTray() {
   activateWindow();
 }
 
+void MainWindow::ComeForward(const QString& file) {
+  ShowFromTray();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // The dialog under way comes first; the file waits for another start.
+    modal->raise();
+    modal->activateWindow();
+    return;
+  }
+  if (file.isEmpty()) return;
+  const QString wanted = QFileInfo(file).absoluteFilePath();
+  const QString here = IsLocked() ? lockedPath_ : QFile::decodeName(session_.path.c_str());
+  if (!here.isEmpty() && QFileInfo(here).absoluteFilePath() == wanted) return;
+  OpenDatabase(wanted);
+}
+
 void MainWindow::hideEvent(QHideEvent* event) {
   if (!event->spontaneous() && ReadIntSetting(lib_, kOptionsSection, "clearcbwhenninimize", 0) != 0)
     platform::ClipboardGuard::ClearLastCopied();

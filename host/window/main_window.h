@@ -135,6 +135,9 @@ class MainWindow : public QMainWindow {
   void OpenAddress();
   // Back from the notification area (or from minimised), in front.
   void ShowFromTray();
+  // Another start of the program asked for the window: in front, and on
+  // file unless that is open (or locked) here already or a dialog is up.
+  void ComeForward(const QString& file);
 
  signals:
   // The options dialog closed: the settings the window acts on may differ.

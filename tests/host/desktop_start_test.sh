@@ -122,6 +122,38 @@ hold_browser_blocks "$db" 1 "secret pw"
 app_pid=$!
 check_run "key from the browser's session"
 
+# A second start brings the running window forward instead of making a
+# second one: it hands over at once and ends; one window stays.
+"$keyward" open "$db" 1 </dev/null &
+app_pid=$!
+for i in $(seq 1 200); do
+  [ "$(block ZorvikUserIDhMappingFile)" = "1" ] && break
+  sleep 0.05
+done
+timeout 20 "$keyward" open "$db" </dev/null >"$home/second.out" 2>&1
+rc=$?
+windows=$(xdotool search --onlyvisible --name 'Password Manager' 2>/dev/null | wc -l)
+if [ "$rc" != 0 ] || [ "$windows" != 1 ]; then
+  echo "FAIL second start: exit $rc, $windows windows: $(cat "$home/second.out")"; fail=1
+fi
+check_run "a second start hands over to the running window"
+
+# A window killed outright leaves its socket behind; the next start is the
+# first again.
+"$keyward" open "$db" 1 </dev/null &
+app_pid=$!
+for i in $(seq 1 200); do
+  [ "$(block ZorvikUserIDhMappingFile)" = "1" ] && break
+  sleep 0.05
+done
+kill -KILL "$app_pid"
+wait "$app_pid" 2>/dev/null
+rm -f "/dev/shm/ZorvikFilePathMappingFile.$UID" "/dev/shm/ZorvikUserIDhMappingFile.$UID" \
+  "/dev/shm/ZorvikUserStringMappingFile.$UID"
+"$keyward" open "$db" 1 </dev/null &
+app_pid=$!
+check_run "a start after a window was killed"
+
 # The end of the desktop session (SIGTERM) closes the window as Esc did.
 "$keyward" open "$db" 1 </dev/null &
 app_pid=$!
