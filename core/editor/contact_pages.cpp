@@ -1,5 +1,6 @@
 #include "core/editor/contact_pages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/db/field_ids.h"
+#include "core/db/object_fields.h"
 #include "core/editor/check_full_name_dlg.h"
 #include "core/frame/session.h"
 #include "core/logon/rights.h"
@@ -265,6 +267,15 @@ CContactBoxesPage::CContactBoxesPage(ContactPage page, int pageId, const std::ve
     boxes_[entry.fieldId] = box;
     layout->addWidget(caption, row, 0);
     layout->addWidget(box, row, 1);
+    // A password and its answer show as dots until asked for.
+    if (IsSecretField(entry.fieldId, kFieldTypeString)) {
+      box->setEchoMode(QLineEdit::Password);
+      auto* show = new QCheckBox(tr("Show"), this);
+      show->setObjectName(QStringLiteral("show%1").arg(entry.fieldId));
+      connect(show, &QCheckBox::toggled, box,
+              [box](bool shown) { box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
+      layout->addWidget(show, row, 2);
+    }
     ++row;
   }
   layout->setColumnStretch(1, 1);

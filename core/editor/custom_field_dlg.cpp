@@ -52,6 +52,9 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   showValue_->setVisible(false);
   urlBox_ = new QCheckBox(tr("&URL"), this);
   urlBox_->setObjectName(QString::number(ids::kCustomFieldUrl));
+  hideBox_ = new QCheckBox(tr("&Hide value"), this);
+  hideBox_->setObjectName(QString::number(ids::kCustomFieldHide));
+  hideBox_->setToolTip(tr("The value shows as dots in the list and is never shown by the search."));
   otpBox_ = new QCheckBox(tr("One-&time code (TOTP)"), this);
   otpBox_->setObjectName(QString::number(ids::kCustomFieldOneTimeCode));
   otpBox_->setToolTip(
@@ -71,6 +74,7 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   valueRow->addWidget(valueBox_, 1);
   valueRow->addWidget(showValue_);
   auto* kindRow = new QHBoxLayout;
+  kindRow->addWidget(hideBox_);
   kindRow->addWidget(urlBox_);
   kindRow->addWidget(otpBox_);
   kindRow->addStretch(1);
@@ -92,10 +96,14 @@ CCustomFieldDlg::CCustomFieldDlg(QWidget* parent) : QDialog(parent) {
   connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { SetKindFixed(!CanEdit()); });
   connect(showValue_, &QCheckBox::toggled, this, [this](bool shown) { ShowMaskedValue(!shown); });
   connect(valueBox_, &QLineEdit::textChanged, this, &CCustomFieldDlg::OnValueChanged);
-  // A field is a URL or a one-time code, never both.
+  // A field is a URL, a hidden value or a one-time code, one at a time; a
+  // one-time code is always hidden.
   connect(urlBox_, &QCheckBox::toggled, this, [this](bool checked) {
-    if (checked) otpBox_->setChecked(false);
+    if (!checked) return;
+    otpBox_->setChecked(false);
+    hideBox_->setChecked(false);
   });
+  connect(hideBox_, &QCheckBox::toggled, this, &CCustomFieldDlg::OnHideToggled);
   connect(otpBox_, &QCheckBox::toggled, this, &CCustomFieldDlg::OnOneTimeCodeToggled);
 }
 
@@ -104,6 +112,14 @@ CCustomFieldDlg::~CCustomFieldDlg() { platform::WipeString(value_); }
 void CCustomFieldDlg::SetKindFixed(bool fixed) {
   urlBox_->setEnabled(!fixed);
   otpBox_->setEnabled(!fixed);
+  hideBox_->setEnabled(!fixed && !otpBox_->isChecked());
+}
+
+void CCustomFieldDlg::OnHideToggled(bool hidden) {
+  if (hidden) urlBox_->setChecked(false);
+  showValue_->setVisible(hidden);
+  if (!hidden) showValue_->setChecked(false);
+  ShowMaskedValue(hidden && !showValue_->isChecked());
 }
 
 void CCustomFieldDlg::OnValueChanged(const QString& text) {
@@ -116,8 +132,8 @@ void CCustomFieldDlg::OnOneTimeCodeToggled(bool checked) {
   if (checked) urlBox_->setChecked(false);
   if (!isNew_) return;
   // A secret being entered shows masked, as a stored one does.
-  showValue_->setVisible(checked);
-  ShowMaskedValue(checked && !showValue_->isChecked());
+  hideBox_->setChecked(checked);
+  hideBox_->setEnabled(!checked && CanEdit());
 }
 
 void CCustomFieldDlg::OnInitDialog() {
@@ -152,11 +168,11 @@ void CCustomFieldDlg::OnInitDialog() {
   platform::WipeString(row.value);
   urlBox_->setChecked(row.type == kFieldTypeUrl);
   otpBox_->setChecked(row.type == kFieldTypeOneTimeCode);
-  // A captured password shows masked until the user asks to see it.
-  if (IsSecretField(row.fieldId, row.type)) {
-    showValue_->setVisible(true);
-    ShowMaskedValue(true);
-  }
+  // A hidden value shows masked until the user asks to see it.
+  hideBox_->setChecked(IsSecretField(row.fieldId, row.type));
+  // Hiding and showing again is the user's for text, URL and hidden fields
+  // (web form inputs keep the type their page gave).
+  hideBox_->setEnabled(CanEdit() && !row.web && row.type != kFieldTypeOneTimeCode);
 }
 
 void CCustomFieldDlg::ShowMaskedValue(bool masked) {
@@ -175,6 +191,7 @@ void CCustomFieldDlg::OnCbnSelchangeCfNameTxt(int index) {
   // An existing field keeps the kind of its definition.
   urlBox_->setChecked(lookup.type == kFieldTypeUrl);
   otpBox_->setChecked(lookup.type == kFieldTypeOneTimeCode);
+  hideBox_->setChecked(lookup.type == kFieldTypePassword || lookup.type == kFieldTypeOneTimeCode);
   SetKindFixed(true);
 }
 
@@ -194,8 +211,9 @@ void CCustomFieldDlg::accept() {
     // text field that shows it.
     const CustomFieldKind kind = otpBox_->isChecked() || LooksLikeOtpAddress(value)
                                      ? CustomFieldKind::OneTimeCode
-                                 : urlBox_->isChecked() ? CustomFieldKind::Url
-                                                        : CustomFieldKind::Text;
+                                 : urlBox_->isChecked()  ? CustomFieldKind::Url
+                                 : hideBox_->isChecked() ? CustomFieldKind::Secret
+                                                         : CustomFieldKind::Text;
     int fieldId = -1;
     std::string type;
     saved = AddCustomField(objectId_, platform::EncodeText(name), value, kind, fieldId, type);
@@ -205,7 +223,13 @@ void CCustomFieldDlg::accept() {
       type_ = type;
     }
   } else {
-    saved = SetCustomFieldValue(objectId_, fieldId_, value);
+    saved = CustomFieldSave::Saved;
+    if (hideBox_->isEnabled() && hideBox_->isChecked() != IsSecretField(fieldId_, type_)) {
+      std::string type;
+      saved = SetCustomFieldHidden(objectId_, fieldId_, hideBox_->isChecked(), type);
+      if (saved == CustomFieldSave::Saved) type_ = type;
+    }
+    if (saved == CustomFieldSave::Saved) saved = SetCustomFieldValue(objectId_, fieldId_, value);
   }
   if (saved == CustomFieldSave::Saved) {
     platform::WipeString(value_);

@@ -1,9 +1,10 @@
 #pragma once
 // CCustomFieldDlg ("New Field" / "Edit Field"): the name, value and kind
-// (text, URL or one-time code secret) of one custom field of an object.
+// (text, URL, hidden value or one-time code secret) of one custom field of
+// an object.
 // Adding offers the names of custom fields the object does not have yet, or
 // takes a new one; a value pasted or typed as an otpauth:// address makes a
-// one-time code field. Editing changes the value only. It writes the
+// one-time code field. Editing changes the value, and whether it is hidden. It writes the
 // database itself before it closes with OK; a one-time code secret that
 // cannot be used is refused with the reason, and the dialog stays open.
 // Without the edit right the value is read-only and OK writes nothing.
@@ -46,6 +47,7 @@ class CCustomFieldDlg : public QDialog {
   void OnCbnSelchangeCfNameTxt(int index);
   void OnValueChanged(const QString& text);
   void OnOneTimeCodeToggled(bool checked);
+  void OnHideToggled(bool hidden);
   void ShowMaskedValue(bool masked);
   void SetKindFixed(bool fixed);
 
@@ -58,6 +60,7 @@ class CCustomFieldDlg : public QDialog {
   CMenuEdit* valueBox_;
   QCheckBox* urlBox_;
   QCheckBox* otpBox_;
+  QCheckBox* hideBox_;
   QCheckBox* showValue_;
 };
 

@@ -68,12 +68,14 @@ void ReadAvailableFieldNames(Database& db, int objectId, std::vector<std::string
 bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::string& userKey,
                            CustomFieldRow& row) {
   Query q = db.ExecQuery(
-      "SELECT name, value, type FROM FIELD, OBJECT_DATA WHERE FIELD.field_id = OBJECT_DATA.field_id AND "
+      "SELECT name, value, type, is_web FROM FIELD, OBJECT_DATA WHERE FIELD.field_id = OBJECT_DATA.field_id "
+      "AND "
       "OBJECT_DATA.object_id=? AND OBJECT_DATA.field_id=?;",
       {objectId, fieldId});
   if (q.Eof()) return false;
   const ValueKeys keys(userKey);
-  row = {fieldId, keys.data().Decrypt(q.GetString(0)), keys.user().Decrypt(q.GetString(1)), q.GetString(2)};
+  row = {fieldId, keys.data().Decrypt(q.GetString(0)), keys.user().Decrypt(q.GetString(1)), q.GetString(2),
+         q.GetInt(3) != 0};
   return true;
 }
 
@@ -91,6 +93,7 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
   }
   const std::string chosenType = kind == CustomFieldKind::Url           ? kFieldTypeUrl
                                  : kind == CustomFieldKind::OneTimeCode ? kFieldTypeOneTimeCode
+                                 : kind == CustomFieldKind::Secret      ? kFieldTypePassword
                                                                         : kFieldTypeString;
   int fieldId = -1;
   std::string storedType;
@@ -123,6 +126,31 @@ int WriteNewCustomField(Database& db, int objectId, const std::string& name, con
   db.Execute("INSERT INTO object_data (field_id, object_id, value) VALUES ( ?,? ,? );",
              {fieldId, objectId, keys.user().Encrypt(value)});
   return fieldId;
+}
+
+std::string WriteCustomFieldHidden(Database& db, int objectId, int fieldId, bool hidden) {
+  std::string type;
+  bool web = false;
+  {
+    Query q = db.ExecQuery("SELECT type, is_web FROM field WHERE field_id = ? AND is_custom = 1;", {fieldId});
+    if (q.Eof()) return type;
+    type = q.GetString(0);
+    web = q.GetInt(1) != 0;
+  }
+  // A web form input's type says how its forms fill; a one-time code is
+  // never shown.
+  if (web || type == kFieldTypeOneTimeCode) return type;
+  const bool isHidden = type == kFieldTypePassword;
+  if (hidden == isHidden) return type;
+  if (!hidden && db.ScalarInt("SELECT count(*) FROM object_data WHERE field_id = ? AND object_id <> ?;",
+                              {fieldId, objectId}) > 0) {
+    throw HiddenFieldRefused(
+        "Other items hold hidden values in this field: its values stay hidden. Give a value that "
+        "may show a field of its own.");
+  }
+  const std::string newType = hidden ? kFieldTypePassword : kFieldTypeString;
+  db.Execute("UPDATE field SET type = ? WHERE field_id = ?;", {newType, fieldId});
+  return newType;
 }
 
 void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
@@ -208,7 +236,7 @@ CustomFieldSave ReportSaveError(const db::DbException& e) {
 }
 
 // The person typed it: a warning to correct it, not a reported error.
-CustomFieldSave TellUnusableSecret(const OtpError& e) {
+CustomFieldSave TellUnusableSecret(const std::runtime_error& e) {
   platform::MessageBox(e.what(), kProductName, platform::MB_OK | platform::MB_ICONWARNING);
   return CustomFieldSave::UnusableSecret;
 }
@@ -242,6 +270,19 @@ CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string
   } catch (const db::DbException& e) {
     return ReportSaveError(e);
   } catch (const OtpError& e) {
+    return TellUnusableSecret(e);
+  }
+}
+
+CustomFieldSave SetCustomFieldHidden(int objectId, int fieldId, bool hidden, std::string& type) {
+  const Session& session = CurrentSession();
+  try {
+    db::Database db(session.databasePath);
+    type = db::WriteCustomFieldHidden(db, objectId, fieldId, hidden);
+    return CustomFieldSave::Saved;
+  } catch (const db::DbException& e) {
+    return ReportSaveError(e);
+  } catch (const HiddenFieldRefused& e) {
     return TellUnusableSecret(e);
   }
 }

@@ -6,6 +6,7 @@
 // write at once. Each function is one operation on the current session's
 // database; the reporting ones show a database error in their operation's
 // own form.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,17 @@ namespace db {
 class Database;
 }
 
+// A hidden field's value may not show again: other objects hold it.
+struct HiddenFieldRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct CustomFieldRow {
   int fieldId = -1;
   std::string name;
   std::string value;
   std::string type;
+  bool web = false;  // a captured web form input
 };
 
 // The object's custom fields in field id order. On a database error it
@@ -60,7 +67,7 @@ enum class CustomFieldSave {
 };
 
 // What a new field holds, as the field dialog chose it.
-enum class CustomFieldKind { Text, Url, OneTimeCode };
+enum class CustomFieldKind { Text, Url, OneTimeCode, Secret };
 
 // Adds a field to the object, all or nothing: the definition of that name
 // when one exists, else a new one; then the value row. A text or URL
@@ -76,6 +83,13 @@ CustomFieldSave AddCustomField(int objectId, const std::string& name, const std:
 // Rewrites the value of one of the object's fields; a one-time code field
 // takes only a usable secret.
 CustomFieldSave SetCustomFieldValue(int objectId, int fieldId, const std::string& value);
+
+// Hides or shows the value of a text, URL or hidden custom field (the
+// definition's type becomes or leaves "password"). Hiding always may; a
+// value shows again only while no other object holds the field (their
+// secrets would show), else UnusableSecret, said, nothing written. Web form
+// fields and one-time codes keep their type. type gets the field's type.
+CustomFieldSave SetCustomFieldHidden(int objectId, int fieldId, bool hidden, std::string& type);
 
 // The page's list settings of the current user.
 struct CustomListSettings {
@@ -105,6 +119,9 @@ bool ReadObjectCustomField(Database& db, int objectId, int fieldId, const std::s
 // one-time code field whose value is no secret, before the value row.
 int WriteNewCustomField(Database& db, int objectId, const std::string& name, const std::string& value,
                         CustomFieldKind kind, const std::string& userKey, std::string& type);
+// Throws HiddenFieldRefused, writing nothing, when the value may not show
+// again (see SetCustomFieldHidden). The field's type after the change.
+std::string WriteCustomFieldHidden(Database& db, int objectId, int fieldId, bool hidden);
 // Throws OtpError, writing nothing, as above.
 void WriteCustomFieldValue(Database& db, int objectId, int fieldId, const std::string& value,
                            const std::string& userKey);

@@ -100,9 +100,12 @@ QTreeWidgetItem* CCustomFieldsListCtrl::AddField(const CustomFieldRow& row) {
   return item;
 }
 
-void CCustomFieldsListCtrl::SetSelectedValue(const std::string& value) {
+void CCustomFieldsListCtrl::SetSelectedValue(const std::string& value, const std::string& type) {
   QTreeWidgetItem* item = currentItem();
-  if (item != nullptr && item->isSelected()) ShowValue(*item, value);
+  if (item == nullptr || !item->isSelected()) return;
+  // Hidden or shown again in the dialog: the row masks as the type says.
+  item->setData(0, kTypeRole, platform::DecodeText(type));
+  ShowValue(*item, value);
 }
 
 void CCustomFieldsListCtrl::ShowValue(QTreeWidgetItem& item, const std::string& value) {
@@ -389,7 +392,8 @@ void CTemplatePgCustom::OnBnClickedEdit() {
   dialog.SetObjectId(ObjectId());
   dialog.SetNew(false);
   dialog.SetFieldId(fieldId);
-  if (RunCustomFieldDlg(dialog) == QDialog::Accepted && CanEdit()) list_->SetSelectedValue(dialog.Value());
+  if (RunCustomFieldDlg(dialog) == QDialog::Accepted && CanEdit())
+    list_->SetSelectedValue(dialog.Value(), dialog.Type());
   list_->setFocus();
 }
 

@@ -39,7 +39,7 @@ class CCustomFieldsListCtrl : public CWebFormsListCtrl {
   // Adds a row (value masked for a secret field) and returns it.
   QTreeWidgetItem* AddField(const CustomFieldRow& row);
   // Replaces the selected row's value.
-  void SetSelectedValue(const std::string& value);
+  void SetSelectedValue(const std::string& value, const std::string& type);
   // The selected row's field id, or -1; its name and real value ("" for a
   // one-time code field).
   int SelectedFieldId() const;

@@ -82,6 +82,8 @@ inline constexpr int kCustomFieldUrl = 1072;
 inline constexpr int kCustomFieldOneTimeCode = 1152;
 // Shows a masked password value in clear.
 inline constexpr int kCustomFieldShowValue = 1147;
+// The value is hidden: field type "password", masked in lists and search.
+inline constexpr int kCustomFieldHide = 1153;
 
 // ---- Object editor: contact pages and full-name dialog ---------------------
 inline constexpr int kContactGeneralPage = 2046;

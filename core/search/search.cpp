@@ -24,6 +24,15 @@ constexpr int kBookkeepingFields[] = {kFieldTemplateMarker, kFieldCreated,    kF
                                       kFieldModified,       kFieldModifiedBy, kFieldShowOnToolbar,
                                       kFieldAutologin,      kFieldSuperPaste};
 
+// Fields found by their values but shown masked in a result: a card is
+// looked for by its number, and the number is not for whoever stands by.
+constexpr int kMaskedInResults[] = {68 /* Card Number */, 82 /* Account Number */, 84 /* IBAN */};
+
+bool IsMaskedInResults(int fieldId) {
+  return std::find(std::begin(kMaskedInResults), std::end(kMaskedInResults), fieldId) !=
+         std::end(kMaskedInResults);
+}
+
 bool IsBookkeepingField(int fieldId) {
   return std::find(std::begin(kBookkeepingFields), std::end(kBookkeepingFields), fieldId) !=
          std::end(kBookkeepingFields);
@@ -157,7 +166,7 @@ std::vector<SearchHit> SearchObjects(Database& db, const std::string& userKey, i
     hit.name = nameOf(*c).text;
     hit.folderName = cache.Lookup(folders.at(c->folderId), keys.user().Seals(), keys.Text()).text;
     hit.fieldName = cache.Lookup(field.nameCipher, false, keys.data()).text;
-    hit.value = c->matchedValue->text;
+    hit.value = IsMaskedInResults(c->matchedField) ? kMaskedValue : c->matchedValue->text;
     hits.push_back(std::move(hit));
   }
   cache.EndPass();

@@ -199,6 +199,28 @@ TEST_F(ContactPages, TheOtherPagesLoadOnFirstFocusAndSaveWhatChanged) {
   EXPECT_EQ(EventCount(), 2);
 }
 
+// The contact's default password and its answer show as dots until their
+// Show box is ticked; the other boxes of the page never mask.
+TEST_F(ContactPages, ThePasswordAndItsAnswerAreMaskedUntilShown) {
+  keyward::SetObjectFieldValue("s3cret", object, 90);
+  keyward::SetObjectFieldValue("Rex", object, 92);
+  Run(false, [](CTemplateDlg& dialog) {
+    auto& details = Show<keyward::CTemplateContactPg3>(dialog);
+    auto* answer = Control<QLineEdit>(details, ids::kContactPasswordAnswer);
+    EXPECT_EQ(answer->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(answer->text(), "Rex");
+    EXPECT_EQ(Control<QLineEdit>(details, ids::kContactDefaultUserId)->echoMode(), QLineEdit::Normal);
+    const auto shows = details.findChildren<QCheckBox*>();
+    ASSERT_EQ(shows.size(), 2);
+    auto* showAnswer = details.findChild<QCheckBox*>("show92");
+    ASSERT_NE(showAnswer, nullptr);
+    showAnswer->click();
+    EXPECT_EQ(answer->echoMode(), QLineEdit::Normal);
+    showAnswer->click();
+    EXPECT_EQ(answer->echoMode(), QLineEdit::Password);
+  });
+}
+
 TEST_F(ContactPages, WithoutTheEditRightTheControlsAreReadOnlyOrDisabled) {
   keyward::CurrentSession().rights[keyward::kRightEdit] = 0;
   const std::string before = kwtest::Dump(path);

@@ -440,6 +440,65 @@ TEST_F(CustomPage, ACapturedPasswordShowsMaskedButCopiesInClear) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// "Hide value": a new field made hidden is masked in the list and stored as
+// a secret; shown again when no other object holds it, refused (and said)
+// when one does, since their values would show too.
+TEST_F(CustomPage, HideValueMasksAFieldAndShowsItAgainOnlyWhenNoOtherObjectHoldsIt) {
+  const auto storedType = [this](const std::string& name) {
+    return kwtest::QueryText(path, "SELECT type FROM field WHERE name = ? AND is_custom = 1",
+                             {keyward::DataKeyEncryption().Encrypt(name)});
+  };
+  const auto page = OpenPage();
+  OnFieldDialog([](CCustomFieldDlg& dialog) {
+    auto* hide = kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldHide);
+    auto* value = kwtest::Control<QLineEdit>(dialog, ids::kCustomFieldValue);
+    kwtest::Control<QComboBox>(dialog, ids::kCustomFieldName)->setEditText("Door code");
+    value->setText("4711");
+    EXPECT_EQ(value->echoMode(), QLineEdit::Normal);
+    hide->click();
+    EXPECT_EQ(value->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldShowValue)->isVisible());
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+  });
+  page->OnCommand(ids::kCmdCustomNewField);
+  EXPECT_EQ(Column(*page, 1), QStringList{kMask});
+  EXPECT_EQ(storedType("Door code"), "password");
+
+  // Shown again: this object alone holds the field.
+  OnFieldDialog([](CCustomFieldDlg& dialog) {
+    auto* hide = kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldHide);
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_TRUE(hide->isEnabled());
+    hide->click();
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+  });
+  page->OnCommand(ids::kCmdCustomOpen);
+  EXPECT_EQ(Column(*page, 1), QStringList{"4711"});
+  EXPECT_EQ(storedType("Door code"), "string");
+
+  // Another object holds it too: hiding hides both, showing is refused.
+  Add(other, "Door code", "0815", false);
+  OnFieldDialog([](CCustomFieldDlg& dialog) {
+    kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldHide)->click();
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+  });
+  page->OnCommand(ids::kCmdCustomOpen);
+  EXPECT_EQ(storedType("Door code"), "password");
+  bool stayedOpen = false;
+  OnFieldDialog([&stayedOpen](CCustomFieldDlg& dialog) {
+    kwtest::Control<QCheckBox>(dialog, ids::kCustomFieldHide)->click();
+    kwtest::Control<QPushButton>(dialog, ids::kOk)->click();
+    stayedOpen = dialog.isVisible();
+    dialog.reject();
+  });
+  page->OnCommand(ids::kCmdCustomOpen);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(storedType("Door code"), "password");
+  EXPECT_EQ(Column(*page, 1), QStringList{kMask});
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("stay hidden"), std::string::npos) << boxes.shown[0].text;
+}
+
 constexpr char kSecret[] = "JBSWY3DPEHPK3PXP";
 constexpr char kAddress[] = "otpauth://totp/Bank:ann?secret=JBSWY3DPEHPK3PXP&issuer=Bank";
 

@@ -23,6 +23,7 @@ constexpr char kKey[] = "search test key";
 constexpr int kUser = 1;
 constexpr int kFolderInternet = 2;
 constexpr int kFolderWork = 6;
+constexpr int kFieldCardNumber = 68;
 constexpr int kFieldCardPin = 73;
 
 class Search : public testing::Test {
@@ -72,7 +73,9 @@ TEST_P(SearchFinds, ByNameAndNonSecretValuesOnly) {
              {keyward::kFieldPassword, "Hunter2-Secret"},
              {keyward::kFieldComments, "Lives at Müller Straße, Город Привет"}});
   AddObject(keyward::kTemplateCreditCard, kFolderInternet,
-            {{keyward::kFieldSubject, "Visa card"}, {kFieldCardPin, "4321"}});
+            {{keyward::kFieldSubject, "Visa card"},
+             {kFieldCardPin, "4321"},
+             {kFieldCardNumber, "4111 2222 3333 4444"}});
   {
     // A web form whose captured password input became a custom field.
     db::Database db(path);
@@ -99,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ГОРОД ПРИВЕТ",
                  {"Mail Account|Comments|Lives at Müller Straße, Город Привет"}},
         FindCase{"captured_text_input", "SHOPPER", {"Shop login|login|shopper"}},
+        FindCase{"card_number_found_but_masked", "3333 4", {"Visa card|Card Number|********"}},
         FindCase{"not_a_password_value", "hunter2", {}},
         FindCase{"not_a_captured_password_input", "formsecret77", {}}, FindCase{"not_a_card_pin", "4321", {}},
         FindCase{"not_the_creation_date", "/20", {}}, FindCase{"empty_text", "", {}}),
