@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/db/names.h"
 #include "core/db/objects.h"
@@ -59,6 +61,10 @@ void CTemplateDlg::Initialise() {
     }
   }
   tabs_->BuildPages(templateId, objectId);
+  // Every tab's caption in full: no page hides behind the scroll arrows at
+  // the default size.
+  const int tabsWidth = tabs_->tabBar()->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8;
+  setMinimumWidth(std::max(minimumWidth(), tabsWidth));
   // Never smaller than the pages need, whatever size was remembered.
   setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
   resize(sizeHint().expandedTo(minimumSize()));

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -218,6 +219,10 @@ TEST_F(ContactPages, ThePasswordAndItsAnswerAreMaskedUntilShown) {
     EXPECT_EQ(answer->echoMode(), QLineEdit::Normal);
     showAnswer->click();
     EXPECT_EQ(answer->echoMode(), QLineEdit::Password);
+    // At its default size every tab's caption shows in full.
+    dialog.show();
+    QTabBar* tabs = dialog.Tabs()->tabBar();
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "the last tab is cut";
   });
 }
 
