@@ -122,6 +122,7 @@ int RunRestore(const Library& lib, const Args& args);
 int RunImport(const Library& lib, const Args& args);
 int RunExport(const Library& lib, const Args& args);
 int RunWipe(const Library& lib, const Args& args);
+int RunReport(const Library& lib, const Args& args);
 
 void PrintVersion();
 

@@ -208,6 +208,13 @@ const std::vector<Command>& Commands() {
        {kFile, {"OUT", "The new file (an existing one is never replaced)."}},
        {{"format", "F", "csv, the only one.", true}, kUser, kPasswordStdin},
        RunExport},
+      {"report",
+       "Print the password health report: how many of the objects you see have a weak password (below 60 "
+       "bit), one used by other objects too, one unchanged for a year, or are expired or expire within 30 "
+       "days, each count followed by the objects' names; never a password.",
+       {kFile},
+       {kUser, kPasswordStdin},
+       RunReport},
       {"wipe",
        "Overwrite a file as often as the \"wipecount\" setting says (3 when not set), then delete it: "
        "for a plain export once it is used.",

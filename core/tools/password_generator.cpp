@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "core/frame/settings.h"
@@ -95,14 +97,42 @@ bool CanGenerate(const GeneratorSettings& settings) {
 }
 
 std::string StrengthText(const GeneratorSettings& settings) {
-  const size_t poolSize = CharacterPool(settings).size();
-  const int length = GeneratorLength(settings.length);
-  // No pool size is a power of two, so the product is never an integer that
-  // rounding could push below itself.
-  const int bits = poolSize == 0 || length == 0
-                       ? 0
-                       : static_cast<int>(std::floor(length * std::log2(static_cast<double>(poolSize))));
-  return std::to_string(bits) + " bit";
+  return std::to_string(StrengthBits(CharacterPool(settings).size(),
+                                     static_cast<size_t>(GeneratorLength(settings.length)))) +
+         " bit";
+}
+
+int StrengthBits(size_t poolSize, size_t length) {
+  // No pool size of the generator's, nor of PasswordStrengthBits (sums of
+  // 26, 26, 10, 11 and 33), is a power of two, so the product is never an
+  // integer that rounding could push below itself.
+  if (poolSize == 0 || length == 0) return 0;
+  return static_cast<int>(std::floor(static_cast<double>(length) * std::log2(static_cast<double>(poolSize))));
+}
+
+int PasswordStrengthBits(const std::string& password) {
+  bool lower = false, upper = false, digit = false, special = false, other = false;
+  size_t length = 0;
+  for (const char c : password) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A UTF-8 continuation byte belongs to the character before it.
+    if ((byte & 0xC0) == 0x80) continue;
+    ++length;
+    if (c >= 'a' && c <= 'z')
+      lower = true;
+    else if (c >= 'A' && c <= 'Z')
+      upper = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else if (byte < 0x80 && std::strchr(kSpecial, c) != nullptr && c != '\0')
+      special = true;
+    else
+      other = true;
+  }
+  const size_t pool = (lower ? std::size(kLowerCase) - 1 : 0) + (upper ? std::size(kUpperCase) - 1 : 0) +
+                      (digit ? std::size(kNumbers) - 1 : 0) + (special ? std::size(kSpecial) - 1 : 0) +
+                      (other ? kOtherCharacterPool : 0);
+  return StrengthBits(pool, length);
 }
 
 uint32_t SecureRandomWord() {

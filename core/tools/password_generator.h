@@ -46,6 +46,22 @@ bool CanGenerate(const GeneratorSettings& settings);
 // the pool or the length is empty.
 std::string StrengthText(const GeneratorSettings& settings);
 
+// The measure behind StrengthText: length times log2 of the pool size,
+// rounded down; 0 when either is 0.
+int StrengthBits(size_t poolSize, size_t length);
+
+// Characters outside the generator's four classes (other ASCII symbols and
+// the space, control bytes, anything beyond ASCII) count as one more class
+// of this size: the 33 printable ASCII characters that are neither letters
+// nor digits.
+inline constexpr size_t kOtherCharacterPool = 33;
+
+// A given password measured as the generator measures its own: the pool is
+// the sum of the classes its characters come from (a-z 26, A-Z 26, 0-9 10,
+// the special symbols 11, anything else kOtherCharacterPool), the length
+// its count of characters (a UTF-8 sequence counts once).
+int PasswordStrengthBits(const std::string& password);
+
 // A source of uniformly random 32-bit words.
 using RandomWordSource = std::function<uint32_t()>;
 

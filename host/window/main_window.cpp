@@ -31,6 +31,7 @@
 #include "host/window/master_password_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
+#include "host/window/password_report_dialog.h"
 #include "host/window/pictures.h"
 #include "host/window/search_box.h"
 #include "host/window/settings.h"
@@ -867,6 +868,25 @@ void MainWindow::ShowGenerator() {
   statusBar()->showMessage(tr("The new password is on the clipboard."), 5000);
 }
 
+void MainWindow::ShowPasswordReport() {
+  if (!EnsureOpen()) return;
+  PasswordReportLines report;
+  if (!ReadPasswordReport(lib_, session_.path, session_.userKey, session_.userId, 0, report)) return;
+  PasswordReportDialog* shown = nullptr;
+  PasswordReportDialog dialog(
+      report,
+      [this, &shown](int objectId) {
+        OpenObject(objectId);
+        PasswordReportLines again;
+        if (shown != nullptr && session_.IsOpen() &&
+            ReadPasswordReport(lib_, session_.path, session_.userKey, session_.userId, 0, again))
+          shown->ShowReport(again);
+      },
+      this);
+  shown = &dialog;
+  dialog.exec();
+}
+
 void MainWindow::ShowWebForms() {
   if (!EnsureOpen()) return;
   const std::string settingsPath = SettingsFilePath(lib_);
@@ -960,6 +980,7 @@ void MainWindow::ConnectActions() {
   connect(a.properties, &QAction::triggered, this, &MainWindow::ShowProperties);
   connect(a.generator, &QAction::triggered, this, &MainWindow::ShowGenerator);
   connect(a.webForms, &QAction::triggered, this, &MainWindow::ShowWebForms);
+  connect(a.passwordReport, &QAction::triggered, this, &MainWindow::ShowPasswordReport);
   connect(a.wipeFile, &QAction::triggered, this, &MainWindow::WipeFile);
   connect(a.importLogins, &QAction::triggered, this, &MainWindow::ImportLogins);
   connect(a.exportLogins, &QAction::triggered, this, &MainWindow::ExportLogins);

@@ -181,6 +181,9 @@ class MainWindow : public QMainWindow {
   void ShowBackup();
   void ShowProperties();
   void ShowGenerator();
+  // Tools > Password Report; its rows open objects in the editor, and the
+  // report is read again after each.
+  void ShowPasswordReport();
   void ShowWebForms();
   void WipeFile();
   void ShowSecureKeyboard();

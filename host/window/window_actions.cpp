@@ -83,6 +83,8 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                     "edit-clear");
   a.secureKeyboard = Make(window, QObject::tr("&Secure Keyboard..."), "secureKeyboard", QKeySequence(),
                           QStyle::SP_CustomBase, "input-keyboard");
+  a.passwordReport = Make(window, QObject::tr("Password &Report..."), "passwordReport", QKeySequence(),
+                          QStyle::SP_FileDialogContentsView, "dialog-information");
   a.addUser = Make(window, QObject::tr("&Add User..."), "addUser");
   a.changePassword = Make(window, QObject::tr("&Change My Password..."), "changePassword");
 
@@ -114,7 +116,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   folders->addActions({a.newFolder, a.renameFolder, a.deleteFolder});
 
   QMenu* tools = bar->addMenu(QObject::tr("&Tools"));
-  tools->addActions({a.generator, a.webForms, a.secureKeyboard, a.wipeFile});
+  tools->addActions({a.generator, a.passwordReport, a.webForms, a.secureKeyboard, a.wipeFile});
   tools->addSeparator();
   tools->addActions({a.properties, a.backup});
   QMenu* users = tools->addMenu(QObject::tr("&Users"));
@@ -136,9 +138,9 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   toolbar.addSeparator();
   toolbar.addActions({a.generator, a.webForms});
 
-  a.needDatabase = {a.closeDatabase, a.lock,      a.importLogins,  a.exportLogins, a.newObject,
-                    a.find,          a.newFolder, a.renameFolder,  a.deleteFolder, a.properties,
-                    a.webForms,      a.addUser,   a.changePassword};
+  a.needDatabase = {a.closeDatabase, a.lock,      a.importLogins,   a.exportLogins,  a.newObject,
+                    a.find,          a.newFolder, a.renameFolder,   a.deleteFolder,  a.properties,
+                    a.webForms,      a.addUser,   a.changePassword, a.passwordReport};
   a.needObject = {a.openObject,   a.deleteObjects, a.copyUserName,
                   a.copyPassword, a.copyAddress,   a.openAddress};
   a.objectMenu = {a.openObject,      a.copyUserName, a.copyPassword, a.copyAddress,

@@ -41,6 +41,7 @@ struct WindowActions {
   QAction* webForms;
   QAction* wipeFile;
   QAction* secureKeyboard;
+  QAction* passwordReport;
   QAction* addUser;
   QAction* changePassword;
   // Help

@@ -496,6 +496,20 @@ KW_API int KwExportLogins(const char* database_path, const char* user_key, int u
                           KwString* report);
 typedef int (*KwExportLoginsFn)(const char*, const char*, int, const char*, KwString*);
 
+/* The password health report on the objects the user sees outside the
+ * recycle bin, as of now (seconds since 1970, UTC; 0 for the current time):
+ * which passwords are weak (below 60 bit as the generator measures), used by
+ * several objects, unchanged for a year, expired or expiring within 30 days.
+ * report: "checked<TAB>N" (objects with a password), then one line per object
+ * in a class: "object_id<TAB>folder_id<TAB>classes<TAB>bits<TAB>modified<TAB>
+ * expiry<TAB>name<TAB>folder name", classes as "weak,reused,old,expired,
+ * expiring" names joined by ",", dates "yyyy-mm-dd" (UTC) or "", texts
+ * escaped (\\, \t, \n). No password is ever in it. 1; 0 on a database
+ * error (reported). */
+KW_API int KwReadPasswordReport(const char* database_path, const char* user_key, int user_id, long long now,
+                                KwString* report);
+typedef int (*KwReadPasswordReportFn)(const char*, const char*, int, long long, KwString*);
+
 /* The save web form dialog on the page of an HTML file shown at address:
  * 1 after a new object was saved, 2 otherwise, 0 when the file cannot be
  * read (reported). */

@@ -101,6 +101,8 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwImportLogins");
   EXPECT_EQ(KwExportLogins("/nowhere.zorvik", "", 1, "/nowhere.csv", nullptr), 0);
   ExpectReported("KwExportLogins");
+  EXPECT_EQ(KwReadPasswordReport("/nowhere.zorvik", "", 1, 0, nullptr), 0);
+  ExpectReported("KwReadPasswordReport");
   EXPECT_EQ(KwPreviewLogins("/nowhere.csv", "", 5, nullptr), 0);
   ExpectReported("KwPreviewLogins");
   EXPECT_EQ(KwGetUserName("/nowhere.zorvik", 1, nullptr), 0);

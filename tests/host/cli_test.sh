@@ -39,7 +39,7 @@ expect "unknown command" 2 'unknown command frob' -- frob
 expect "help lists the commands" 0 '^  keyward fill FILE ID PAGE.html --url URL \[options\]$' -- --help
 expect "help of a command" 0 '^  -o <OUT.html> +Where the filled page goes' -- fill --help
 expect "help shows required options" 0 '^  --url <URL> +The address the page was loaded from. \(required\)$' -- fill --help
-for command in version folder new info logon useradd edit capture forms fill save webforms fields totp files put-file get-file passwd open; do
+for command in version folder new info logon useradd edit capture forms fill save webforms fields totp files put-file get-file passwd open report; do
   expect "help of $command" 0 "^Usage: keyward $command \\[options\\]" -- "$command" --help
 done
 expect "short help option" 0 '^Usage: keyward logon \[options\] FILE$' -- logon -h
@@ -252,4 +252,19 @@ expect "the export imports into a fresh database" 0 '^imported 1$' -- import "$a
 expect "wipe deletes the plain export" 0 "^wiped $home/out.csv\$" -- wipe "$home/out.csv"
 [ -e "$home/out.csv" ] && { echo "FAIL wipe left the export"; fail=1; }
 expect "wipe of a missing file" 1 'out.csv' -- wipe "$home/out.csv"
+# The password report: each class's count with its objects' names, never a password.
+rep="$home/report.zorvik"
+"$keyward" new "$rep" >/dev/null
+printf 'name,url,username,password,note\nMail,https://mail.example/,ann,abc,\nShop,https://shop.example/,bob,abc,\nBank,https://bank.example/,eve,Xk4#pQ9zLm2@Rt,\n' >"$home/report.csv"
+"$keyward" import "$rep" "$home/report.csv" >/dev/null 2>&1
+out=$("$keyward" report "$rep" 2>&1); rc=$?
+want=$'checked 3\nweak 2\n  Mail\n  Shop\nreused 2\n  Mail\n  Shop\nold 0\nexpired 0\nexpiring 0'
+[ "$rc" = 0 ] && [ "$out" = "$want" ] && echo "ok   report lists each class and its objects" ||
+  { echo "FAIL report: exit $rc, output: $out"; fail=1; }
+grep -qE 'abc|Xk4' <<<"$out" && { echo "FAIL report printed a password"; fail=1; }
+"$keyward" new "$home/empty.zorvik" >/dev/null
+expect "report of a database without passwords" 0 '^checked 0$' -- report "$home/empty.zorvik"
+expect "report with a wrong password" 1 'log-on failed' -- report "$db" --user 2 --password-stdin <<<"nope"
+expect "report of a missing file" 1 'unable to open database file' -- report "$home/none.zorvik"
+expect "report without a file" 2 'report: FILE is missing' -- report
 exit $fail

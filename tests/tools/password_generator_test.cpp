@@ -96,6 +96,32 @@ TEST(PasswordGenerator, StrengthIsLengthTimesTheBitsOfThePool) {
   }
 }
 
+TEST(PasswordGenerator, AGivenPasswordIsMeasuredOnThePoolOfTheClassesItUses) {
+  const struct {
+    const char* password;
+    int bits;
+  } cases[] = {
+      {"", 0},
+      {"abcdefghijkl", 56},   // 12 * log2(26)
+      {"abcdefghijklm", 61},  // 13 * log2(26)
+      {"Abcdefgh12", 59},     // 10 * log2(62), as the generator's default
+      {"Abcdefgh1!", 61},     // 10 * log2(73), every generator class
+      {"a!", 10},             // 2 * log2(26 + 11)
+      {"a b", 17},            // the space is another character: 3 * log2(26 + 33)
+      {"a\\b~", 23},          // backslash and tilde: one more class, 4 * log2(26 + 33)
+      {"\xc3\xa9", 5},        // one character of two bytes: log2(33)
+      {"aA1!\x01", 33},       // a control byte counts as another character: 5 * log2(106)
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(keyward::PasswordStrengthBits(row.password), row.bits) << row.password;
+}
+
+TEST(PasswordGenerator, AGeneratedPasswordOfEveryClassMeasuresAsTheGeneratorSays) {
+  const GeneratorSettings settings = Only(true, true, true, true, "10");
+  EXPECT_EQ(std::to_string(keyward::PasswordStrengthBits("aB3!cD4#eF")) + " bit",
+            keyward::StrengthText(settings));
+}
+
 TEST(PasswordGenerator, GenerateNeedsAClassAndALengthOtherThanZero) {
   const struct {
     GeneratorSettings settings;
