@@ -311,18 +311,20 @@ std::string WriteBackupCopy(const std::string& databasePath, const std::string& 
   return copy;
 }
 
+std::string SettingsBackupFolder() {
+  const BackupOptions settings = ReadBackupOptions();
+  return settings.path.empty() ? DefaultBackupFolder() : settings.path;
+}
+
 std::optional<std::string> BackUpDatabase(const std::string& databasePath) {
   const BackupOptions settings = ReadBackupOptions();
   if (!settings.enabled || settings.copies <= 0) return std::nullopt;
-  const std::string folder = settings.path.empty() ? DefaultBackupFolder() : settings.path;
-  return WriteBackupCopy(databasePath, folder, settings.copies);
+  return WriteBackupCopy(databasePath, SettingsBackupFolder(), settings.copies);
 }
 
 std::string BackUpBeforeChange(const std::string& databasePath) {
   if (auto copy = BackUpDatabase(databasePath)) return *copy;
-  const BackupOptions settings = ReadBackupOptions();
-  const std::string folder = settings.path.empty() ? DefaultBackupFolder() : settings.path;
-  return WriteBackupCopy(databasePath, folder, std::numeric_limits<int>::max());
+  return WriteBackupCopy(databasePath, SettingsBackupFolder(), std::numeric_limits<int>::max());
 }
 
 void RestoreBackup(const std::string& backupPath, const std::string& newPath) {

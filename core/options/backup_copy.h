@@ -51,6 +51,10 @@ std::vector<std::string> BackupCopiesOf(const std::string& databasePath, const s
 std::string WriteBackupCopy(const std::string& databasePath, const std::string& folder, int keep,
                             std::time_t when = std::time(nullptr));
 
+// The backup folder the settings of section "BackUp" name: "path", or the
+// default backup folder when it is empty.
+std::string SettingsBackupFolder();
+
 // The backup the settings of section "BackUp" ask for: a copy into "path"
 // (the default backup folder when empty), keeping "backupnumber" copies.
 // Nothing when "backup" is off, or when "backupnumber" is 0: keeping no

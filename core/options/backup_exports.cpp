@@ -41,6 +41,27 @@ KW_API int KwBackUpBeforeChange(const char* database_path, KwString* backup_path
       [&] { keyward::Assign(backup_path, std::string()); });
 }
 
+KW_API int KwListBackupCopies(const char* database_path, KwString* backup_folder, KwString* copies) {
+  return keyward::GuardExport(
+      "KwListBackupCopies", 0,
+      [&] {
+        const std::string folder = keyward::SettingsBackupFolder();
+        const std::string database = keyward::Arg(database_path);
+        std::string lines;
+        if (!database.empty()) {
+          for (const std::string& copy : keyward::BackupCopiesOf(database, folder))
+            lines += keyward::EscapeLineValue(copy) + "\n";
+        }
+        keyward::Assign(backup_folder, folder);
+        keyward::Assign(copies, lines);
+        return 1;
+      },
+      [&] {
+        keyward::Assign(backup_folder, std::string());
+        keyward::Assign(copies, std::string());
+      });
+}
+
 KW_API int KwRestoreBackup(const char* backup_path, const char* new_path) {
   return keyward::GuardExport("KwRestoreBackup", 0, [&] {
     try {

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "host/database_file.h"
@@ -33,12 +34,14 @@
 #include "host/window/one_time_code_label.h"
 #include "host/window/password_report_dialog.h"
 #include "host/window/pictures.h"
+#include "host/window/restore_dialog.h"
 #include "host/window/search_box.h"
 #include "host/window/settings.h"
 #include "host/window/template_chooser.h"
 #include "host/window/tray_icon.h"
 #include "host/window/users_dialogs.h"
 #include "host/window/view_support.h"
+#include "platform/gui/shell.h"
 #include "platform/msgbox.h"
 #include "platform/secure_memory.h"
 
@@ -676,6 +679,60 @@ bool MainWindow::ExportLoginsTo(const QString& outPath) {
   return true;
 }
 
+// ---- backups -----------------------------------------------------------
+
+void MainWindow::BackUpNow() {
+  if (!EnsureOpen()) return;
+  OutString copy(lib_);
+  lib_.ForgetReportedErrors();
+  const int made = lib_.Find<KwBackUpDatabaseFn>("KwBackUpDatabase")(session_.path.c_str(), copy.get());
+  // A failure was said by the library, with its reason.
+  if (lib_.ReportedAnError()) return;
+  if (made == 2) {
+    ShowWindowMessage(tr("No backup copy was made: backups are off (Tools > Backup)."),
+                      platform::MB_ICONINFORMATION);
+    return;
+  }
+  if (made != 1) {
+    ShowWindowMessage(tr("The database was not backed up."), platform::MB_ICONWARNING);
+    return;
+  }
+  statusBar()->showMessage(tr("A backup copy was written to %1.")
+                               .arg(QDir::toNativeSeparators(QFile::decodeName(copy.str().c_str()))),
+                           10000);
+}
+
+void MainWindow::RestoreBackup() {
+  if (!EnsureOpen()) return;
+  RestoreDialog dialog(lib_, session_.path, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.RestoredPath().isEmpty()) return;
+  const QString restored = dialog.RestoredPath();
+  statusBar()->showMessage(tr("The backup copy was restored to %1.").arg(QDir::toNativeSeparators(restored)),
+                           10000);
+  OpenDatabase(restored);
+}
+
+void MainWindow::OpenBackupFolder() {
+  OutString folder(lib_);
+  lib_.ForgetReportedErrors();
+  lib_.Find<KwListBackupCopiesFn>("KwListBackupCopies")("", folder.get(), nullptr);
+  if (lib_.ReportedAnError()) return;
+  const QString path = QFile::decodeName(folder.str().c_str());
+  const QString shown = QDir::toNativeSeparators(path);
+  if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    ShowWindowMessage(tr("The backup folder %1 could not be opened: it does not exist. It is made with the "
+                         "first backup copy (File > Back Up Now).")
+                          .arg(shown),
+                      platform::MB_ICONWARNING);
+    return;
+  }
+  if (!platform::OpenWithDefaultProgram(QUrl::fromLocalFile(path)))
+    ShowWindowMessage(tr("The backup folder %1 could not be opened: the desktop has no file manager that "
+                         "took it.")
+                          .arg(shown),
+                      platform::MB_ICONWARNING);
+}
+
 // ---- objects -----------------------------------------------------------
 
 void MainWindow::NewObject() {
@@ -822,8 +879,14 @@ void MainWindow::OpenAddress() {
     statusBar()->showMessage(tr("This object has no address."), 5000);
     return;
   }
-  if (!lib_.Find<KwOpenAddressFn>("KwOpenAddress")(value.str().c_str()))
-    statusBar()->showMessage(tr("The browser could not be started."), 5000);
+  if (!lib_.Find<KwOpenAddressFn>("KwOpenAddress")(value.str().c_str())) SayAddressNotOpened(value.str());
+}
+
+void MainWindow::SayAddressNotOpened(const std::string& address) {
+  ShowWindowMessage(tr("The address %1 could not be opened: the web browser did not start. The browser is "
+                       "chosen in Tools > Options.")
+                        .arg(DecodeField(address)),
+                    platform::MB_ICONWARNING);
 }
 
 // ---- the library's dialogs --------------------------------------------
@@ -908,8 +971,11 @@ void MainWindow::ShowWebForms() {
   OutString stored(lib_);
   lib_.Find<KwGetWebFormURLFn>("GetWebFormURL")(id, stored.get(), session_.path.c_str());
   const std::string target = stored.str().empty() ? address.str() : stored.str();
-  if (target.empty() || !lib_.Find<KwOpenAddressFn>("KwOpenAddress")(target.c_str()))
-    statusBar()->showMessage(tr("The web form's address could not be opened."), 5000);
+  if (target.empty()) {
+    statusBar()->showMessage(tr("The web form has no address to open."), 5000);
+  } else if (!lib_.Find<KwOpenAddressFn>("KwOpenAddress")(target.c_str())) {
+    SayAddressNotOpened(target);
+  }
 }
 
 void MainWindow::WipeFile() {
@@ -984,6 +1050,9 @@ void MainWindow::ConnectActions() {
   connect(a.wipeFile, &QAction::triggered, this, &MainWindow::WipeFile);
   connect(a.importLogins, &QAction::triggered, this, &MainWindow::ImportLogins);
   connect(a.exportLogins, &QAction::triggered, this, &MainWindow::ExportLogins);
+  connect(a.backUpNow, &QAction::triggered, this, &MainWindow::BackUpNow);
+  connect(a.restoreBackup, &QAction::triggered, this, &MainWindow::RestoreBackup);
+  connect(a.openBackupFolder, &QAction::triggered, this, &MainWindow::OpenBackupFolder);
   connect(a.secureKeyboard, &QAction::triggered, this, &MainWindow::ShowSecureKeyboard);
   connect(a.addUser, &QAction::triggered, this, &MainWindow::AddUser);
   connect(a.changePassword, &QAction::triggered, this, &MainWindow::ChangePassword);

@@ -123,6 +123,15 @@ class MainWindow : public QMainWindow {
   void ChooseDatabase();
   void ImportLogins();
   void ExportLogins();
+  // File > Back Up Now: a copy of the open database into the backup folder,
+  // as the BackUp settings say; where it went is shown in the status bar.
+  void BackUpNow();
+  // File > Restore from Backup: the copies of the open database; the one
+  // chosen is restored to a new file, which then opens.
+  void RestoreBackup();
+  // File > Open Backup Folder: the backup folder in the desktop's file
+  // manager; a folder missing or not opened is said.
+  void OpenBackupFolder();
   void NewObject();
   // The editor on a new object of the template in the current folder.
   bool NewObjectOfTemplate(int templateId);
@@ -171,6 +180,8 @@ class MainWindow : public QMainWindow {
   // Logs on again when locked; true when a database is open.
   bool EnsureOpen();
   int ClipboardClearMs() const;
+  // A message that the address was not opened, and why.
+  void SayAddressNotOpened(const std::string& address);
   // Copies through the guard (text is wiped) and says so in the status bar.
   void PutOnClipboard(std::string& text, const QString& what);
   void ArmAutoLock();

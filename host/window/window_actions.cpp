@@ -42,6 +42,12 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                         QStyle::SP_CustomBase, "document-import");
   a.exportLogins = Make(window, QObject::tr("&Export Logins..."), "exportLogins", QKeySequence(),
                         QStyle::SP_CustomBase, "document-export");
+  a.backUpNow = Make(window, QObject::tr("&Back Up Now"), "backUpNow", QKeySequence(), QStyle::SP_DriveHDIcon,
+                     "document-save");
+  a.restoreBackup = Make(window, QObject::tr("Res&tore from Backup..."), "restoreBackup", QKeySequence(),
+                         QStyle::SP_BrowserReload, "document-revert");
+  a.openBackupFolder = Make(window, QObject::tr("Open Backup Fol&der"), "openBackupFolder", QKeySequence(),
+                            QStyle::SP_DirOpenIcon, "folder-open");
   a.exit = Make(window, QObject::tr("E&xit"), "exit", QKeySequence::Quit);
 
   a.newObject = Make(window, QObject::tr("&New Object..."), "newObject", QKeySequence::New,
@@ -103,6 +109,8 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   file->addSeparator();
   file->addActions({a.importLogins, a.exportLogins});
   file->addSeparator();
+  file->addActions({a.backUpNow, a.restoreBackup, a.openBackupFolder});
+  file->addSeparator();
   file->addAction(a.exit);
 
   QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
@@ -138,9 +146,10 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   toolbar.addSeparator();
   toolbar.addActions({a.generator, a.webForms});
 
-  a.needDatabase = {a.closeDatabase, a.lock,      a.importLogins,   a.exportLogins,  a.newObject,
-                    a.find,          a.newFolder, a.renameFolder,   a.deleteFolder,  a.properties,
-                    a.webForms,      a.addUser,   a.changePassword, a.passwordReport};
+  a.needDatabase = {a.closeDatabase, a.lock,          a.importLogins,   a.exportLogins,
+                    a.backUpNow,     a.restoreBackup, a.newObject,      a.find,
+                    a.newFolder,     a.renameFolder,  a.deleteFolder,   a.properties,
+                    a.webForms,      a.addUser,       a.changePassword, a.passwordReport};
   a.needObject = {a.openObject,   a.deleteObjects, a.copyUserName,
                   a.copyPassword, a.copyAddress,   a.openAddress};
   a.objectMenu = {a.openObject,      a.copyUserName, a.copyPassword, a.copyAddress,

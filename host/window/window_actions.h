@@ -18,6 +18,9 @@ struct WindowActions {
   QAction* lock;
   QAction* importLogins;
   QAction* exportLogins;
+  QAction* backUpNow;
+  QAction* restoreBackup;
+  QAction* openBackupFolder;
   QAction* exit;
   // Edit
   QAction* newObject;

@@ -715,6 +715,14 @@ typedef int (*KwOpenAddressFn)(const char*);
 KW_API int KwBackUpDatabase(const char* database_path, KwString* backup_path);
 typedef int (*KwBackUpDatabaseFn)(const char*, KwString*);
 
+/* The backup folder of the "BackUp" settings ("path", or the default
+ * folder when it is empty) and the backup copies of database_path kept
+ * there, newest first: one full path a line (backslash, tab and line feed
+ * written \\, \t and \n); none for an empty database_path or a folder
+ * not made yet. 1, or 0 on error (reported; both emptied). */
+KW_API int KwListBackupCopies(const char* database_path, KwString* backup_folder, KwString* copies);
+typedef int (*KwListBackupCopiesFn)(const char*, KwString*, KwString*);
+
 /* Copies a backup (a whole database, checked) to new_path, a new file:
  * an existing file is never replaced. 1, or 0 on failure (reported). */
 KW_API int KwRestoreBackup(const char* backup_path, const char* new_path);

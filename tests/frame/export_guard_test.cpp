@@ -97,6 +97,8 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwBackUpDatabase");
   EXPECT_EQ(KwRestoreBackup("/nowhere.bzorvik", "/nowhere.zorvik"), 0);
   ExpectReported("KwRestoreBackup");
+  EXPECT_EQ(KwListBackupCopies("/nowhere.zorvik", nullptr, nullptr), 0);
+  ExpectReported("KwListBackupCopies");
   EXPECT_EQ(KwImportLogins("/nowhere.zorvik", "", 1, nullptr, "/nowhere.csv", "", "", nullptr), 0);
   ExpectReported("KwImportLogins");
   EXPECT_EQ(KwExportLogins("/nowhere.zorvik", "", 1, "/nowhere.csv", nullptr), 0);
