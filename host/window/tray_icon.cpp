@@ -6,7 +6,7 @@ namespace host {
 
 TrayIcon::TrayIcon(MainWindow& window) : QObject(&window), window_(window) {
   menu_.setObjectName(QStringLiteral("trayMenu"));
-  show_ = menu_.addAction(tr("&Show Keyward"));
+  show_ = menu_.addAction(tr("&Show Zorvik Password Manager"));
   show_->setObjectName(QStringLiteral("trayShow"));
   menu_.setDefaultAction(show_);
   menu_.addSeparator();

@@ -224,7 +224,7 @@ TEST(DesktopDuties, TheTrayMenuShowsLocksGeneratesAndExits) {
   QStringList texts;
   for (QAction* action : window.Tray().Menu().actions())
     if (!action->isSeparator()) texts << action->text().remove(QLatin1Char('&'));
-  EXPECT_EQ(texts, (QStringList{"Show Keyward", "Lock", "Password Generator...", "Exit"}));
+  EXPECT_EQ(texts, (QStringList{"Show Zorvik Password Manager", "Lock", "Password Generator...", "Exit"}));
 
   window.hide();
   window.Tray().ShowAction()->trigger();
