@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -46,6 +48,23 @@ CTemplateDlg::CTemplateDlg(QWidget* parent) : QDialog(parent) {
   addAction(nextPage);
 }
 
+namespace {
+
+// The first box of a page in its tab order that takes typed text.
+QWidget* FirstInput(QWidget* page) {
+  if (page == nullptr) return nullptr;
+  // Boxes made when the page loads join the window's chain at its end, not
+  // next to the page: the whole chain is walked.
+  for (QWidget* w = page->nextInFocusChain(); w != nullptr && w != page; w = w->nextInFocusChain()) {
+    if (!page->isAncestorOf(w)) continue;
+    const bool typed = qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QPlainTextEdit*>(w) != nullptr;
+    if (typed && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void CTemplateDlg::Initialise() {
   if (isNew) {
     sequenceBefore_ = db::ReadObjectSequence(CurrentSession().databasePath);
@@ -70,6 +89,8 @@ void CTemplateDlg::Initialise() {
   resize(sizeHint().expandedTo(minimumSize()));
   if (placementName_ != nullptr) platform::RestorePlacement(this, placementName_);
   setWindowTitle(platform::DecodeText(GetTemplateName(templateId, CurrentSession().databasePath)));
+  // Typing starts in the first page's first box, not on the tabs.
+  if (QWidget* first = FirstInput(tabs_->currentWidget())) first->setFocus(Qt::OtherFocusReason);
 }
 
 void CTemplateDlg::done(int result) {

@@ -41,6 +41,17 @@ QLineEdit* PasswordFormDialog::AddBox(const QString& label, const QString& name,
   if (secret) box->setEchoMode(QLineEdit::Password);
   form_->addRow(label, box);
   connect(box, &QLineEdit::textChanged, this, &PasswordFormDialog::Refresh);
+  // Typing starts in the first box; Tab goes down the boxes, then to OK and
+  // Cancel (the buttons were made first).
+  if (lastBox_ == nullptr) {
+    box->setFocus(Qt::OtherFocusReason);
+  } else {
+    setTabOrder(lastBox_, box);
+  }
+  QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
+  setTabOrder(box, ok);
+  setTabOrder(ok, buttons_->button(QDialogButtonBox::Cancel));
+  lastBox_ = box;
   return box;
 }
 

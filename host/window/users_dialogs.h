@@ -35,6 +35,7 @@ class PasswordFormDialog : public QDialog {
   QLabel* problem_;
   QDialogButtonBox* buttons_;
   QFormLayout* form_;
+  QLineEdit* lastBox_ = nullptr;  // the last box added, for the tab order
 };
 
 // Name and the password twice; OK adds the user through KwAddUser.

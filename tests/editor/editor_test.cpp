@@ -20,7 +20,9 @@
 
 #include "core/crypto/encryption.h"
 #include "core/db/dates.h"
+#include "core/db/field_ids.h"
 #include "core/db/objects.h"
+#include "core/db/template_ids.h"
 #include "core/editor/choose_icon_dlg.h"
 #include "core/editor/details_page.h"
 #include "core/editor/template_dlg.h"
@@ -93,6 +95,36 @@ TEST_F(Editor, NewContactCancelledLeavesTheDatabaseAsBefore) {
   EXPECT_EQ(Dump(path), before);
   // A second object made after it gets the next id as if nothing happened.
   EXPECT_EQ(keyward::CreateNewObject(5, 1), outcome.objectId);
+}
+
+// Every editor opens with the focus in the name box of its first page, new
+// or not, so that typing starts there.
+TEST_F(Editor, OpensWithTheFocusInTheNameOfItsFirstPage) {
+  keyward::CurrentSession().rights.fill(1);
+  const struct {
+    int templateId;
+    int nameBox;
+  } cases[] = {
+      {keyward::kTemplateLogin, ids::kFieldsBoxBase + keyward::kFieldSubject},
+      {keyward::kTemplateNote, ids::kFieldsBoxBase + keyward::kFieldSubject},
+      {keyward::kTemplateCreditCard, ids::kFieldsBoxBase + keyward::kFieldSubject},
+      {keyward::kTemplateContact, ids::kContactSubject},
+      {keyward::kTemplateWebForm, ids::kWebFormSubject},
+  };
+  for (const auto& c : cases) {
+    for (const int isNew : {1, 0}) {
+      SCOPED_TRACE(std::to_string(c.templateId) + (isNew ? " new" : " stored"));
+      const int objectId = isNew ? -1 : keyward::CreateNewObject(c.templateId, 1);
+      QString focused;
+      Run(c.templateId, objectId, isNew, false, [&](CTemplateDlg& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        if (QWidget* widget = dialog.focusWidget()) focused = widget->objectName();
+      });
+      EXPECT_EQ(focused, QString::number(c.nameBox));
+    }
+  }
 }
 
 TEST_F(Editor, OkWithoutChangesKeepsTheNewObjectAndWritesNothingMore) {

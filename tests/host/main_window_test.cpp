@@ -730,6 +730,13 @@ TEST(MainWindow, ChangeMyPasswordKeepsTheWindowWorkingUnderTheNewKey) {
   MainWindow& window = open.window;
   {
     ModalAnswers answers([](QWidget& modal) {
+      // Typing starts in the current password; Tab goes down the boxes to OK.
+      auto* current = modal.findChild<QLineEdit*>("current");
+      EXPECT_EQ(modal.focusWidget(), current);
+      for (const char* next : {"password", "again", "ok"}) {
+        QTest::keyClick(modal.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(modal.focusWidget()->objectName(), next);
+      }
       modal.findChild<QLineEdit*>("password")->setText("new pw");
       modal.findChild<QLineEdit*>("again")->setText("other");
       EXPECT_FALSE(modal.findChild<QPushButton*>("ok")->isEnabled());
