@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,11 +16,13 @@
 #include "core/editor/fields_page_data.h"
 #include "core/editor/template_tab.h"
 #include "core/frame/app.h"
+#include "core/frame/constants.h"
 #include "core/frame/session.h"
 #include "core/resources/ids.h"
 #include "core/resources/pictures.h"
 #include "platform/gui/modal.h"
 #include "platform/gui/placement.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 
 namespace keyward {
@@ -35,7 +38,7 @@ CTemplateDlg::CTemplateDlg(QWidget* parent) : QDialog(parent) {
   buttons_->button(QDialogButtonBox::Ok)->setObjectName(QString::number(ids::kOk));
   buttons_->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(ids::kCancel));
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &CTemplateDlg::CancelAsked);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_, 1);
   layout->addWidget(buttons_);
@@ -91,6 +94,32 @@ void CTemplateDlg::Initialise() {
   setWindowTitle(platform::DecodeText(GetTemplateName(templateId, CurrentSession().databasePath)));
   // Typing starts in the first page's first box, not on the tabs.
   if (QWidget* first = FirstInput(tabs_->currentWidget())) first->setFocus(Qt::OtherFocusReason);
+}
+
+bool CTemplateDlg::HasEdits() const {
+  for (const CTemplatePage* page : tabs_->Pages()) {
+    if (page->Edited()) return true;
+  }
+  return false;
+}
+
+void CTemplateDlg::CancelAsked() {
+  if (HasEdits() && platform::MessageBox("Discard the changes made to this object?", kProductName,
+                                         platform::MB_YESNO | platform::MB_ICONQUESTION |
+                                             platform::MB_DEFBUTTON2) != platform::IDYES) {
+    return;
+  }
+  reject();
+}
+
+void CTemplateDlg::keyPressEvent(QKeyEvent* event) {
+  // Esc asks first when something was typed; a reject from elsewhere (Lock,
+  // the end of the session) never does.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    CancelAsked();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void CTemplateDlg::done(int result) {

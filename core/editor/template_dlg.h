@@ -35,6 +35,13 @@ class CTemplateDlg : public QDialog {
   CTemplateTab* Tabs() const { return tabs_; }
 
   void done(int result) override;
+  // Something typed in a page since it loaded, which Cancel would lose.
+  bool HasEdits() const;
+  // Cancel and Esc: asks before losing typed changes, then rejects.
+  void CancelAsked();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CTemplateTab* tabs_;

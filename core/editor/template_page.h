@@ -3,7 +3,10 @@
 // gives it the object id, the page loads its fields on first use (during
 // its set-up or on its first focus), and when the editor closes with OK it
 // writes back what differs from what it loaded and says whether it wrote.
+#include <QByteArray>
 #include <QWidget>
+
+#include "core/editor/input_digest.h"
 
 namespace keyward {
 
@@ -26,6 +29,9 @@ class CTemplatePage : public QWidget {
     focusNextPrevChild(true);
   }
   bool Loaded() const { return loaded_; }
+  // The user changed a box since the page loaded (pages that write at once
+  // have nothing of the kind to lose).
+  bool Edited() const { return loaded_ && DigestOfInputs(*this) != loadedInputs_; }
 
   // Checks the page's boxes before any page of the editor saves; false,
   // after telling the user why, keeps the editor open.
@@ -46,11 +52,13 @@ class CTemplatePage : public QWidget {
     if (loaded_) return;
     loaded_ = true;
     SetControlsTextAndLoadObject();
+    loadedInputs_ = DigestOfInputs(*this);
   }
 
   int objectId_ = -1;
   bool loaded_ = false;
   bool changed_ = false;
+  QByteArray loadedInputs_;
 };
 
 }  // namespace keyward

@@ -127,6 +127,66 @@ TEST_F(Editor, OpensWithTheFocusInTheNameOfItsFirstPage) {
   }
 }
 
+// Esc (and Cancel) close an untouched editor at once; with something typed
+// they ask first, No being the default, and No keeps the editor and what was
+// typed. A reject from outside (Lock) never asks.
+TEST_F(Editor, EscWithChangesAsksBeforeDiscardingThem) {
+  keyward::CurrentSession().rights.fill(1);
+  const int login = keyward::CreateNewObject(keyward::kTemplateLogin, 1);
+  keyward::SetObjectFieldValue("Mail", login, keyward::kFieldSubject);
+  const std::string before = Dump(path);
+  const auto escape = [](CTemplateDlg& dialog) {
+    QTest::keyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+  };
+  const auto nameBox = [](CTemplateDlg& dialog) {
+    return kwtest::Control<QLineEdit>(dialog, ids::kFieldsBoxBase + keyward::kFieldSubject);
+  };
+  struct Step {
+    const char* description;
+    bool type;
+    std::vector<int> answers;  // to the question, in turn
+    size_t questions;
+    bool closed;
+  } steps[] = {
+      {"untouched: closes at once", false, {}, 0, true},
+      {"typed, No: stays with the text", true, {platform::IDNO}, 1, false},
+      {"typed, Yes: closes", true, {platform::IDYES}, 1, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.description);
+    boxes.shown.clear();
+    for (int answer : step.answers) boxes.Answer(answer);
+    bool closed = false;
+    QString left;
+    platform::SetRunModalHook([&](QDialog& d) {
+      auto& dialog = dynamic_cast<CTemplateDlg&>(d);
+      dialog.show();
+      QApplication::setActiveWindow(&dialog);
+      if (step.type) {
+        QTest::keyClick(nameBox(dialog), Qt::Key_End);
+        QTest::keyClicks(nameBox(dialog), " typed");
+      }
+      escape(dialog);
+      closed = !dialog.isVisible();
+      left = nameBox(dialog)->text();
+      if (!closed) dialog.reject();  // as Lock does: no question
+      return d.result();
+    });
+    const auto outcome = keyward::RunObjectEditor(keyward::kTemplateLogin, login, 0, 1);
+    EXPECT_EQ(outcome.result, 2);
+    EXPECT_EQ(closed, step.closed);
+    ASSERT_EQ(boxes.shown.size(), step.questions);
+    if (step.questions > 0) {
+      EXPECT_EQ(boxes.shown[0].text, "Discard the changes made to this object?");
+      EXPECT_NE(boxes.shown[0].style & platform::MB_DEFBUTTON2, 0u) << "No is the default";
+    }
+    if (!step.closed) {
+      EXPECT_EQ(left, "Mail typed");
+    }
+    EXPECT_EQ(Dump(path), before);
+  }
+}
+
 TEST_F(Editor, OkWithoutChangesKeepsTheNewObjectAndWritesNothingMore) {
   std::string afterCreate;
   const auto outcome = Run(5, -1, 1, true, [&](CTemplateDlg& dialog) {
