@@ -40,6 +40,14 @@ namespace keyward {
 
 namespace {
 
+// A path box shows the start of its path (a long one is cut at the end, not
+// at the front) and the whole path as its tooltip.
+void ShowPath(QLineEdit* box, const QString& path) {
+  box->setText(path);
+  box->setCursorPosition(0);
+  box->setToolTip(path);
+}
+
 QString Text(int stringId) { return QString::fromStdString(LoadString(stringId)); }
 
 template <typename T>
@@ -131,7 +139,7 @@ CPropertyOptionGeneral::CPropertyOptionGeneral()
   connect(browse_, &QPushButton::clicked, this, [this] {
     const QString chosen = ChooseFile(this);
     if (chosen.isEmpty()) return;
-    browserPath_->setText(chosen);
+    ShowPath(browserPath_, chosen);
   });
   connect(browserPath_, &QLineEdit::textChanged, this, [this] { SetModified(); });
   for (QCheckBox* box : {associate_, systray_, gridLines_})
@@ -142,7 +150,7 @@ void CPropertyOptionGeneral::Load() {
   asRead_ = ReadGeneralOptions();
   const QSignalBlocker block(browserPath_);
   CheckValue(browser_, asRead_.browserMode);
-  browserPath_->setText(QString::fromStdString(asRead_.browserPath));
+  ShowPath(browserPath_, QString::fromStdString(asRead_.browserPath));
   for (auto [box, on] :
        {std::pair{associate_, asRead_.associateExtension}, std::pair{systray_, asRead_.minimizeToTray},
         std::pair{gridLines_, asRead_.gridLines}}) {
@@ -203,7 +211,7 @@ CPropertyOptionStartup::CPropertyOptionStartup()
   connect(startMode_, &QButtonGroup::idClicked, this, [this] { SetModified(); });
   connect(browse_, &QPushButton::clicked, this, [this] {
     const QString chosen = ChooseFile(this);
-    if (!chosen.isEmpty()) filePath_->setText(chosen);
+    if (!chosen.isEmpty()) ShowPath(filePath_, chosen);
   });
   connect(filePath_, &QLineEdit::textChanged, this, [this] { SetModified(); });
   connect(autorun_, &QCheckBox::toggled, this, [this] { SetModified(); });
@@ -214,7 +222,7 @@ void CPropertyOptionStartup::Load() {
   const QSignalBlocker blockPath(filePath_), blockAutorun(autorun_);
   CheckValue(loadFile_, asRead_.loadFile);
   CheckValue(startMode_, asRead_.startMode);
-  filePath_->setText(QString::fromStdString(asRead_.databasePath));
+  ShowPath(filePath_, QString::fromStdString(asRead_.databasePath));
   autorun_->setChecked(asRead_.autorun);
   UpdateEnabling();
 }
@@ -287,7 +295,7 @@ CPropertyOptionBackUp::CPropertyOptionBackUp()
     dialog.setDirectory(QString::fromStdString(folder_));
     if (platform::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     folder_ = BackupFolderOfChoice(Std(dialog.selectedFiles().front()));
-    path_->setText(QString::fromStdString(folder_));
+    ShowPath(path_, QString::fromStdString(folder_));
     SetModified();
   });
   connect(openFolder, &QPushButton::clicked, this, [this] {
@@ -306,7 +314,7 @@ void CPropertyOptionBackUp::Load() {
   }
   const QSignalBlocker blockEnabled(enabled_), blockCopies(copies_);
   enabled_->setChecked(asRead_.enabled);
-  path_->setText(QString::fromStdString(folder_));
+  ShowPath(path_, QString::fromStdString(folder_));
   copies_->setValue(asRead_.copies);
   UpdateEnabling();
 }

@@ -142,8 +142,9 @@ CPasswordGeneratorDlg::CPasswordGeneratorDlg(const std::string& settingsPath, bo
   passwordBox_->setInsertPolicy(QComboBox::NoInsert);
   // Fixed pitch tells 0 from O and l from 1.
   passwordBox_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Room for a 24-character password without scrolling.
   passwordBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  passwordBox_->setMinimumContentsLength(16);
+  passwordBox_->setMinimumContentsLength(24);
   passwordBox_->view()->setTextElideMode(Qt::ElideRight);
   passwordBox_->lineEdit()->setAccessibleName(QStringLiteral("Password"));
   QPushButton* copy = MakeIconButton(kIconCopy, QStringLiteral("Copy"), ids::kGeneratorCopy, this);

@@ -381,6 +381,10 @@ TEST_F(OptionsSheet, TheBackUpPageMakesAndStoresTheDefaultFolderEvenOnCancel) {
         EXPECT_TRUE(Control<QCheckBox>(sheet, ids::kBackUpEnabled)->isChecked());
         EXPECT_EQ(50, Control<QSpinBox>(sheet, ids::kBackUpCopies)->value());
         EXPECT_EQ(1000, Control<QSpinBox>(sheet, ids::kBackUpCopies)->maximum());
+        // A long folder shows from its start, whole in the tooltip.
+        auto* folder = Control<QLineEdit>(sheet, ids::kBackUpPath);
+        EXPECT_EQ(folder->cursorPosition(), 0);
+        EXPECT_EQ(folder->toolTip(), folder->text());
         kwtest::RenderIfAsked(sheet, "options-backup");
         sheet.reject();
       },

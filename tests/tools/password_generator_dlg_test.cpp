@@ -108,6 +108,9 @@ TEST_F(PasswordGeneratorDialog, DefaultsGenerateTenLettersAndDigitsAndOkHandsThe
               Generate(d);
               generated = PasswordBox(d)->currentText();
               Render(d, QStringLiteral("password_generator"));
+              // A 24-character password shows whole in the box.
+              QLineEdit* line = PasswordBox(d)->lineEdit();
+              EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('W'))));
               return static_cast<int>(QDialog::Accepted);
             }),
             1);
