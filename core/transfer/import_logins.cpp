@@ -57,7 +57,12 @@ namespace {
 
 // What makes two logins the same; it holds the password, so it is wiped.
 std::string SamenessKey(const std::string& url, const std::string& userName, const std::string& password) {
-  return webforms::HostOfAddress(url) + '\x1f' + userName + '\x1f' + password;
+  // Built in one buffer: no temporary copy of the password is left unwiped.
+  const std::string host = webforms::HostOfAddress(url);
+  std::string key;
+  key.reserve(host.size() + userName.size() + password.size() + 2);
+  key.append(host).append(1, '\x1f').append(userName).append(1, '\x1f').append(password);
+  return key;
 }
 
 // The logins seen so far by what makes them the same; the keys hold
@@ -86,17 +91,46 @@ class SeenLogins {
 
 // Adds the keys of the login objects the file holds.
 void AddExistingLogins(Database& db, const ValueKeys& keys, SeenLogins& seen) {
-  std::vector<int> ids;
-  for (Query q = db.ExecQuery("SELECT object_id FROM object;"); !q.Eof(); q.NextRow())
-    ids.push_back(q.GetInt(0));
-  for (int id : ids) {
-    if (ParseLeadingInt(ReadFieldValue(db, id, kFieldTemplateMarker, keys)) != kTemplateLogin) continue;
-    std::string password = ReadFieldValue(db, id, kFieldPassword, keys);
-    std::string key = SamenessKey(ReadFieldValue(db, id, kFieldUrl, keys),
-                                  ReadFieldValue(db, id, kFieldUserName, keys), password);
-    seen.Add(key);
-    platform::WipeString(password);
+  // One pass over the four fields of every object, in object order.
+  struct Login {
+    int objectId = -1;
+    bool isLogin = false;
+    std::string url, userName, password;
+  } login;
+  const auto finish = [&] {
+    if (login.isLogin) {
+      std::string key = SamenessKey(login.url, login.userName, login.password);
+      seen.Add(key);
+    }
+    platform::WipeString(login.password);
+    login = Login{};
+  };
+  for (Query q = db.ExecQuery(
+           "SELECT object_data.object_id, object_data.field_id, object_data.value, field.is_encrypted "
+           "FROM object_data INNER JOIN field ON field.field_id = object_data.field_id "
+           "WHERE object_data.field_id IN (?, ?, ?, ?) ORDER BY object_data.object_id;",
+           {kFieldTemplateMarker, kFieldUserName, kFieldPassword, kFieldUrl});
+       !q.Eof(); q.NextRow()) {
+    const int objectId = q.GetInt(0);
+    if (objectId != login.objectId) {
+      finish();
+      login.objectId = objectId;
+    }
+    const int fieldId = q.GetInt(1);
+    std::string value = keys.Value(fieldId, q.GetInt(3)).Decrypt(q.GetString(2));
+    if (fieldId == kFieldTemplateMarker) {
+      login.isLogin = ParseLeadingInt(value) == kTemplateLogin;
+    } else if (fieldId == kFieldUserName) {
+      login.userName = std::move(value);
+    } else if (fieldId == kFieldPassword) {
+      platform::WipeString(login.password);
+      login.password = std::move(value);
+    } else {
+      login.url = std::move(value);
+    }
+    platform::WipeString(value);
   }
+  finish();
 }
 
 // The user's folders by parent and name, made as logins ask for them.
