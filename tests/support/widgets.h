@@ -1,10 +1,19 @@
 #pragma once
 // Finding dialog controls by id, recording what would be handed to the
-// desktop, and rendering widgets for a look when asked.
+// desktop, checking that no text is cut, and rendering widgets for a look
+// when asked.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
+#include <QStringList>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -59,8 +68,48 @@ inline int CellTextContrast(QAbstractItemView& view, const QModelIndex& index) {
   return contrast;
 }
 
+// The texts a person would find cut at the widget's present size: labels
+// and buttons narrower than their one-line text, and tabs behind the tab
+// bar's arrows. Only what is shown counts; a label that may shrink on
+// purpose (horizontal size policy Ignored) or wraps is left out.
+inline QStringList CutTexts(const QWidget& root) {
+  QStringList cut;
+  const auto narrower = [](const QWidget& w) { return w.sizeHint().width() > w.width() + 1; };
+  for (const QLabel* label : root.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
+        label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+      continue;
+    if (narrower(*label)) cut << label->text();
+  }
+  for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->text().isEmpty() || qobject_cast<const QToolButton*>(button))
+      continue;
+    if (qobject_cast<const QPushButton*>(button) != nullptr) {
+      // A push button's hint holds the style's least width: its text is
+      // what must fit.
+      QString text = button->text();
+      text.remove(QLatin1Char('&'));
+      const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+      if (button->fontMetrics().horizontalAdvance(text) + icon + 6 > button->width()) cut << button->text();
+    } else if (narrower(*button)) {
+      cut << button->text();
+    }
+  }
+  for (const QTabBar* tabs : root.findChildren<QTabBar*>()) {
+    if (!tabs->isVisible() || tabs->count() == 0) continue;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabRect(i).right() > tabs->width()) cut << tabs->tabText(i);
+    }
+  }
+  return cut;
+}
+
 // With KW_RENDER_DIR set, saves the widget as <dir>/<name>.png, to look at.
+// Whenever it is shown, checks that none of its texts is cut.
 inline void RenderIfAsked(QWidget& widget, const QString& name) {
+  if (widget.isVisible()) {
+    EXPECT_EQ(CutTexts(widget), QStringList()) << name.toStdString() << ": cut at its size";
+  }
   const char* dir = std::getenv("KW_RENDER_DIR");
   if (dir == nullptr || *dir == '\0') return;
   widget.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
