@@ -98,6 +98,15 @@ const OptionalColumn& OptionalInfo(ObjectList::Optional kind) {
 // A colour stored as 0x00BBGGRR.
 QColor StoredColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// The row's own colours; the defaults stand for the list's own (a dark
+// desktop keeps its look).
+void ApplyRowColours(QTreeWidgetItem& item, int columns, int rowColor, int fontColor) {
+  for (int column = 0; column < columns; ++column) {
+    if (rowColor >= 0 && rowColor != kDefaultRowColor) item.setBackground(column, StoredColor(rowColor));
+    if (fontColor > 0) item.setForeground(column, StoredColor(fontColor));
+  }
+}
+
 Qt::Alignment ColumnAlignment(int align) {
   switch (align) {
     case 1:
@@ -320,10 +329,8 @@ void ObjectList::LoadFolder() {
             column, columns_[i].fieldId == kFieldTemplateMarker ? templateNames.value(value, value) : value);
       }
       item->setTextAlignment(column, ColumnAlignment(columns_[i].align));
-      // The defaults stand for the list's own colours (a dark desktop keeps its look).
-      if (rowColor >= 0 && rowColor != kDefaultRowColor) item->setBackground(column, StoredColor(rowColor));
-      if (fontColor > 0) item->setForeground(column, StoredColor(fontColor));
     }
+    ApplyRowColours(*item, columnCount(), rowColor, fontColor);
     if (bookmarked) item->setToolTip(0, tr("Bookmarked"));
     items.push_back(item);
   }
@@ -376,12 +383,8 @@ void ObjectList::FillOptionalColumns(int folderId, bool addRows) {
       item->setIcon(0, ObjectIcon(FieldInt(record, kSumIcon, -1), bookmarked));
       if (bookmarked) item->setToolTip(0, tr("Bookmarked"));
       item->setText(0, DecodeField(record[kSumName]));
-      const int rowColor = FieldInt(record, kSumRowColor, kDefaultRowColor);
-      const int fontColor = FieldInt(record, kSumFontColor, kDefaultFontColor);
-      for (int column = 0; column < columnCount(); ++column) {
-        if (rowColor >= 0 && rowColor != kDefaultRowColor) item->setBackground(column, StoredColor(rowColor));
-        if (fontColor > 0) item->setForeground(column, StoredColor(fontColor));
-      }
+      ApplyRowColours(*item, columnCount(), FieldInt(record, kSumRowColor, kDefaultRowColor),
+                      FieldInt(record, kSumFontColor, kDefaultFontColor));
       added.push_back(item);
     }
     if (item == nullptr) continue;
