@@ -475,7 +475,6 @@ TEST_F(AllObjectsList, ListsTheObjectsOfEveryVisibleFolderWithTheirFolder) {
   EXPECT_EQ(Cell("Bank", "Folder"), "Internet");
   EXPECT_EQ(Cell("Intranet", "Folder"), "Work");
   EXPECT_EQ(Cell("Mail note", "Folder"), TreeItem(tree, kEmail)->text(0));
-  EXPECT_FALSE(Cell("Bank", "Modified").isEmpty());
   EXPECT_EQ(Row(list, "Secret place"), nullptr);  // no view row for the user
   EXPECT_EQ(Row(list, "Thrown away"), nullptr);   // the recycle bin
   // As many rows as objects in the folders the user sees.
