@@ -346,11 +346,20 @@ void ObjectList::LoadAllObjects() {
   for (const OptionalColumn& optional : kOptionalColumns) AddOptionalColumn(optional.kind, captions);
   setColumnCount(static_cast<int>(captions.size()));
   setHeaderLabels(captions);
-  header()->resizeSection(0, 220);
-  for (const auto& [column, kind] : optional_) header()->resizeSection(column, OptionalInfo(kind).width);
   setSortingEnabled(false);
   FillOptionalColumns(0, true);
   ApplyHiddenColumns();
+  // Every shown column fits the list's width, each by its share.
+  std::vector<std::pair<int, int>> widths{{0, 220}};
+  for (const auto& [column, kind] : optional_) {
+    if (IsColumnShown(kind)) widths.emplace_back(column, OptionalInfo(kind).width);
+  }
+  int total = 0;
+  for (const auto& entry : widths) total += entry.second;
+  const int room = viewport()->width();
+  for (const auto& [column, width] : widths) {
+    header()->resizeSection(column, room > 0 && total > room ? width * room / total : width);
+  }
   header()->setSortIndicator(0, Qt::AscendingOrder);
   setSortingEnabled(true);
 }
