@@ -179,6 +179,18 @@ KW_API int KwListFolderObjects(const char* database_path, const char* user_key, 
   });
 }
 
+KW_API int KwListObjectSummaries(const char* database_path, const char* user_key, int user_id, int folder_id,
+                                 KwString* lines) {
+  return GuardExport("KwListObjectSummaries", 0, [&] {
+    return Reporting("KwListObjectSummaries", 0, [&] {
+      keyward::db::Database db = Open(database_path);
+      keyward::Assign(lines, keyward::FormatSummaryLines(
+                                 keyward::db::ReadObjectSummaries(db, Arg(user_key), user_id, folder_id)));
+      return 1;
+    });
+  });
+}
+
 KW_API int KwMoveObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
                          const int* object_ids, int count, int folder_id) {
   return GuardExport("KwMoveObjects", 0, [&] {

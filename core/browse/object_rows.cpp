@@ -4,12 +4,14 @@
 #include <unordered_map>
 
 #include "core/browse/browse_rules.h"
+#include "core/browse/folder_tree.h"
 #include "core/crypto/encryption.h"
 #include "core/db/dates.h"
 #include "core/db/field_ids.h"
 #include "core/db/keys.h"
 #include "core/db/object_fields.h"
 #include "core/db/sqlite.h"
+#include "core/db/template_ids.h"
 #include "core/frame/kwstring.h"
 
 namespace keyward {
@@ -39,6 +41,19 @@ std::string FormatObjectLines(const std::vector<ObjectRow>& rows) {
             std::to_string(row.fontColor) + "\t" + std::to_string(row.bookmark);
     for (const std::string& value : row.values) text += "\t" + EscapeLineValue(value);
     text += "\n";
+  }
+  return text;
+}
+
+std::string FormatSummaryLines(const std::vector<ObjectSummary>& rows) {
+  std::string text;
+  for (const ObjectSummary& row : rows) {
+    text += std::to_string(row.objectId) + "\t" + std::to_string(row.folderId) + "\t" +
+            EscapeLineValue(row.folderName) + "\t" + std::to_string(row.templateId) + "\t" +
+            std::to_string(row.icon) + "\t" + std::to_string(row.rowColor) + "\t" +
+            std::to_string(row.fontColor) + "\t" + std::to_string(row.bookmark) + "\t" +
+            EscapeLineValue(row.name) + "\t" + EscapeLineValue(row.userName) + "\t" +
+            EscapeLineValue(row.address) + "\t" + EscapeLineValue(row.modified) + "\n";
   }
   return text;
 }
@@ -174,6 +189,91 @@ std::vector<ObjectRow> ReadFolderObjects(Database& db, const std::string& userKe
     }
     if (places == placesOf.end()) continue;
     for (size_t place : places->second) rows[row->second].values[place] = value;
+  }
+  return rows;
+}
+
+std::vector<ObjectSummary> ReadObjectSummaries(Database& db, const std::string& userKey, int userId,
+                                               int folderId) {
+  const ValueKeys keys(userKey);
+  // The folders the user sees, as the search finds them.
+  std::unordered_map<int, std::string> folders;
+  for (Query q = db.ExecQuery(
+           "SELECT folder.folder_id, folder.name FROM folder INNER JOIN folder_param ON "
+           "folder_param.folder_id = folder.folder_id AND folder_param.user_id = ? WHERE folder.visible = 1 "
+           "AND (? = 0 OR folder.folder_id = ?);",
+           {userId, folderId, folderId});
+       !q.Eof(); q.NextRow()) {
+    folders.emplace(q.GetInt(0), keys.Text().Decrypt(q.GetString(1)));
+  }
+  if (folderId == 0) {
+    if (const int bin = FindRecycleBin(db); bin != 0) {
+      for (int id : FolderSubtree(db, bin)) folders.erase(id);
+      folders.erase(bin);
+    }
+  }
+
+  std::vector<ObjectSummary> rows;
+  std::unordered_map<int, size_t> rowOf;
+  for (Query q = db.ExecQuery(
+           "SELECT object_id, folder_id, icon, color, custom_1, (SELECT action FROM bookmarks WHERE "
+           "bookmarks.user_id = ? AND bookmarks.object_id = object.object_id LIMIT 1) FROM object ORDER BY "
+           "object_id;",
+           {userId});
+       !q.Eof(); q.NextRow()) {
+    const auto folder = folders.find(q.GetInt(1));
+    if (folder == folders.end()) continue;
+    rowOf.emplace(q.GetInt(0), rows.size());
+    rows.push_back({q.GetInt(0),
+                    folder->first,
+                    folder->second,
+                    -1,
+                    q.GetInt(2),
+                    static_cast<int>(q.GetInt64(3)),
+                    ParseLeadingInt(q.GetString(4)),
+                    q.GetInt(5, -1),
+                    {},
+                    {},
+                    {},
+                    {}});
+  }
+
+  // Only these fields are read: a password never leaves the file here.
+  for (Query q = db.ExecQuery(
+           "SELECT object_data.object_id, object_data.field_id, object_data.value, field.is_encrypted, "
+           "field.type FROM object_data INNER JOIN field ON field.field_id = object_data.field_id WHERE "
+           "object_data.field_id IN (?, ?, ?, ?, ?);",
+           {kFieldSubject, kFieldTemplateMarker, kFieldModified, kFieldUserName, kFieldUrl});
+       !q.Eof(); q.NextRow()) {
+    const auto row = rowOf.find(q.GetInt(0));
+    const int fieldId = q.GetInt(1);
+    if (row == rowOf.end() || IsSecretField(fieldId, q.GetString(4))) continue;
+    const std::string value = keys.Value(fieldId, q.GetInt(3)).Decrypt(q.GetString(2));
+    ObjectSummary& summary = rows[row->second];
+    switch (fieldId) {
+      case kFieldSubject:
+        summary.name = value;
+        break;
+      case kFieldTemplateMarker:
+        summary.templateId = value.empty() ? -1 : ParseLeadingInt(value);
+        break;
+      case kFieldModified:
+        summary.modified = value.empty() ? value : StoredDateToListText(value);
+        break;
+      case kFieldUserName:
+        summary.userName = value;
+        break;
+      case kFieldUrl:
+        summary.address = value;
+        break;
+      default:
+        break;
+    }
+  }
+  for (ObjectSummary& summary : rows) {
+    if (summary.templateId == kTemplateLogin) continue;
+    summary.userName.clear();
+    summary.address.clear();
   }
   return rows;
 }

@@ -75,6 +75,12 @@ void FolderTree::Reload(int selectFolderId) {
   clear();
   int detached = 0;
   if (!shownPath_.empty()) {
+    // Not a folder: no rename, no drop, no drag.
+    auto* all = new QTreeWidgetItem(this);
+    all->setText(0, tr("All objects"));
+    all->setData(0, kFolderIdRole, kAllObjects);
+    all->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    all->setIcon(0, pictures_.Pixmap(kPlainFolderPicture));
     OutString lines(lib_);
     lib_.Find<KwListFoldersFn>("KwListFolders")(shownPath_.c_str(), session_->userKey.c_str(),
                                                 session_->userId, lines.get(), &detached);
@@ -107,7 +113,7 @@ void FolderTree::Reload(int selectFolderId) {
     for (const auto& [item, expand] : expanded) item->setExpanded(expand);
   }
   QTreeWidgetItem* selected = FindFolder(selectFolderId);
-  if (selected == nullptr) selected = topLevelItem(0);
+  if (selected == nullptr) selected = topLevelItem(topLevelItemCount() > 1 ? 1 : 0);
   loading_ = false;
   if (selected != nullptr) {
     setCurrentItem(selected);  // after clear() always a change: folderChosen follows
@@ -142,7 +148,7 @@ void FolderTree::SelectFolder(int folderId) {
 }
 
 QTreeWidgetItem* FolderTree::FindFolder(int folderId) const {
-  if (folderId <= 0) return nullptr;
+  if (folderId <= 0 && folderId != kAllObjects) return nullptr;
   for (QTreeWidgetItemIterator it(const_cast<FolderTree*>(this)); *it; ++it) {
     if ((*it)->data(0, kFolderIdRole).toInt() == folderId) return *it;
   }
@@ -163,7 +169,7 @@ void FolderTree::NewFolder() {
 }
 
 void FolderTree::RenameFolder() {
-  if (QTreeWidgetItem* item = currentItem()) editItem(item);
+  if (QTreeWidgetItem* item = currentItem(); item && !ShowsAllObjects()) editItem(item);
 }
 
 void FolderTree::OnItemChanged(QTreeWidgetItem* item, int column) {
@@ -190,7 +196,7 @@ void FolderTree::OnItemChanged(QTreeWidgetItem* item, int column) {
 
 void FolderTree::DeleteFolder() {
   QTreeWidgetItem* item = currentItem();
-  if (item == nullptr || shownPath_.empty()) return;
+  if (item == nullptr || shownPath_.empty() || ShowsAllObjects()) return;
   const QString question =
       tr("Delete the folder \"%1\" with all its subfolders and the objects in them?").arg(item->text(0));
   if (ShowWindowMessage(question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
@@ -243,8 +249,9 @@ void FolderTree::contextMenuEvent(QContextMenuEvent* event) {
   menu.addAction(tr("&New Folder"), this, &FolderTree::NewFolder);
   QAction* rename = menu.addAction(tr("&Rename"), this, &FolderTree::RenameFolder);
   QAction* remove = menu.addAction(tr("&Delete"), this, &FolderTree::DeleteFolder);
-  rename->setEnabled(currentItem() != nullptr);
-  remove->setEnabled(currentItem() != nullptr);
+  const bool folder = CurrentFolder() > 0;
+  rename->setEnabled(folder);
+  remove->setEnabled(folder);
   menu.exec(event->globalPos());
 }
 
@@ -269,6 +276,7 @@ int FolderTree::DropTarget(const QDropEvent& event, bool* allowed) const {
   const QTreeWidgetItem* target = itemAt(event.position().toPoint());
   if (target == nullptr || shownPath_.empty()) return 0;
   const int targetId = target->data(0, kFolderIdRole).toInt();
+  if (targetId <= 0) return 0;
   const QMimeData* data = event.mimeData();
   if (!DraggedObjects(data).isEmpty()) {
     *allowed = true;

@@ -15,11 +15,16 @@ class FolderTree : public QTreeWidget {
  public:
   FolderTree(const Library& lib, QWidget* parent = nullptr);
 
-  // Shows the session's folders (none when it is closed) and selects the
-  // first, or the folder that was selected when it still exists.
+  // The entry above the folders that lists the objects of them all.
+  static constexpr int kAllObjects = -1;
+
+  // Shows the session's folders (none when it is closed) under the "All
+  // objects" entry and selects the first folder, or the entry or folder
+  // that was selected when it still exists.
   void Show(const DatabaseSession* session);
-  int CurrentFolder() const;  // 0 when none
-  void SelectFolder(int folderId);
+  int CurrentFolder() const;  // 0 when none, kAllObjects for the entry
+  bool ShowsAllObjects() const { return CurrentFolder() == kAllObjects; }
+  void SelectFolder(int folderId);  // kAllObjects chooses the entry
 
   // Moves objects into a folder, as dropping them on it does: the refused
   // right is said; objectsDropped follows a move. True when they moved.

@@ -68,9 +68,9 @@ constexpr int kPictureDelete = 135;
 bool FillsCurrentForm(int code) { return code == 2 || code == 7; }
 
 // Where window placements live, one group per window.
-const QString kPlacementCompany = QStringLiteral("Zorvik Software");
-const QString kPlacementProduct = QStringLiteral("Password Manager");
-const QString kPlacementGroup = QStringLiteral("Keyward/MainWindow");
+const QString kPlacementCompany = QString::fromLatin1(kWindowSettingsCompany);
+const QString kPlacementProduct = QString::fromLatin1(kWindowSettingsProduct);
+const QString kPlacementGroup = QString::fromLatin1(kWindowSettingsGroup);
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -442,7 +442,11 @@ void MainWindow::ShowFolder(int folderId) {
     search_->Reset();
     searching_ = false;
   }
-  if (folderId > 0) objects_->ShowFolder(folderId);
+  if (folderId == FolderTree::kAllObjects) {
+    objects_->ShowAllObjects();
+  } else if (folderId > 0) {
+    objects_->ShowFolder(folderId);
+  }
   Refresh();
 }
 
@@ -499,6 +503,10 @@ void MainWindow::Refresh() {
   // Delete takes the whole selection, with or without a current row.
   actions_.deleteObjects->setEnabled(open && (chosen || !objects_->SelectedObjects().isEmpty()));
   search_->setEnabled(open);
+  // "All objects" is no folder to rename or delete; a new folder goes under the top one.
+  const bool folderChosen = open && folders_->CurrentFolder() > 0;
+  actions_.renameFolder->setEnabled(folderChosen);
+  actions_.deleteFolder->setEnabled(folderChosen);
   if (!open) {
     count_->setText(IsLocked() ? tr("Locked") : tr("No database open"));
   } else {
@@ -744,6 +752,7 @@ void MainWindow::NewObject() {
 
 bool MainWindow::NewObjectOfTemplate(int templateId) {
   if (!EnsureOpen()) return false;
+  // Without a folder chosen ("All objects"), the top folder takes it.
   const int folder = std::max(folders_->CurrentFolder(), 1);
   int logSettings[KW_LOG_SETTINGS_COUNT] = {};
   lib_.Find<KwGetLogSettingsFn>("KwGetLogSettings")(session_.path.c_str(), logSettings);

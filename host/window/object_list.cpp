@@ -1,12 +1,18 @@
 #include "host/window/object_list.h"
 
+#include <algorithm>
+
 #include <QCollator>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
+#include "host/window/settings.h"
 #include "host/window/view_support.h"
 #include "keyward/keyward.h"
 #include "platform/gui/report_list.h"
@@ -33,6 +39,20 @@ enum ObjectField {
   kObjBookmark,
   kObjFirstValue
 };
+enum SummaryField {
+  kSumId,
+  kSumFolder,
+  kSumFolderName,
+  kSumTemplate,
+  kSumIcon,
+  kSumRowColor,
+  kSumFontColor,
+  kSumBookmark,
+  kSumName,
+  kSumUserName,
+  kSumAddress,
+  kSumModified
+};
 enum FoundField {
   kFoundId,
   kFoundFolder,
@@ -44,8 +64,48 @@ enum FoundField {
   kFoundValue
 };
 
+// The optional columns: caption, key in the settings, the field a folder may
+// show itself, width, and the summary field that fills it.
+struct OptionalColumn {
+  ObjectList::Optional kind;
+  const char* caption;
+  const char* key;
+  int fieldId;  // 0: no field of its own
+  int width;
+  int summaryField;
+};
+constexpr int kFieldModified = 5;
+constexpr int kFieldUserName = 9;
+constexpr int kFieldUrl = 11;
+const OptionalColumn kOptionalColumns[] = {
+    {ObjectList::Optional::UserName, QT_TRANSLATE_NOOP("host::ObjectList", "User Name"), "UserName",
+     kFieldUserName, 150, kSumUserName},
+    {ObjectList::Optional::Address, QT_TRANSLATE_NOOP("host::ObjectList", "Address"), "Address", kFieldUrl,
+     220, kSumAddress},
+    {ObjectList::Optional::Folder, QT_TRANSLATE_NOOP("host::ObjectList", "Folder"), "Folder", 0, 140,
+     kSumFolderName},
+    {ObjectList::Optional::Modified, QT_TRANSLATE_NOOP("host::ObjectList", "Modified"), "Modified",
+     kFieldModified, 130, kSumModified},
+};
+
+const OptionalColumn& OptionalInfo(ObjectList::Optional kind) {
+  for (const OptionalColumn& column : kOptionalColumns) {
+    if (column.kind == kind) return column;
+  }
+  return kOptionalColumns[0];
+}
+
 // A colour stored as 0x00BBGGRR.
 QColor StoredColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// The row's own colours; the defaults stand for the list's own (a dark
+// desktop keeps its look).
+void ApplyRowColours(QTreeWidgetItem& item, int columns, int rowColor, int fontColor) {
+  for (int column = 0; column < columns; ++column) {
+    if (rowColor >= 0 && rowColor != kDefaultRowColor) item.setBackground(column, StoredColor(rowColor));
+    if (fontColor > 0) item.setForeground(column, StoredColor(fontColor));
+  }
+}
 
 Qt::Alignment ColumnAlignment(int align) {
   switch (align) {
@@ -102,6 +162,10 @@ ObjectList::ObjectList(const Library& lib, QWidget* parent) : QTreeWidget(parent
   header()->setSectionsMovable(false);
   setSortingEnabled(true);
   icons_ = LoadLibraryStrip(lib_, "BitmapAccountsIco");
+  header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (QMenu* menu = ColumnChooser(); !menu->isEmpty()) menu->exec(header()->mapToGlobal(pos));
+  });
 
   widthTimer_.setSingleShot(true);
   widthTimer_.setInterval(kWidthSaveDelayMs);
@@ -126,6 +190,7 @@ void ObjectList::SetSession(const DatabaseSession* session) {
   folderId_ = 0;
   searchText_.clear();
   bookmarkedIcons_.clear();
+  LoadHiddenColumns();
   Reload();
 }
 
@@ -133,6 +198,14 @@ void ObjectList::ShowFolder(int folderId) {
   SaveColumnWidths();
   mode_ = folderId > 0 ? Mode::Folder : Mode::None;
   folderId_ = folderId;
+  searchText_.clear();
+  Reload();
+}
+
+void ObjectList::ShowAllObjects() {
+  SaveColumnWidths();
+  mode_ = Mode::All;
+  folderId_ = 0;
   searchText_.clear();
   Reload();
 }
@@ -152,9 +225,12 @@ void ObjectList::Reload() {
   const int current = CurrentObject();
   clear();
   columns_.clear();
+  optional_.clear();
+  for (int column = 0; column < columnCount(); ++column) setColumnHidden(column, false);
   ApplyGridLines();
   if (session_ == nullptr || !session_->IsOpen()) mode_ = Mode::None;
   if (mode_ == Mode::Folder) LoadFolder();
+  if (mode_ == Mode::All) LoadAllObjects();
   if (mode_ == Mode::Search) LoadSearch();
   if (mode_ == Mode::None) {
     setColumnCount(1);
@@ -202,13 +278,21 @@ void ObjectList::LoadFolder() {
     captions.push_back(DecodeField(record[kColCaption]));
     widths.push_back(FieldInt(record, kColWidth, 100));
   }
-  setColumnCount(static_cast<int>(columns_.size()));
+  // The optional columns the folder does not show already.
+  for (const OptionalColumn& optional : kOptionalColumns) {
+    if (optional.fieldId == 0) continue;  // the folder is the one chosen
+    const bool shown = std::any_of(columns_.begin(), columns_.end(),
+                                   [&](const Column& c) { return c.fieldId == optional.fieldId; });
+    if (!shown) AddOptionalColumn(optional.kind, captions);
+  }
+  setColumnCount(static_cast<int>(columns_.size() + optional_.size()));
   setHeaderLabels(captions);
   for (size_t i = 0; i < columns_.size(); ++i) {
     const int column = static_cast<int>(i);
     header()->resizeSection(column, widths[i] > 0 ? widths[i] : 100);
     headerItem()->setTextAlignment(column, ColumnAlignment(columns_[i].align));
   }
+  for (const auto& [column, kind] : optional_) header()->resizeSection(column, OptionalInfo(kind).width);
 
   // The template column names the template rather than its number.
   QHash<QString, QString> templateNames;
@@ -245,16 +329,142 @@ void ObjectList::LoadFolder() {
             column, columns_[i].fieldId == kFieldTemplateMarker ? templateNames.value(value, value) : value);
       }
       item->setTextAlignment(column, ColumnAlignment(columns_[i].align));
-      // The defaults stand for the list's own colours (a dark desktop keeps its look).
-      if (rowColor >= 0 && rowColor != kDefaultRowColor) item->setBackground(column, StoredColor(rowColor));
-      if (fontColor > 0) item->setForeground(column, StoredColor(fontColor));
     }
+    ApplyRowColours(*item, columnCount(), rowColor, fontColor);
     if (bookmarked) item->setToolTip(0, tr("Bookmarked"));
     items.push_back(item);
   }
   addTopLevelItems(items);
+  if (!optional_.empty()) FillOptionalColumns(folderId_, false);
+  ApplyHiddenColumns();
   header()->setSortIndicator(sortColumn, sortOrder);
   setSortingEnabled(true);  // sorts by the indicator
+}
+
+void ObjectList::LoadAllObjects() {
+  QStringList captions{tr("Name")};
+  for (const OptionalColumn& optional : kOptionalColumns) AddOptionalColumn(optional.kind, captions);
+  setColumnCount(static_cast<int>(captions.size()));
+  setHeaderLabels(captions);
+  setSortingEnabled(false);
+  FillOptionalColumns(0, true);
+  ApplyHiddenColumns();
+  // Every shown column fits the list's width, each by its share.
+  std::vector<std::pair<int, int>> widths{{0, 220}};
+  for (const auto& [column, kind] : optional_) {
+    if (IsColumnShown(kind)) widths.emplace_back(column, OptionalInfo(kind).width);
+  }
+  int total = 0;
+  for (const auto& entry : widths) total += entry.second;
+  const int room = viewport()->width();
+  for (const auto& [column, width] : widths) {
+    header()->resizeSection(column, room > 0 && total > room ? width * room / total : width);
+  }
+  header()->setSortIndicator(0, Qt::AscendingOrder);
+  setSortingEnabled(true);
+}
+
+int ObjectList::AddOptionalColumn(Optional column, QStringList& captions) {
+  const int index = static_cast<int>(captions.size());
+  optional_.emplace_back(index, column);
+  captions.push_back(tr(OptionalInfo(column).caption));
+  return index;
+}
+
+void ObjectList::FillOptionalColumns(int folderId, bool addRows) {
+  OutString lines(lib_);
+  lib_.Find<KwListObjectSummariesFn>("KwListObjectSummaries")(
+      session_->path.c_str(), session_->userKey.c_str(), session_->userId, folderId, lines.get());
+  QHash<int, QTreeWidgetItem*> rows;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    rows.insert(topLevelItem(i)->data(0, kObjectIdRole).toInt(), topLevelItem(i));
+  }
+  QList<QTreeWidgetItem*> added;
+  for (const auto& record : SplitRecords(lines.str())) {
+    if (record.size() <= kSumModified) continue;
+    const int id = FieldInt(record, kSumId);
+    QTreeWidgetItem* item = rows.value(id);
+    if (item == nullptr && addRows) {
+      item = new ObjectItem;
+      item->setData(0, kObjectIdRole, id);
+      item->setData(0, kFolderIdRole, FieldInt(record, kSumFolder));
+      const bool bookmarked = FieldInt(record, kSumBookmark, -1) != -1;
+      item->setIcon(0, ObjectIcon(FieldInt(record, kSumIcon, -1), bookmarked));
+      if (bookmarked) item->setToolTip(0, tr("Bookmarked"));
+      item->setText(0, DecodeField(record[kSumName]));
+      ApplyRowColours(*item, columnCount(), FieldInt(record, kSumRowColor, kDefaultRowColor),
+                      FieldInt(record, kSumFontColor, kDefaultFontColor));
+      added.push_back(item);
+    }
+    if (item == nullptr) continue;
+    for (const auto& [column, kind] : optional_) {
+      item->setText(column, DecodeField(record[static_cast<size_t>(OptionalInfo(kind).summaryField)]));
+    }
+  }
+  addTopLevelItems(added);
+}
+
+void ObjectList::ApplyHiddenColumns() {
+  for (const auto& [column, kind] : optional_) setColumnHidden(column, !IsColumnShown(kind));
+}
+
+QMenu* ObjectList::ColumnChooser() {
+  delete chooser_;
+  chooser_ = new QMenu(this);
+  for (const auto& [column, kind] : optional_) {
+    QAction* action = chooser_->addAction(headerItem()->text(column));
+    action->setCheckable(true);
+    action->setChecked(IsColumnShown(kind));
+    action->setObjectName(QString::fromLatin1(OptionalInfo(kind).key));
+    connect(action, &QAction::toggled, this,
+            [this, kind = kind](bool shown) { SetColumnShown(kind, shown); });
+  }
+  return chooser_;
+}
+
+void ObjectList::SetColumnShown(Optional column, bool shown) {
+  if (shown) {
+    hidden_.remove(static_cast<int>(column));
+  } else {
+    hidden_.insert(static_cast<int>(column));
+  }
+  SaveHiddenColumns();
+  ApplyHiddenColumns();
+}
+
+void ObjectList::LoadHiddenColumns() {
+  hidden_.clear();
+  settingsKey_.clear();
+  if (session_ == nullptr || !session_->IsOpen()) return;
+  // Kept for the database user by her name: the same person, the same list
+  // in every file.
+  OutString name(lib_);
+  QString user = QStringLiteral("user%1").arg(session_->userId);
+  if (lib_.Find<KwGetUserNameFn>("KwGetUserName")(session_->path.c_str(), session_->userId, name.get()) ==
+          1 &&
+      !name.str().empty()) {
+    user = DecodeField(name.str());
+  }
+  settingsKey_ = QStringLiteral("HiddenListColumns/") + QString::fromLatin1(QUrl::toPercentEncoding(user));
+  QSettings settings(QString::fromLatin1(kWindowSettingsCompany),
+                     QString::fromLatin1(kWindowSettingsProduct));
+  settings.beginGroup(QString::fromLatin1(kWindowSettingsGroup));
+  const QStringList keys = settings.value(settingsKey_).toStringList();
+  for (const OptionalColumn& optional : kOptionalColumns) {
+    if (keys.contains(QString::fromLatin1(optional.key))) hidden_.insert(static_cast<int>(optional.kind));
+  }
+}
+
+void ObjectList::SaveHiddenColumns() const {
+  if (settingsKey_.isEmpty()) return;
+  QStringList keys;
+  for (const OptionalColumn& optional : kOptionalColumns) {
+    if (hidden_.contains(static_cast<int>(optional.kind))) keys.push_back(QString::fromLatin1(optional.key));
+  }
+  QSettings settings(QString::fromLatin1(kWindowSettingsCompany),
+                     QString::fromLatin1(kWindowSettingsProduct));
+  settings.beginGroup(QString::fromLatin1(kWindowSettingsGroup));
+  settings.setValue(settingsKey_, keys);
 }
 
 void ObjectList::LoadSearch() {

@@ -1,7 +1,11 @@
 #pragma once
-// The object list: the objects of one folder with that folder's columns, or
-// the results of a search across every folder.
+// The object list: the objects of one folder with that folder's columns, the
+// objects of every folder, or the results of a search across every folder.
+// Beside a folder's own columns it shows columns people look for (a login's
+// user name and address, the object's folder, its last change), each of
+// which the user may hide from the header's context menu.
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <map>
@@ -13,16 +17,22 @@
 #include "host/window/database_session.h"
 #include "platform/gui/image_list.h"
 
+class QMenu;
+
 namespace host {
 
 class ObjectList : public QTreeWidget {
   Q_OBJECT
  public:
+  // The columns the user may hide, by the key they are kept under.
+  enum class Optional { UserName, Address, Folder, Modified };
+
   ObjectList(const Library& lib, QWidget* parent = nullptr);
   ~ObjectList() override;
 
   void SetSession(const DatabaseSession* session);
   void ShowFolder(int folderId);
+  void ShowAllObjects();  // the objects of every folder the user sees
   void ShowSearch(const QString& text);
   void Reload();  // after an edit, a move or a delete
 
@@ -33,6 +43,14 @@ class ObjectList : public QTreeWidget {
   // The folder shown (0 for none or a search).
   int ShownFolder() const { return mode_ == Mode::Folder ? folderId_ : 0; }
   bool ShowsSearch() const { return mode_ == Mode::Search; }
+  bool ShowsAllObjects() const { return mode_ == Mode::All; }
+
+  // The header's context menu: a checkable entry for each optional column
+  // of the list shown. The list owns it until the next call.
+  QMenu* ColumnChooser();
+  // Shows or hides an optional column, for this user from now on.
+  void SetColumnShown(Optional column, bool shown);
+  bool IsColumnShown(Optional column) const { return !hidden_.contains(static_cast<int>(column)); }
   // The most rows a search shows.
   static constexpr int kMaxSearchRows = 500;
   // Writes the column widths changed since the last write (they are written
@@ -48,7 +66,7 @@ class ObjectList : public QTreeWidget {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
-  enum class Mode { None, Folder, Search };
+  enum class Mode { None, Folder, All, Search };
   struct Column {
     int fieldId;
     int align;
@@ -56,6 +74,15 @@ class ObjectList : public QTreeWidget {
 
   void ApplyGridLines();
   void LoadFolder();
+  void LoadAllObjects();
+  // Adds the optional column after the others.
+  int AddOptionalColumn(Optional column, QStringList& captions);
+  // Fills the optional columns from the library's summaries of the folder
+  // (0: of every folder); with addRows, a row for each object too.
+  void FillOptionalColumns(int folderId, bool addRows);
+  void ApplyHiddenColumns();
+  void LoadHiddenColumns();
+  void SaveHiddenColumns() const;
   void LoadSearch();
   QIcon ObjectIcon(int icon, bool bookmarked);
   void OnSectionResized(int column, int newWidth);
@@ -69,6 +96,10 @@ class ObjectList : public QTreeWidget {
   int folderId_ = 0;
   QString searchText_;
   std::vector<Column> columns_;
+  std::vector<std::pair<int, Optional>> optional_;  // (column, kind) of the list shown
+  QSet<int> hidden_;                                // the user's choice (Optional values)
+  QString settingsKey_;                             // where it is kept
+  QMenu* chooser_ = nullptr;
   bool loading_ = false;  // filling the list: no writes back
   int gridLines_ = -1;    // the look applied: 1 with grid lines, 0 without
 

@@ -10,6 +10,11 @@ namespace host {
 inline constexpr char kOptionsSection[] = "Options";
 inline constexpr char kRecentFilesSection[] = "Recent File List";
 
+// Where the window keeps its own look (QSettings): placement, list columns.
+inline constexpr char kWindowSettingsCompany[] = "Zorvik Software";
+inline constexpr char kWindowSettingsProduct[] = "Password Manager";
+inline constexpr char kWindowSettingsGroup[] = "Keyward/MainWindow";
+
 // The value of section/key, or fallback when the key is missing.
 std::string ReadSetting(const Library& lib, const char* section, const char* key,
                         const std::string& fallback);

@@ -670,6 +670,17 @@ KW_API int KwListFolderObjects(const char* database_path, const char* user_key, 
                                KwString* lines);
 typedef int (*KwListFolderObjectsFn)(const char*, const char*, int, int, KwString*);
 
+/* The folder's objects in id order, or with folder_id 0 those of every
+ * visible folder with a view row for the user but the recycle bin and the
+ * folders in it, one line each:
+ * "object_id<TAB>folder_id<TAB>folder_name<TAB>template_id<TAB>icon<TAB>row_color<TAB>font_color<TAB>
+ * bookmark<TAB>name<TAB>user_name<TAB>address<TAB>modified"; the user name
+ * and address of logins alone (else ""), modified local "yyyy-MM-dd HH:mm".
+ * No secret is listed. 1, or 0 on error. */
+KW_API int KwListObjectSummaries(const char* database_path, const char* user_key, int user_id, int folder_id,
+                                 KwString* lines);
+typedef int (*KwListObjectSummariesFn)(const char*, const char*, int, int, KwString*);
+
 /* Moves count objects into the folder (modified stamp, one "Object moved"
  * event each). 1, 0 on error, 3 without the edit right. */
 KW_API int KwMoveObjects(const char* database_path, const char* user_key, int user_id, const int* rights,

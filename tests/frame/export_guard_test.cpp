@@ -107,6 +107,8 @@ TEST_P(ExportGuard, ReturnedResultIsTheFailureValue) {
   ExpectReported("KwReadPasswordReport");
   EXPECT_EQ(KwPreviewLogins("/nowhere.csv", "", 5, nullptr), 0);
   ExpectReported("KwPreviewLogins");
+  EXPECT_EQ(KwListObjectSummaries("/nowhere.zorvik", "", 1, 0, nullptr), 0);
+  ExpectReported("KwListObjectSummaries");
   EXPECT_EQ(KwGetUserName("/nowhere.zorvik", 1, nullptr), 0);
   ExpectReported("KwGetUserName");
   EXPECT_EQ(KwCheckPassword("/nowhere.zorvik", 1, "", nullptr), -1);

@@ -206,6 +206,28 @@ TEST(MainWindow, OpensADatabaseAndShowsTheObjectsOfTheChosenFolder) {
   EXPECT_TRUE(names.contains("Carol Singer")) << names.join(", ").toStdString();
 }
 
+// "All objects" lists every folder's objects; it is no folder to rename or
+// delete, and a new object made there goes to the top folder.
+TEST(MainWindow, AllObjectsListsEveryFolderAndIsNoFolderToRenameOrDelete) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  EXPECT_TRUE(window.Actions().renameFolder->isEnabled());
+  window.Folders().SelectFolder(host::FolderTree::kAllObjects);
+  EXPECT_TRUE(window.Objects().ShowsAllObjects());
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.ObjectCount());
+  EXPECT_EQ(window.CountText(), QString("%1 objects").arg(fixture.ObjectCount()));
+  EXPECT_FALSE(window.Actions().renameFolder->isEnabled());
+  EXPECT_FALSE(window.Actions().deleteFolder->isEnabled());
+  EXPECT_TRUE(window.Actions().newFolder->isEnabled());
+  EXPECT_TRUE(window.Actions().newObject->isEnabled());
+  window.Folders().DeleteFolder();  // nothing to delete: nothing asked
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.ObjectCount());
+  window.Folders().SelectFolder(5);
+  EXPECT_TRUE(window.Actions().deleteFolder->isEnabled());
+}
+
 // The search box as a user types into it: names and values that are not
 // secret match across every folder, a password does not.
 TEST(MainWindow, SearchFindsNamesAndFieldValuesButNoPasswords) {
@@ -697,13 +719,13 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   const int before = fixture.ObjectCount();
   int templates = 0;
   QStringList labels;
-  QWidget* focused = nullptr;
+  QString focused;  // the name: the chooser's widgets are gone afterwards
   ModalAnswers answers([&](QWidget& modal) {
     if (auto* chooser = qobject_cast<host::TemplateChooser*>(&modal)) {
       templates = chooser->TemplateCount();
       for (const QLabel* label : chooser->findChildren<QLabel*>())
         labels << label->text() + " -> " + (label->buddy() != nullptr ? label->buddy()->objectName() : "");
-      focused = chooser->focusWidget();
+      if (const QWidget* widget = chooser->focusWidget()) focused = widget->objectName();
       chooser->SelectTemplate(keyward::kTemplateContact);
       chooser->accept();
     } else {
@@ -715,8 +737,7 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   // Its label is the list's, with Alt+K; the list has the focus.
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0], "&Kind of object: -> templates");
-  EXPECT_NE(focused, nullptr);
-  EXPECT_EQ(focused != nullptr ? focused->objectName() : QString(), "templates");
+  EXPECT_EQ(focused, "templates");
   ASSERT_EQ(answers.titles.size(), 2u);
   EXPECT_EQ(fixture.ObjectCount(), before);
 }

@@ -7,10 +7,12 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -115,7 +117,10 @@ TEST_F(WindowViews, ChoosingAFolderListsItsObjectsWithTheFolderColumns) {
   EXPECT_EQ(list.ShownFolder(), kInternet);
   ASSERT_EQ(list.ObjectCount(), 2);
   const QStringList captions = Captions(list);
-  ASSERT_EQ(captions.size(), 6);  // the image's four shown columns, then the two added
+  // The image's four shown columns, the two added, then the optional ones
+  // the folder does not show itself.
+  ASSERT_EQ(captions.size(), 8);
+  EXPECT_EQ(captions.mid(6), (QStringList{"Address", "Modified"}));
   EXPECT_EQ(captions[0].toStdString(), FieldName(kFieldSubject));
   EXPECT_EQ(captions[4].toStdString(), FieldName(kFieldUserName));
   EXPECT_EQ(captions[5].toStdString(), FieldName(kFieldPassword));
@@ -411,6 +416,190 @@ TEST_F(WindowViews, SearchShowsWhereEachObjectWasFound) {
   EXPECT_EQ(list.ObjectCount(), 0);
 }
 
+class AllObjectsList : public WindowViews {
+ protected:
+  AllObjectsList() {
+    QObject::connect(&tree, &FolderTree::folderChosen, &list, [this](int folderId) {
+      if (folderId == FolderTree::kAllObjects) {
+        list.ShowAllObjects();
+      } else {
+        list.ShowFolder(folderId);
+      }
+    });
+    list.SetSession(&session);
+    tree.Show(&session);
+  }
+  int ColumnOf(const QString& caption) const { return Captions(list).indexOf(caption); }
+  QString Cell(const QString& name, const QString& caption) const {
+    const QTreeWidgetItem* row = Row(list, name);
+    return row ? row->text(ColumnOf(caption)) : QStringLiteral("<no row>");
+  }
+  int AddSite(int folderId, const std::string& name, const std::string& user, const std::string& address) {
+    return kwtest::AddObject(path, "", 1,
+                             {kTemplateLogin,
+                              folderId,
+                              {{kFieldSubject, name},
+                               {kFieldUserName, user},
+                               {kFieldUrl, address},
+                               {kFieldPassword, "pw-" + name}}});
+  }
+
+  FolderTree tree{lib};
+  ObjectList list{lib};
+};
+
+TEST_F(AllObjectsList, ListsTheObjectsOfEveryVisibleFolderWithTheirFolder) {
+  const auto addFolder = lib.Find<KwAddFolderFn>("KwAddFolder");
+  const int hidden = addFolder(path.c_str(), "", 1, session.rights, kRoot, "Hidden");
+  const int bin = addFolder(path.c_str(), "", 1, session.rights, kRoot, "Bin");
+  AddSite(kInternet, "Bank", "alice", "https://bank.example");
+  AddSite(kWork, "Intranet", "bob", "intranet.local");
+  kwtest::AddObject(path, "", 1, {kTemplateNote, kEmail, {{kFieldSubject, "Mail note"}}});
+  AddSite(hidden, "Secret place", "eve", "x");
+  AddSite(bin, "Thrown away", "mallory", "y");
+  {
+    keyward::db::Database db(path);
+    db.Execute("DELETE FROM folder_param WHERE folder_id = ? AND user_id = ?", {hidden, 1});
+    db.Execute("UPDATE folder SET type = ? WHERE folder_id = ?", {2, bin});
+  }
+  tree.Show(&session);
+
+  // The entry stands above the folders; the first folder is chosen at first.
+  EXPECT_EQ(tree.topLevelItem(0)->text(0), "All objects");
+  EXPECT_EQ(tree.CurrentFolder(), kRoot);
+  tree.SelectFolder(FolderTree::kAllObjects);
+  EXPECT_TRUE(tree.ShowsAllObjects());
+  EXPECT_TRUE(list.ShowsAllObjects());
+  EXPECT_EQ(list.ShownFolder(), 0);
+  EXPECT_EQ(Captions(list), (QStringList{"Name", "User Name", "Address", "Folder", "Modified"}));
+  EXPECT_EQ(Cell("Bank", "Folder"), "Internet");
+  EXPECT_EQ(Cell("Intranet", "Folder"), "Work");
+  EXPECT_EQ(Cell("Mail note", "Folder"), TreeItem(tree, kEmail)->text(0));
+  EXPECT_EQ(Row(list, "Secret place"), nullptr);  // no view row for the user
+  EXPECT_EQ(Row(list, "Thrown away"), nullptr);   // the recycle bin
+  // As many rows as objects in the folders the user sees.
+  const int visible = kwtest::QueryInt(
+      path,
+      "SELECT count(*) FROM object INNER JOIN folder_param ON folder_param.folder_id = object.folder_id AND "
+      "folder_param.user_id = 1 INNER JOIN folder ON folder.folder_id = object.folder_id WHERE "
+      "folder.visible "
+      "= 1 AND folder.type <> 2");
+  EXPECT_EQ(list.ObjectCount(), visible);
+
+  // It is not a folder: no drop on it, no rename.
+  EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsDropEnabled);
+  EXPECT_FALSE(tree.topLevelItem(0)->flags() & Qt::ItemIsEditable);
+  // Kept across a reload, as a folder is.
+  tree.Show(&session);
+  EXPECT_TRUE(tree.ShowsAllObjects());
+}
+
+TEST_F(AllObjectsList, LoginsShowUserNameAndAddressAndNeverASecret) {
+  AddSite(kInternet, "Bank", "alice", "https://bank.example");
+  kwtest::AddObject(
+      path, "", 1,
+      {kTemplateEmailAccount,
+       kInternet,
+       {{kFieldSubject, "Mailbox"}, {kFieldUserName, "mailuser"}, {kFieldPassword, "pw-Mailbox"}}});
+  const struct {
+    int folderId;
+    const char* view;
+  } views[] = {{kInternet, "folder"}, {FolderTree::kAllObjects, "all objects"}};
+  for (const auto& v : views) {
+    tree.SelectFolder(v.folderId);
+    EXPECT_EQ(Cell("Bank", "User Name"), "alice") << v.view;
+    EXPECT_EQ(Cell("Bank", "Address"), "https://bank.example") << v.view;
+    // Another template's fields stay out of the login columns.
+    EXPECT_EQ(Cell("Mailbox", "User Name"), "") << v.view;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+      for (int column = 0; column < list.columnCount(); ++column) {
+        const QString text = list.topLevelItem(i)->text(column);
+        EXPECT_FALSE(text.startsWith("pw-")) << v.view << ": " << text.toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(AllObjectsList, AClickOnAHeaderSortsByThatColumn) {
+  const auto addFolder = lib.Find<KwAddFolderFn>("KwAddFolder");
+  AddSite(addFolder(path.c_str(), "", 1, session.rights, kRoot, "Birch"), "One", "carol", "c.example");
+  AddSite(addFolder(path.c_str(), "", 1, session.rights, kRoot, "Cedar"), "Two", "alice", "a.example");
+  AddSite(addFolder(path.c_str(), "", 1, session.rights, kRoot, "Aspen"), "Three", "bob", "b.example");
+  tree.Show(&session);
+  tree.SelectFolder(FolderTree::kAllObjects);
+  list.resize(900, 300);
+  list.show();
+  const QStringList added{"One", "Two", "Three"};
+  const auto namesWithUsers = [&] {
+    QStringList names;
+    for (const QString& name : Names(list)) {
+      if (added.contains(name)) names.push_back(name);
+    }
+    return names;
+  };
+  const struct {
+    const char* caption;
+    QStringList ascending;
+  } cases[] = {{"User Name", {"Two", "Three", "One"}},
+               {"Address", {"Two", "Three", "One"}},
+               {"Folder", {"Three", "One", "Two"}},  // Aspen, Birch, Cedar
+               {"Name", {"One", "Three", "Two"}}};
+  QHeaderView* header = list.header();
+  for (const auto& c : cases) {
+    const int column = ColumnOf(c.caption);
+    ASSERT_GE(column, 0) << c.caption;
+    const QPoint on(header->sectionViewportPosition(column) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on);
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on);
+    }
+    EXPECT_EQ(namesWithUsers(), c.ascending) << c.caption;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on);
+    QStringList descending = c.ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(namesWithUsers(), descending) << c.caption;
+  }
+}
+
+TEST_F(AllObjectsList, TheColumnChooserHidesAColumnForTheUserFromNowOn) {
+  AddSite(kInternet, "Bank", "alice", "https://bank.example");
+  tree.SelectFolder(FolderTree::kAllObjects);
+  QMenu* chooser = list.ColumnChooser();
+  QStringList entries;
+  for (const QAction* action : chooser->actions()) {
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_TRUE(action->isChecked());
+    entries.push_back(action->text());
+  }
+  EXPECT_EQ(entries, (QStringList{"User Name", "Address", "Folder", "Modified"}));
+  chooser->actions()[1]->trigger();
+  EXPECT_TRUE(list.isColumnHidden(ColumnOf("Address")));
+  EXPECT_FALSE(list.isColumnHidden(ColumnOf("User Name")));
+  // A folder's list leaves it out too.
+  tree.SelectFolder(kInternet);
+  EXPECT_TRUE(list.isColumnHidden(ColumnOf("Address")));
+
+  {
+    // A new list for the same user, as at the next start.
+    ObjectList again(lib);
+    again.SetSession(&session);
+    again.ShowAllObjects();
+    EXPECT_FALSE(again.IsColumnShown(ObjectList::Optional::Address));
+    EXPECT_TRUE(again.isColumnHidden(Captions(again).indexOf("Address")));
+    EXPECT_FALSE(again.isColumnHidden(Captions(again).indexOf("Folder")));
+    // Shown again from its menu.
+    QMenu* menu = again.ColumnChooser();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "Address") action->trigger();
+    }
+    EXPECT_FALSE(again.isColumnHidden(Captions(again).indexOf("Address")));
+  }
+  ObjectList third(lib);
+  third.SetSession(&session);
+  third.ShowAllObjects();
+  EXPECT_TRUE(third.IsColumnShown(ObjectList::Optional::Address));
+}
+
 // With KW_RENDER_DIR set, the two views side by side on a database as people
 // keep one.
 TEST_F(WindowViews, RendersARealisticDatabase) {
@@ -455,6 +644,11 @@ TEST_F(WindowViews, RendersARealisticDatabase) {
   list->ShowSearch("ex");
   EXPECT_GT(list->ObjectCount(), 0);
   kwtest::RenderIfAsked(window, "window_views_search");
+  QObject::disconnect(tree, &FolderTree::folderChosen, list, &ObjectList::ShowFolder);
+  QObject::connect(tree, &FolderTree::folderChosen, list, [list] { list->ShowAllObjects(); });
+  tree->SelectFolder(FolderTree::kAllObjects);
+  EXPECT_TRUE(list->ShowsAllObjects());
+  kwtest::RenderIfAsked(window, "window_views_all");
 }
 
 }  // namespace
