@@ -6,6 +6,7 @@
 #include "core/browse/browse_rules.h"
 #include "core/browse/folder_tree.h"
 #include "core/crypto/encryption.h"
+#include "core/db/dates.h"
 #include "core/db/event_log.h"
 #include "core/db/field_ids.h"
 #include "core/db/keys.h"
@@ -69,6 +70,48 @@ int MoveObjects(Database& db, int userId, const std::string& userKey, const int*
   }
   transaction.Commit();
   return 1;
+}
+
+int DuplicateObject(Database& db, int userId, const std::string& userKey, const int* rights, int objectId) {
+  if (!Allows(rights, kRightCreate)) return -kRefusedRight;
+  Transaction transaction(db);
+  if (db.ScalarInt("SELECT count(*) FROM object WHERE object_id = ?;", {objectId}) == 0)
+    throw BrowseError("There is no object " + std::to_string(objectId) + ".");
+  db.Execute(
+      "INSERT INTO object (folder_id, icon, color, is_default, favourite, custom_1, custom_2, custom_3, "
+      "custom_4, custom_5, is_visible, is_expdmsg) SELECT folder_id, icon, color, is_default, favourite, "
+      "custom_1, custom_2, custom_3, custom_4, custom_5, is_visible, is_expdmsg FROM object WHERE object_id "
+      "= ?;",
+      {objectId});
+  const int copyId = static_cast<int>(db.LastRowId());
+  // No key depends on the object: the stored forms serve the copy as they are.
+  db.Execute(
+      "INSERT INTO object_data (field_id, object_id, value, web_id, web_type, is_ignore, custom_1, custom_2, "
+      "custom_3, custom_4, custom_5, is_history, showpassword) SELECT field_id, ?, value, web_id, web_type, "
+      "is_ignore, custom_1, custom_2, custom_3, custom_4, custom_5, is_history, showpassword FROM "
+      "object_data "
+      "WHERE object_id = ?;",
+      {copyId, objectId});
+  db.Execute(
+      "INSERT INTO files (object_id, name, path, value, custom_1, custom_2, custom_3, custom_4, custom_5) "
+      "SELECT ?, name, path, value, custom_1, custom_2, custom_3, custom_4, custom_5 FROM files WHERE "
+      "object_id = ? ORDER BY file_id;",
+      {copyId, objectId});
+  db.Execute(
+      "INSERT INTO webform_param (user_id, object_id, action, custom_1, custom_2, custom_3, custom_4, "
+      "custom_5) SELECT user_id, ?, action, custom_1, custom_2, custom_3, custom_4, custom_5 FROM "
+      "webform_param WHERE object_id = ?;",
+      {copyId, objectId});
+  const ValueKeys keys(userKey);
+  const std::string name = ReadFieldValue(db, objectId, kFieldSubject, keys) + kCopyNameSuffix;
+  WriteFieldValue(db, name, copyId, kFieldSubject, keys);
+  const std::string update = "UPDATE object_data SET value = ? WHERE field_id = ? AND object_id = ?;";
+  db.Execute(update, {keys.user().EncryptInt(userId), kFieldAuthor, copyId});
+  db.Execute(update, {keys.user().Encrypt(FormatStoredDate()), kFieldCreated, copyId});
+  StampModified(db, copyId, userId, keys);
+  WriteLogEvent(db, kLogNewObject, userId, name, copyId, "", "", -1);
+  transaction.Commit();
+  return copyId;
 }
 
 int DeleteObjects(Database& db, int userId, const std::string& userKey, const int* rights,
