@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -849,13 +850,14 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   const int before = fixture.ObjectCount();
   int templates = 0;
   QStringList labels;
-  QWidget* focused = nullptr;
+  // Read while the chooser lives: its widgets go with it.
+  QString focused = QStringLiteral("(none)");
   ModalAnswers answers([&](QWidget& modal) {
     if (auto* chooser = qobject_cast<host::TemplateChooser*>(&modal)) {
       templates = chooser->TemplateCount();
       for (const QLabel* label : chooser->findChildren<QLabel*>())
         labels << label->text() + " -> " + (label->buddy() != nullptr ? label->buddy()->objectName() : "");
-      focused = chooser->focusWidget();
+      if (const QWidget* widget = chooser->focusWidget()) focused = widget->objectName();
       chooser->SelectTemplate(keyward::kTemplateContact);
       chooser->accept();
     } else {
@@ -867,8 +869,7 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   // Its label is the list's, with Alt+K; the list has the focus.
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0], "&Kind of object: -> templates");
-  EXPECT_NE(focused, nullptr);
-  EXPECT_EQ(focused != nullptr ? focused->objectName() : QString(), "templates");
+  EXPECT_EQ(focused, "templates");
   ASSERT_EQ(answers.titles.size(), 2u);
   EXPECT_EQ(fixture.ObjectCount(), before);
 }
