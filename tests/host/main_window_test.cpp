@@ -498,6 +498,10 @@ TEST(MainWindow, MoveToFolderOffersEveryFolderButTheCurrentOne) {
   RealisticDatabase fixture(dir);
   OpenWindow open(fixture.path);
   host::MoveToFolderDialog dialog(Lib(), open.window.Session(), 6);
+  dialog.show();
+  dialog.activateWindow();
+  QTest::qWait(20);
+  kwtest::RenderIfAsked(dialog, "move_to_folder");
   const auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("folders"));
   ASSERT_NE(tree, nullptr);
   int shown = 0, choosable = 0;
@@ -511,10 +515,6 @@ TEST(MainWindow, MoveToFolderOffersEveryFolderButTheCurrentOne) {
   EXPECT_EQ(choosable, shown - 1);
   EXPECT_FALSE(dialog.SelectFolder(6));
   EXPECT_NE(dialog.ChosenFolder(), 6);
-  dialog.resize(dialog.sizeHint().expandedTo(QSize(360, 420)));
-  dialog.show();
-  QTest::qWait(20);
-  kwtest::RenderIfAsked(dialog, "move_to_folder");
 }
 
 TEST(MainWindow, DuplicateCopiesEveryValueUnderANewNameAndSelectsTheCopy) {
