@@ -29,15 +29,26 @@ std::string FolderName(Database& db, int folderId, const std::string& userKey) {
   return q.Eof() ? std::string() : ValueKeys(userKey).Text().Decrypt(q.GetString(0));
 }
 
+// Whether the folder is one the user sees (as the folder tree lists them).
+bool UserSeesFolder(Database& db, int userId, int folderId) {
+  return db.ScalarInt(
+             "SELECT count(*) FROM folder INNER JOIN folder_param ON folder_param.folder_id = "
+             "folder.folder_id WHERE folder.folder_id = ? AND folder.visible = 1 AND "
+             "folder_param.user_id = ?;",
+             {folderId, userId}) > 0;
+}
+
 // The folder of each object, in the order given, each object once; throws
-// BrowseError for one that is missing.
-std::vector<std::pair<int, int>> ObjectFolders(Database& db, const std::vector<int>& objectIds) {
+// BrowseError for one that is missing or, given a user (above 0), in a
+// folder that user does not see.
+std::vector<std::pair<int, int>> ObjectFolders(Database& db, int userId, const std::vector<int>& objectIds) {
   std::vector<std::pair<int, int>> found;
   std::unordered_set<int> seen;
   for (int objectId : objectIds) {
     if (!seen.insert(objectId).second) continue;
     Query q = db.ExecQuery("SELECT folder_id FROM object WHERE object_id = ?;", {objectId});
-    if (q.Eof()) throw BrowseError("There is no object " + std::to_string(objectId) + ".");
+    if (q.Eof() || (userId > 0 && !UserSeesFolder(db, userId, q.GetInt(0))))
+      throw BrowseError("There is no object " + std::to_string(objectId) + ".");
     found.emplace_back(objectId, q.GetInt(0));
   }
   return found;
@@ -63,9 +74,9 @@ int MoveObjects(Database& db, int userId, const std::string& userKey, const int*
                 const std::vector<int>& objectIds, int folderId) {
   if (!Allows(rights, kRightEdit)) return kRefusedRight;
   Transaction transaction(db);
-  if (db.ScalarInt("SELECT count(*) FROM folder WHERE folder_id = ?;", {folderId}) == 0)
+  if (!UserSeesFolder(db, userId, folderId))
     throw BrowseError("There is no folder " + std::to_string(folderId) + ".");
-  for (const auto& [objectId, fromFolderId] : ObjectFolders(db, objectIds)) {
+  for (const auto& [objectId, fromFolderId] : ObjectFolders(db, userId, objectIds)) {
     if (fromFolderId != folderId) MoveObjectRow(db, userId, userKey, objectId, fromFolderId, folderId);
   }
   transaction.Commit();
@@ -75,8 +86,7 @@ int MoveObjects(Database& db, int userId, const std::string& userKey, const int*
 int DuplicateObject(Database& db, int userId, const std::string& userKey, const int* rights, int objectId) {
   if (!Allows(rights, kRightCreate)) return -kRefusedRight;
   Transaction transaction(db);
-  if (db.ScalarInt("SELECT count(*) FROM object WHERE object_id = ?;", {objectId}) == 0)
-    throw BrowseError("There is no object " + std::to_string(objectId) + ".");
+  ObjectFolders(db, userId, {objectId});
   db.Execute(
       "INSERT INTO object (folder_id, icon, color, is_default, favourite, custom_1, custom_2, custom_3, "
       "custom_4, custom_5, is_visible, is_expdmsg) SELECT folder_id, icon, color, is_default, favourite, "
@@ -121,7 +131,7 @@ int DeleteObjects(Database& db, int userId, const std::string& userKey, const in
   const bool useBin = RecycleBinIsOn(db, userKey);
   int bin = FindRecycleBin(db);
   std::vector<int> inBin = bin != 0 ? FolderSubtree(db, bin) : std::vector<int>();
-  for (const auto& [objectId, folderId] : ObjectFolders(db, objectIds)) {
+  for (const auto& [objectId, folderId] : ObjectFolders(db, 0, objectIds)) {
     if (useBin && std::find(inBin.begin(), inBin.end(), folderId) == inBin.end()) {
       if (bin == 0) {
         bin = RecycleBin(db, userKey);

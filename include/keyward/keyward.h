@@ -672,7 +672,8 @@ KW_API int KwListFolderObjects(const char* database_path, const char* user_key, 
 typedef int (*KwListFolderObjectsFn)(const char*, const char*, int, int, KwString*);
 
 /* Moves count objects into the folder (modified stamp, one "Object moved"
- * event each). 1, 0 on error, 3 without the edit right. */
+ * event each). 1, 0 on error (a folder or object the user does not see is
+ * refused as missing; reported, nothing moved), 3 without the edit right. */
 KW_API int KwMoveObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
                          const int* object_ids, int count, int folder_id);
 typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const int*, int, int);
@@ -680,8 +681,8 @@ typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const 
 /* A copy of the object in its folder: every field value (custom fields
  * too), attached file and web form setting copied as stored, the name with
  * " (copy)" appended, created and changed by user_id now (one "New object"
- * event). The copy's id, -1 on error (reported), -3 without the create
- * right. */
+ * event). The copy's id, -1 on error (an object the user does not see
+ * counts as missing; reported), -3 without the create right. */
 KW_API int KwDuplicateObject(const char* database_path, const char* user_key, int user_id, const int* rights,
                              int object_id);
 typedef int (*KwDuplicateObjectFn)(const char*, const char*, int, const int*, int);

@@ -51,6 +51,19 @@ TEST_F(ObjectMoves, AMoveThatCannotBeDoneWholeChangesNothing) {
   EXPECT_EQ(kwtest::Dump(path), before);
 }
 
+TEST_F(ObjectMoves, FoldersAndObjectsOutOfTheUsersSightAreNeitherTargetsNorMovedNorCopied) {
+  AddFolderRow(50, 1, 50, "Hidden", 0);
+  AddUser2();  // sees the root alone
+  const int hidden = AddObject(2, 50, "Kept away");
+  const std::string before = kwtest::Dump(path);
+  EXPECT_THROW(kwdb::MoveObjects(db, 1, kKey, kAllRights, {a}, 50), keyward::BrowseError);
+  EXPECT_THROW(kwdb::MoveObjects(db, 1, kKey, kAllRights, {hidden}, 3), keyward::BrowseError);
+  EXPECT_THROW(kwdb::MoveObjects(db, 2, kKey, kAllRights, {a}, 1), keyward::BrowseError);
+  EXPECT_THROW(kwdb::DuplicateObject(db, 1, kKey, kAllRights, hidden), keyward::BrowseError);
+  EXPECT_THROW(kwdb::DuplicateObject(db, 2, kKey, kAllRights, a), keyward::BrowseError);
+  EXPECT_EQ(kwtest::Dump(path), before);
+}
+
 TEST_F(ObjectMoves, DeleteRemovesObjectsAndWhatIsTheirsWithAnEventEach) {
   db.Execute("INSERT INTO bookmarks (user_id, object_id, action) VALUES (1, ?, 1)", {a});
   ASSERT_EQ(kwdb::DeleteObjects(db, 1, kKey, kAllRights, {a, b, a}), 1);
