@@ -201,6 +201,16 @@ KW_API int KwMoveObjects(const char* database_path, const char* user_key, int us
   });
 }
 
+KW_API int KwDuplicateObject(const char* database_path, const char* user_key, int user_id, const int* rights,
+                             int object_id) {
+  return GuardExport("KwDuplicateObject", -1, [&] {
+    return Reporting("KwDuplicateObject", -1, [&] {
+      keyward::db::Database db = OpenRecording(database_path, user_key, user_id, rights);
+      return keyward::db::DuplicateObject(db, user_id, Arg(user_key), rights, object_id);
+    });
+  });
+}
+
 KW_API int KwDeleteObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
                            const int* object_ids, int count) {
   return GuardExport("KwDeleteObjects", 0, [&] {

@@ -1,7 +1,7 @@
 #pragma once
-// Objects moved between folders and deleted from the desktop window, with
-// the events the library records for them. Each call runs in one
-// transaction of its own.
+// Objects moved between folders, duplicated and deleted from the desktop
+// window, with the events the library records for them. Each call runs in
+// one transaction of its own.
 #include <string>
 #include <vector>
 
@@ -21,9 +21,20 @@ namespace db {
 
 // Moves the objects into the folder: each not there yet gets its modified
 // stamp and one event. 1, or kRefusedRight without the edit right; throws
-// BrowseError for a missing folder or object (nothing moved).
+// BrowseError for a folder or object missing or out of the user's sight (a
+// folder the user sees is visible with a view row for the user; nothing
+// moved).
 int MoveObjects(Database& db, int userId, const std::string& userKey, const int* rights,
                 const std::vector<int>& objectIds, int folderId);
+
+// A copy of the object in its folder: every value row (custom fields
+// among them), the attached files and the users' web form settings copied
+// as they are stored, the name with kCopyNameSuffix appended, creation and
+// change by the user now, one new-object event. The copy's id, or
+// -kRefusedRight without the create right; throws BrowseError for an object
+// missing or in a folder the user does not see (nothing made).
+inline constexpr char kCopyNameSuffix[] = " (copy)";
+int DuplicateObject(Database& db, int userId, const std::string& userKey, const int* rights, int objectId);
 
 // Deletes the objects with one event each (the database's triggers remove
 // their values, files and bookmarks), or, when "recyclebin" is 1, moves

@@ -30,6 +30,7 @@
 #include "host/window/import_dialog.h"
 #include "host/window/lock_pane.h"
 #include "host/window/master_password_dialog.h"
+#include "host/window/move_to_folder_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
 #include "host/window/password_report_dialog.h"
@@ -501,7 +502,9 @@ void MainWindow::Refresh() {
   oneTimeCode_->ShowObject(open ? &session_ : nullptr, chosen ? objects_->CurrentObject() : 0);
   actions_.copyOneTimeCode->setEnabled(oneTimeCode_->HasField());
   // Delete takes the whole selection, with or without a current row.
-  actions_.deleteObjects->setEnabled(open && (chosen || !objects_->SelectedObjects().isEmpty()));
+  const bool selection = open && (chosen || !objects_->SelectedObjects().isEmpty());
+  actions_.deleteObjects->setEnabled(selection);
+  actions_.moveObjects->setEnabled(selection);
   search_->setEnabled(open);
   // "All objects" is no folder to rename or delete; a new folder goes under the top one.
   const bool folderChosen = open && folders_->CurrentFolder() > 0;
@@ -819,6 +822,46 @@ void MainWindow::DeleteSelectedObjects() {
   Refresh();
 }
 
+void MainWindow::MoveSelectedObjects() {
+  if (!EnsureOpen()) return;
+  const QList<int> ids = objects_->SelectedObjects();
+  if (ids.isEmpty()) return;
+  if (session_.rights[kRightEdit] == 0) {
+    ShowNoPrivileges(lib_);
+    return;
+  }
+  MoveToFolderDialog dialog(lib_, session_, objects_->ShownFolder(), this);
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenFolder() == 0) return;
+  const QString folder = dialog.ChosenFolderName();
+  // The tree moves them as a drop does; the list reloads on its signal.
+  if (!folders_->MoveObjectsTo(ids, dialog.ChosenFolder())) return;
+  statusBar()->showMessage(ids.size() == 1
+                               ? tr("1 object was moved to \"%1\".").arg(folder)
+                               : tr("%1 objects were moved to \"%2\".").arg(ids.size()).arg(folder),
+                           5000);
+}
+
+void MainWindow::DuplicateCurrentObject() {
+  const int id = objects_->CurrentObject();
+  if (id == 0 || !EnsureOpen()) return;
+  if (session_.rights[kRightCreate] == 0) {
+    ShowNoPrivileges(lib_);
+    return;
+  }
+  const QTreeWidgetItem* current = objects_->currentItem();
+  const QString name = current != nullptr ? current->text(0) : QString();
+  lib_.ForgetReportedErrors();
+  const int copy = lib_.Find<KwDuplicateObjectFn>("KwDuplicateObject")(
+      session_.path.c_str(), session_.userKey.c_str(), session_.userId, session_.rights, id);
+  if (copy == -kRefusedRight) ShowNoPrivileges(lib_);
+  if (lib_.ReportedAnError() || copy <= 0) return;
+  objects_->Reload();
+  objects_->SelectObject(copy);
+  Refresh();
+  statusBar()->showMessage(
+      name.isEmpty() ? tr("A copy was made.") : tr("A copy of \"%1\" was made.").arg(name), 5000);
+}
+
 // ---- clipboard and addresses ------------------------------------------
 
 int MainWindow::ClipboardClearMs() const {
@@ -1038,6 +1081,8 @@ void MainWindow::ConnectActions() {
   connect(a.newObject, &QAction::triggered, this, &MainWindow::NewObject);
   connect(a.openObject, &QAction::triggered, this, &MainWindow::OpenCurrentObject);
   connect(a.deleteObjects, &QAction::triggered, this, &MainWindow::DeleteSelectedObjects);
+  connect(a.moveObjects, &QAction::triggered, this, &MainWindow::MoveSelectedObjects);
+  connect(a.duplicateObject, &QAction::triggered, this, &MainWindow::DuplicateCurrentObject);
   connect(a.copyUserName, &QAction::triggered, this, [this] { Copy(CopyKind::UserName); });
   connect(a.copyPassword, &QAction::triggered, this, [this] { Copy(CopyKind::Password); });
   connect(a.copyAddress, &QAction::triggered, this, [this] { Copy(CopyKind::Address); });

@@ -138,6 +138,11 @@ class MainWindow : public QMainWindow {
   void OpenObject(int objectId);
   void OpenCurrentObject();
   void DeleteSelectedObjects();
+  // Edit > Move to Folder: the folder asked, then every selected object
+  // moved there; the status bar says how many went where.
+  void MoveSelectedObjects();
+  // Edit > Duplicate: a copy of the current object in its folder, selected.
+  void DuplicateCurrentObject();
   void Copy(CopyKind kind);
   // The selected object's one-time code now, through the clipboard guard.
   void CopyOneTimeCode();

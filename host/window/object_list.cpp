@@ -565,6 +565,17 @@ int ObjectList::CurrentObject() const {
   return item ? item->data(0, kObjectIdRole).toInt() : 0;
 }
 
+bool ObjectList::SelectObject(int objectId) {
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = topLevelItem(i);
+    if (item->data(0, kObjectIdRole).toInt() != objectId) continue;
+    setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollToItem(item);
+    return true;
+  }
+  return false;
+}
+
 int ObjectList::ObjectCount() const { return topLevelItemCount(); }
 
 void ObjectList::keyPressEvent(QKeyEvent* event) {

@@ -38,6 +38,9 @@ class ObjectList : public QTreeWidget {
 
   QList<int> SelectedObjects() const;
   int CurrentObject() const;  // 0 when none
+  // Makes the object's row the current and only selected one; false when
+  // the list does not show it.
+  bool SelectObject(int objectId);
   int ObjectCount() const;
 
   // The folder shown (0 for none or a search).

@@ -56,6 +56,10 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                       QStyle::SP_FileDialogDetailedView, "document-properties");
   a.deleteObjects = Make(window, QObject::tr("&Delete Object"), "deleteObjects", QKeySequence::Delete,
                          QStyle::SP_TrashIcon, "edit-delete");
+  a.moveObjects = Make(window, QObject::tr("&Move to Folder..."), "moveObjects",
+                       QKeySequence(Qt::CTRL | Qt::Key_M), QStyle::SP_DirOpenIcon, "folder-move");
+  a.duplicateObject = Make(window, QObject::tr("Dup&licate"), "duplicateObject",
+                           QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileIcon, "edit-copy");
   a.copyUserName = Make(window, QObject::tr("Copy &User Name"), "copyUserName",
                         QKeySequence(Qt::CTRL | Qt::Key_B), QStyle::SP_CustomBase, "edit-copy");
   a.copyPassword = Make(window, QObject::tr("Copy &Password"), "copyPassword",
@@ -114,7 +118,7 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
   file->addAction(a.exit);
 
   QMenu* edit = bar->addMenu(QObject::tr("&Edit"));
-  edit->addActions({a.newObject, a.openObject, a.deleteObjects});
+  edit->addActions({a.newObject, a.openObject, a.duplicateObject, a.moveObjects, a.deleteObjects});
   edit->addSeparator();
   edit->addActions({a.copyUserName, a.copyPassword, a.copyAddress, a.copyOneTimeCode, a.openAddress});
   edit->addSeparator();
@@ -150,10 +154,10 @@ WindowActions MakeWindowActions(QMainWindow& window, QToolBar& toolbar) {
                     a.backUpNow,     a.restoreBackup, a.newObject,      a.find,
                     a.newFolder,     a.renameFolder,  a.deleteFolder,   a.properties,
                     a.webForms,      a.addUser,       a.changePassword, a.passwordReport};
-  a.needObject = {a.openObject,   a.deleteObjects, a.copyUserName,
-                  a.copyPassword, a.copyAddress,   a.openAddress};
-  a.objectMenu = {a.openObject,      a.copyUserName, a.copyPassword, a.copyAddress,
-                  a.copyOneTimeCode, a.openAddress,  a.deleteObjects};
+  a.needObject = {a.openObject,   a.duplicateObject, a.deleteObjects, a.copyUserName,
+                  a.copyPassword, a.copyAddress,     a.openAddress};
+  a.objectMenu = {a.openObject,  a.copyUserName,    a.copyPassword, a.copyAddress,  a.copyOneTimeCode,
+                  a.openAddress, a.duplicateObject, a.moveObjects,  a.deleteObjects};
   return a;
 }
 

@@ -26,6 +26,8 @@ struct WindowActions {
   QAction* newObject;
   QAction* openObject;
   QAction* deleteObjects;
+  QAction* moveObjects;  // asks the folder
+  QAction* duplicateObject;
   QAction* copyUserName;
   QAction* copyPassword;
   QAction* copyAddress;

@@ -602,9 +602,10 @@ typedef int (*KwListSearchHistoryFn)(const char*, const char*, int, KwString*);
 /* ---- The desktop program's browsing (no ordinal) ------------------------ */
 /* Lines: one record per line ending "\n", fields separated by TAB, text
  * fields escaped (\\, \t, \n), numbers in decimal. Rights: index 1 edit
- * (rename and move folders, move objects), 2 create (new folders), 3 delete;
- * a refused right returns 3 (-3 for KwAddFolder) with nothing written and
- * nothing reported. Other failures are reported. */
+ * (rename and move folders, move objects), 2 create (new folders, copies of
+ * objects), 3 delete; a refused right returns 3 (-3 for KwAddFolder and
+ * KwDuplicateObject) with nothing written and nothing reported. Other
+ * failures are reported. */
 
 /* The user's folder tree in display order (a parent before its children,
  * siblings by sorte then id), one line each:
@@ -682,10 +683,20 @@ KW_API int KwListObjectSummaries(const char* database_path, const char* user_key
 typedef int (*KwListObjectSummariesFn)(const char*, const char*, int, int, KwString*);
 
 /* Moves count objects into the folder (modified stamp, one "Object moved"
- * event each). 1, 0 on error, 3 without the edit right. */
+ * event each). 1, 0 on error (a folder or object the user does not see is
+ * refused as missing; reported, nothing moved), 3 without the edit right. */
 KW_API int KwMoveObjects(const char* database_path, const char* user_key, int user_id, const int* rights,
                          const int* object_ids, int count, int folder_id);
 typedef int (*KwMoveObjectsFn)(const char*, const char*, int, const int*, const int*, int, int);
+
+/* A copy of the object in its folder: every field value (custom fields
+ * too), attached file and web form setting copied as stored, the name with
+ * " (copy)" appended, created and changed by user_id now (one "New object"
+ * event). The copy's id, -1 on error (an object the user does not see
+ * counts as missing; reported), -3 without the create right. */
+KW_API int KwDuplicateObject(const char* database_path, const char* user_key, int user_id, const int* rights,
+                             int object_id);
+typedef int (*KwDuplicateObjectFn)(const char*, const char*, int, const int*, int);
 
 /* Deletes count objects (one event each), or with "recyclebin" 1 moves
  * those outside the recycle bin into it. 1, 0 on error, 3 without the

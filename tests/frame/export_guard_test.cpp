@@ -159,6 +159,8 @@ TEST_P(ExportGuard, BrowsingExportsReadFailure) {
   ExpectReported("KwDeleteFolder");
   EXPECT_EQ(KwMoveObjects("/nowhere.zorvik", "", 1, rights, ids, 1, 2), 0);
   ExpectReported("KwMoveObjects");
+  EXPECT_EQ(KwDuplicateObject("/nowhere.zorvik", "", 1, rights, 1), -1);
+  ExpectReported("KwDuplicateObject");
   EXPECT_EQ(KwOpenAddress("https://example.com/"), 0);
   ExpectReported("KwOpenAddress");
   keyward::SetExportFaultForTesting(nullptr);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -31,7 +32,9 @@
 #include <memory>
 
 #include "core/crypto/encryption.h"
+#include "core/db/dates.h"
 #include "core/db/field_ids.h"
+#include "core/db/object_fields.h"
 #include "core/db/objects.h"
 #include "core/db/params.h"
 #include "core/db/sqlite.h"
@@ -44,6 +47,7 @@
 #include "host/window/folder_tree.h"
 #include "host/window/lock_pane.h"
 #include "host/window/main_window.h"
+#include "host/window/move_to_folder_dialog.h"
 #include "host/window/object_list.h"
 #include "host/window/one_time_code_label.h"
 #include "host/window/recent_files.h"
@@ -467,6 +471,155 @@ TEST(MainWindow, DeleteWithoutTheDeleteRightSaysSoAndDeletesNothing) {
   EXPECT_EQ(kwtest::Dump(fixture.path), before);
 }
 
+// Selects exactly these rows of the list.
+void SelectObjects(host::ObjectList& list, const QList<int>& ids) {
+  list.clearSelection();
+  for (int i = 0; i < list.topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list.topLevelItem(i);
+    if (ids.contains(item->data(0, Qt::UserRole).toInt())) item->setSelected(true);
+  }
+}
+
+TEST(MainWindow, MoveToFolderMovesTheSelectedObjectsWhereChosenAndSaysSo) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(6);
+  const int alarm = fixture.idsByName["Alarm code"], server = fixture.idsByName["Server room"];
+  ASSERT_TRUE(open.Select(alarm));
+  SelectObjects(window.Objects(), {alarm, server});
+  ASSERT_EQ(window.Objects().SelectedObjects().size(), 2);
+  ASSERT_TRUE(window.Actions().moveObjects->isEnabled());
+  QString chosenName;
+  bool currentOffered = true;
+  bool treeHasFocus = false;
+  ModalAnswers answers([&](QWidget& modal) {
+    auto* dialog = qobject_cast<host::MoveToFolderDialog*>(&modal);
+    if (dialog == nullptr) return Reject(modal);
+    treeHasFocus = dialog->focusWidget() == dialog->findChild<QTreeWidget*>(QStringLiteral("folders"));
+    // The folder the objects are in cannot be chosen, and is not the first offer.
+    currentOffered = dialog->ChosenFolder() == 6 || dialog->SelectFolder(6);
+    ASSERT_TRUE(dialog->SelectFolder(2));
+    chosenName = dialog->ChosenFolderName();
+    QTest::keyClick(dialog->findChild<QTreeWidget*>(QStringLiteral("folders")), Qt::Key_Return);
+  });
+  window.Actions().moveObjects->trigger();
+  EXPECT_FALSE(currentOffered);
+  EXPECT_TRUE(treeHasFocus);
+  ASSERT_FALSE(chosenName.isEmpty());
+  for (int id : {alarm, server})
+    EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT folder_id FROM object WHERE object_id = ?", {id}), 2);
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[6] - 2);
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            QStringLiteral("2 objects were moved to \"%1\".").arg(chosenName));
+}
+
+TEST(MainWindow, MoveToFolderOffersEveryFolderButTheCurrentOne) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  OpenWindow open(fixture.path);
+  host::MoveToFolderDialog dialog(Lib(), open.window.Session(), 6);
+  dialog.show();
+  dialog.activateWindow();
+  QTest::qWait(20);
+  kwtest::RenderIfAsked(dialog, "move_to_folder");
+  const auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("folders"));
+  ASSERT_NE(tree, nullptr);
+  int shown = 0, choosable = 0;
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+    ++shown;
+    choosable += dialog.SelectFolder((*it)->data(0, Qt::UserRole).toInt()) ? 1 : 0;
+  }
+  int inWindow = 0;
+  for (QTreeWidgetItemIterator it(&open.window.Folders()); *it; ++it) ++inWindow;
+  EXPECT_EQ(shown, inWindow);
+  EXPECT_EQ(choosable, shown - 1);
+  EXPECT_FALSE(dialog.SelectFolder(6));
+  EXPECT_NE(dialog.ChosenFolder(), 6);
+}
+
+TEST(MainWindow, DuplicateCopiesEveryValueUnderANewNameAndSelectsTheCopy) {
+  kwtest::TempDir dir;
+  RealisticDatabase fixture(dir);
+  const int original = fixture.idsByName["Time sheets"];
+  {
+    Database db(fixture.path);
+    ASSERT_GT(keyward::db::WriteCustomField(db, original, "Room 4711", "Office", "string", 0, 0, ""), 0);
+    ASSERT_GT(keyward::db::WriteCustomField(db, original, "JBSWY3DPEHPK3PXP", "Token", "totp", 0, 0, ""), 0);
+    // Made by another user long ago.
+    keyward::db::WriteFieldValue(db, keyward::FormatStoredDate(946684800), original, keyward::kFieldCreated,
+                                 "");
+    keyward::db::WriteFieldValue(db, "2", original, keyward::kFieldAuthor, "");
+    db.Execute("INSERT INTO files (object_id, name, value) VALUES (?, 'stored', X'0A0B0C')", {original});
+  }
+  OpenWindow open(fixture.path);
+  MainWindow& window = open.window;
+  window.Folders().SelectFolder(6);
+  ASSERT_TRUE(open.Select(original));
+  ASSERT_TRUE(window.Actions().duplicateObject->isEnabled());
+  window.Actions().duplicateObject->trigger();
+  const int copy = window.Objects().CurrentObject();
+  ASSERT_NE(copy, original);
+  EXPECT_EQ(window.Objects().SelectedObjects(), QList<int>{copy});
+  EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[6] + 1);
+  EXPECT_EQ(kwtest::QueryInt(fixture.path, "SELECT folder_id FROM object WHERE object_id = ?", {copy}), 6);
+
+  Database db(fixture.path);
+  const auto byField = [&db](int objectId) {
+    std::map<int, std::string> values;
+    for (const auto& field : keyward::db::ReadObjectFields(db, objectId, ""))
+      values[field.fieldId] = field.value;
+    return values;
+  };
+  std::map<int, std::string> was = byField(original), is = byField(copy);
+  EXPECT_EQ(is[keyward::kFieldSubject], "Time sheets (copy)");
+  EXPECT_EQ(is[keyward::kFieldAuthor], "1");
+  EXPECT_NE(is[keyward::kFieldCreated], was[keyward::kFieldCreated]);
+  for (int made : {keyward::kFieldSubject, keyward::kFieldCreated, keyward::kFieldAuthor,
+                   keyward::kFieldModified, keyward::kFieldModifiedBy}) {
+    was.erase(made);
+    is.erase(made);
+  }
+  EXPECT_EQ(is, was);
+  EXPECT_EQ(is[keyward::kFieldPassword], "Timesheet-Secret");
+  int custom = 0;
+  for (const auto& [fieldId, value] : is)
+    custom += value == "Room 4711" || value == "JBSWY3DPEHPK3PXP" ? 1 : 0;
+  EXPECT_EQ(custom, 2);
+  EXPECT_EQ(kwtest::QueryInt(fixture.path,
+                             "SELECT count(*) FROM files WHERE object_id = ? AND value = X'0A0B0C'", {copy}),
+            1);
+  EXPECT_EQ(window.statusBar()->currentMessage(), "A copy of \"Time sheets\" was made.");
+}
+
+TEST(MainWindow, MoveAndDuplicateWithoutTheirRightSayItAndChangeNothing) {
+  const struct {
+    int right;
+    QAction* host::WindowActions::*action;
+  } kCases[] = {{1, &host::WindowActions::moveObjects}, {2, &host::WindowActions::duplicateObject}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.right);
+    kwtest::TempDir dir;
+    RealisticDatabase fixture(dir);
+    SetAdministratorRight(fixture.path, c.right, 0);
+    OpenWindow open(fixture.path);
+    MainWindow& window = open.window;
+    window.Folders().SelectFolder(6);
+    ASSERT_TRUE(open.Select(fixture.idsByName["Server room"]));
+    const std::string before = kwtest::Dump(fixture.path);
+    kwtest::MessageBoxRecorder boxes;
+    ModalAnswers answers([](QWidget& modal) { Reject(modal); });
+    (window.Actions().*c.action)->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "You do not have sufficient privileges. Please contact your administrator.");
+    EXPECT_TRUE(answers.titles.empty());  // no folder asked
+    EXPECT_EQ(kwtest::Dump(fixture.path), before);
+    EXPECT_EQ(window.Objects().ObjectCount(), fixture.objectsPerFolder[6]);
+  }
+}
+
 TEST(MainWindow, RecentFilesKeepTheLastOpenedFirstAndLoadfileTwoReopensIt) {
   kwtest::TempDir dir;
   const std::string a = kwtest::CopyOfImage(dir, "a.zorvik");
@@ -719,7 +872,8 @@ TEST(MainWindow, NewObjectOffersTheTemplatesThenTheEditor) {
   const int before = fixture.ObjectCount();
   int templates = 0;
   QStringList labels;
-  QString focused;  // the name: the chooser's widgets are gone afterwards
+  // Read while the chooser lives: its widgets go with it.
+  QString focused = QStringLiteral("(none)");
   ModalAnswers answers([&](QWidget& modal) {
     if (auto* chooser = qobject_cast<host::TemplateChooser*>(&modal)) {
       templates = chooser->TemplateCount();
@@ -929,6 +1083,17 @@ TEST(MainWindow, ShortcutsAreUniqueAndEachMenusMnemonicsDiffer) {
       byLetter.insert(letter, action->text());
     }
   }
+  // The object list's context menu too.
+  QMap<QChar, QString> byLetter;
+  for (QAction* action : window.Objects().actions()) {
+    const qsizetype amp = action->text().indexOf('&');
+    if (amp < 0 || amp + 1 >= action->text().size()) continue;
+    const QChar letter = action->text()[amp + 1].toLower();
+    EXPECT_FALSE(byLetter.contains(letter)) << action->text().toStdString();
+    byLetter.insert(letter, action->text());
+  }
+  EXPECT_EQ(byShortcut.value("Ctrl+M"), "moveObjects");
+  EXPECT_EQ(byShortcut.value("Ctrl+D"), "duplicateObject");
 }
 
 }  // namespace
