@@ -532,7 +532,10 @@ TEST(MainWindow, MoveToFolderOffersEveryFolderButTheCurrentOne) {
     choosable += dialog.SelectFolder((*it)->data(0, Qt::UserRole).toInt()) ? 1 : 0;
   }
   int inWindow = 0;
-  for (QTreeWidgetItemIterator it(&open.window.Folders()); *it; ++it) ++inWindow;
+  // The window's tree has the folders, and "All objects" above them.
+  for (QTreeWidgetItemIterator it(&open.window.Folders()); *it; ++it) {
+    if ((*it)->data(0, Qt::UserRole).toInt() != host::FolderTree::kAllObjects) ++inWindow;
+  }
   EXPECT_EQ(shown, inWindow);
   EXPECT_EQ(choosable, shown - 1);
   EXPECT_FALSE(dialog.SelectFolder(6));
