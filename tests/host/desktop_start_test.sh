@@ -69,6 +69,16 @@ signal.pause()
   echo "FAIL: the browser blocks were not made"; fail=1
 }
 
+# Waits up to 10 s for the program's session blocks to show the log-on.
+wait_logged_on() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(block ZorvikUserIDhMappingFile)" = "1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Waits for the program's session blocks to show the log-on, then ends the
 # program (with Esc) and checks that the blocks went with it.
 check_run() {  # check_run NAME [term]: ended by Esc, or by SIGTERM as a session's end does
@@ -126,10 +136,7 @@ check_run "key from the browser's session"
 # second one: it hands over at once and ends; one window stays.
 "$keyward" open "$db" 1 </dev/null &
 app_pid=$!
-for i in $(seq 1 200); do
-  [ "$(block ZorvikUserIDhMappingFile)" = "1" ] && break
-  sleep 0.05
-done
+wait_logged_on
 timeout 20 "$keyward" open "$db" </dev/null >"$home/second.out" 2>&1
 rc=$?
 windows=$(xdotool search --onlyvisible --name 'Password Manager' 2>/dev/null | wc -l)
@@ -142,10 +149,7 @@ check_run "a second start hands over to the running window"
 # first again.
 "$keyward" open "$db" 1 </dev/null &
 app_pid=$!
-for i in $(seq 1 200); do
-  [ "$(block ZorvikUserIDhMappingFile)" = "1" ] && break
-  sleep 0.05
-done
+wait_logged_on
 kill -KILL "$app_pid"
 wait "$app_pid" 2>/dev/null
 rm -f "/dev/shm/ZorvikFilePathMappingFile.$UID" "/dev/shm/ZorvikUserIDhMappingFile.$UID" \
