@@ -363,8 +363,13 @@
     clearTimeout(watchEnd);
   }
 
+  // Asked again while watching (each answer of a login under way asks), it
+  // only puts the end further off: a change heard and still settling must
+  // not be forgotten.
   function watch() {
-    unwatch();
+    clearTimeout(watchEnd);
+    watchEnd = setTimeout(unwatch, kWatchMs);
+    if (observer) return;
     observer = new MutationObserver(() => {
       clearTimeout(settleTimer);
       settleTimer = setTimeout(() => chrome.runtime.sendMessage({ type: "changed" }).catch(() => {}), kSettleMs);
@@ -375,7 +380,6 @@
       attributes: true,
       attributeFilter: ["style", "class", "hidden", "type", "name", "disabled"],
     });
-    watchEnd = setTimeout(unwatch, kWatchMs);
   }
 
   chrome.runtime.onMessage.addListener((message, sender, sendResponse) => {

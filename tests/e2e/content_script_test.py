@@ -202,6 +202,17 @@ class ContentScript(unittest.TestCase):
         self.assertEqual(self.browser.page(self.tab, "[f.user.value, f.language.value, window.submitted || 0]"),
                          ["kept", "de", 0])
 
+    def test_a_watch_asked_again_keeps_a_change_that_is_still_settling(self):
+        # The background script counts the "changed" it hears.
+        self.browser.worker("(() => { globalThis.heardChanged = 0; if (!globalThis.countsChanged) {"
+                            " globalThis.countsChanged = true; chrome.runtime.onMessage.addListener("
+                            "(m) => { if (m?.type === 'changed') globalThis.heardChanged++; }); } return true; })()")
+        self.to_page('{type: "watch"}')
+        self.browser.page(self.tab, "document.body.append(document.createElement('p')); true")
+        self.to_page('{type: "watch"}')  # each answer of a login under way asks again
+        self.browser.wait_until("globalThis.heardChanged === 1", timeout=10)
+        self.to_page('{type: "unwatch"}')
+
     def test_a_change_goes_to_the_element_read_wherever_the_page_has_moved_it(self):
         r = self.refs()
         # A box put in front of the user name, and the forms reordered.
