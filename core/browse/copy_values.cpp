@@ -68,11 +68,13 @@ std::string ReadCopyValue(Database& db, const std::string& userKey, int objectId
   switch (kind) {
     case kCopyUserName:
       value = byId(kFieldUserName);
+      if (value.empty()) value = byId(kFieldContactUserId);
       if (value.empty() && ParseLeadingInt(byId(kFieldTemplateMarker)) == kTemplateWebForm)
         value = firstWhere(IsTextInput);
       break;
     case kCopyPassword:
       value = byId(kFieldPassword);
+      if (value.empty()) value = byId(kFieldContactPassword);
       if (value.empty())
         value = firstWhere([](const StoredField& field) { return field.type == kFieldTypePassword; });
       break;

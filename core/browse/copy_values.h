@@ -9,8 +9,8 @@
 namespace keyward {
 
 enum CopyKind : int {
-  kCopyUserName = 1,  // field 9, else a web form's first captured "text" or "email" input
-  kCopyPassword = 2,  // field 10, else the first field of type "password"
+  kCopyUserName = 1,  // field 9, else a contact's 89, else a web form's first "text" or "email" input
+  kCopyPassword = 2,  // field 10, else a contact's 90, else the first field of type "password"
   kCopyAddress = 3,   // field 11, else 100, else the first field of type "url"
 };
 

@@ -25,6 +25,8 @@ enum BuiltinField : int {
   kFieldBirthday = 34,     // date, UTC
   kFieldGender = 36,
   kFieldPersonalHomePage = 56,
+  kFieldContactUserId = 89,    // a contact's "User ID (default)"
+  kFieldContactPassword = 90,  // a contact's "Password (default)"
   kFieldShowOnToolbar = 98,
   kFieldAutologin = 99,
   kFieldWebFormUrl = 100,  // a web form's page address (data key)

@@ -39,8 +39,14 @@ class CopyValue : public kwtest::BrowseTest, public testing::WithParamInterface<
     writer.Write({"mail", "email", "bob@shop.example"});
     writer.Write({"login", "text", "bob"});
     writer.Write({"pass", "password", "s3cret"});
+    // A contact: its default user id and password, behind a hidden custom
+    // field that a search by type alone would take first.
+    const int contact = AddObject(5, 5, "Contact");
+    kwdb::WriteCustomField(db, contact, "0000", "PIN", "password", 0, 0, kKey);
+    SetValue(contact, 89, "carol");
+    SetValue(contact, 90, "c0ntact");
     const int note = AddObject(1, 2, "Note");
-    objects = {{"login", login}, {"webform", form}, {"note", note}};
+    objects = {{"login", login}, {"webform", form}, {"contact", contact}, {"note", note}};
     transaction.Commit();
   }
   std::map<std::string, int> objects;
@@ -59,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"webform", keyward::kCopyUserName, "bob@shop.example"},
                     CopyCase{"webform", keyward::kCopyPassword, "s3cret"},
                     CopyCase{"webform", keyward::kCopyAddress, "https://shop.example/login"},
+                    CopyCase{"contact", keyward::kCopyUserName, "carol"},
+                    CopyCase{"contact", keyward::kCopyPassword, "c0ntact"},
+                    CopyCase{"contact", keyward::kCopyAddress, ""},
                     CopyCase{"note", keyward::kCopyUserName, ""},
                     CopyCase{"note", keyward::kCopyPassword, ""},
                     CopyCase{"note", keyward::kCopyAddress, ""}),
