@@ -193,10 +193,16 @@ CPasswordGeneratorDlg::CPasswordGeneratorDlg(const std::string& settingsPath, bo
   setTabOrder(special_, spin);
   setTabOrder(spin, passwordBox_);
   setTabOrder(passwordBox_, copy);
-  setTabOrder(copy, generate_);
-  setTabOrder(generate_, ok_);
-  setTabOrder(ok_, cancel);
-  setTabOrder(cancel, help);
+  // The buttons as they stand in their column.
+  if (freeStanding_) {
+    setTabOrder(copy, generate_);
+    setTabOrder(generate_, cancel);
+  } else {
+    setTabOrder(copy, ok_);
+    setTabOrder(ok_, cancel);
+    setTabOrder(cancel, generate_);
+  }
+  setTabOrder(freeStanding_ ? cancel : generate_, help);
 
   for (QCheckBox* box : {upperCase_, lowerCase_, numbers_, special_})
     connect(box, &QCheckBox::clicked, this, &CPasswordGeneratorDlg::OnClassClicked);

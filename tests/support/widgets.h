@@ -104,11 +104,46 @@ inline QStringList CutTexts(const QWidget& root) {
   return cut;
 }
 
+// The steps of Tab through the shown controls that go back up the widget
+// against reading order: to a control wholly above the one left and not to
+// its right ("from -> to"). Tab goes round, so one such step (from the last
+// control back to the first) is always there and is not listed. A form read
+// column by column goes up and right, which is fine; a tab bar is left out,
+// wherever its dialog puts it.
+inline QStringList TabOrderJumps(const QWidget& root) {
+  std::vector<const QWidget*> order;
+  const QWidget* top = root.window();
+  const QWidget* w = top;
+  do {
+    if (root.isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+        qobject_cast<const QTabBar*>(w) == nullptr && w->focusProxy() == nullptr)
+      order.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != nullptr && w != top);
+  const auto place = [&root](const QWidget* w) { return QRect(w->mapTo(&root, QPoint(0, 0)), w->size()); };
+  const auto label = [](const QWidget* w) {
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    QString text = button != nullptr ? button->text() : QString();
+    return QStringLiteral("%1 '%2' %3").arg(w->metaObject()->className(), w->objectName(), text.remove('&'));
+  };
+  QStringList jumps;
+  for (size_t i = 0; i < order.size() && order.size() > 1; ++i) {
+    const QWidget* from = order[i];
+    const QWidget* to = order[(i + 1) % order.size()];
+    if (place(to).bottom() < place(from).top() && place(to).left() <= place(from).left())
+      jumps << label(from) + " -> " + label(to);
+  }
+  if (jumps.size() == 1) jumps.clear();
+  return jumps;
+}
+
 // With KW_RENDER_DIR set, saves the widget as <dir>/<name>.png, to look at.
-// Whenever it is shown, checks that none of its texts is cut.
+// Whenever it is shown, checks that none of its texts is cut and that Tab
+// goes through it in reading order.
 inline void RenderIfAsked(QWidget& widget, const QString& name) {
   if (widget.isVisible()) {
     EXPECT_EQ(CutTexts(widget), QStringList()) << name.toStdString() << ": cut at its size";
+    EXPECT_EQ(TabOrderJumps(widget).join("; ").toStdString(), "") << name.toStdString() << ": Tab goes back up";
   }
   const char* dir = std::getenv("KW_RENDER_DIR");
   if (dir == nullptr || *dir == '\0') return;

@@ -104,7 +104,7 @@ TEST_F(PasswordGeneratorDialog, DefaultsGenerateTenLettersAndDigitsAndOkHandsThe
               EXPECT_EQ(Strength(d), "59 bit");
               EXPECT_TRUE(Button(d, ids::kOk)->isVisible());
               EXPECT_EQ(TabOrder(d).join(' ').toStdString(),
-                        "1067 1075 1080 1084 1093 1087 1090 1048 1 2 2000");
+                        "1067 1075 1080 1084 1093 1087 1090 1 2 1048 2000");
               Generate(d);
               generated = PasswordBox(d)->currentText();
               Render(d, QStringLiteral("password_generator"));
