@@ -143,7 +143,8 @@ inline QStringList TabOrderJumps(const QWidget& root) {
 inline void RenderIfAsked(QWidget& widget, const QString& name) {
   if (widget.isVisible()) {
     EXPECT_EQ(CutTexts(widget), QStringList()) << name.toStdString() << ": cut at its size";
-    EXPECT_EQ(TabOrderJumps(widget).join("; ").toStdString(), "") << name.toStdString() << ": Tab goes back up";
+    EXPECT_EQ(TabOrderJumps(widget).join("; ").toStdString(), "")
+        << name.toStdString() << ": Tab goes back up";
   }
   const char* dir = std::getenv("KW_RENDER_DIR");
   if (dir == nullptr || *dir == '\0') return;
