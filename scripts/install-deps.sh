@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev
-  xdotool dbus-daemon
+  xdotool dbus-daemon libsecret-tools python3-secretstorage
   chromium firefox-esr python3
 )
 

@@ -1,0 +1,41 @@
+#include "host/secret_service/unlock_prompt.h"
+
+#include <QTimer>
+
+#include "host/secret_service/caller.h"
+#include "host/secret_service/secret_types.h"
+
+namespace host::secrets {
+
+UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work, QObject* parent)
+    : QObject(parent), path_(path), client_(client), work_(std::move(work)) {}
+
+bool UnlockPrompt::FromItsClient() {
+  if (!calledFromDBus() || message().service() == client_) return true;
+  sendErrorReply(QString::fromLatin1(kErrorAccessDenied), QStringLiteral("Not the prompt's client."));
+  return false;
+}
+
+void UnlockPrompt::Prompt(const QString& windowId) {
+  (void)windowId;  // the log-on dialog comes over our own window
+  if (!FromItsClient() || started_) return;
+  started_ = true;
+  // The call is answered first; the dialog runs from the event loop.
+  QTimer::singleShot(0, this, [this] {
+    const std::optional<QDBusVariant> result = work_();
+    Finish(!result.has_value(), result.value_or(QDBusVariant(QVariant::fromValue(QDBusObjectPath(kNoObject)))));
+  });
+}
+
+void UnlockPrompt::Dismiss() {
+  if (!FromItsClient() || started_) return;
+  started_ = true;
+  Finish(true, QDBusVariant(QVariant::fromValue(QDBusObjectPath(kNoObject))));
+}
+
+void UnlockPrompt::Finish(bool dismissed, const QDBusVariant& result) {
+  emit Completed(dismissed, result);
+  emit finished(this);
+}
+
+}  // namespace host::secrets

@@ -1,0 +1,44 @@
+#pragma once
+// org.freedesktop.Secret.Prompt: what a call on a locked database answers
+// instead of a secret. Prompt() runs the library's log-on dialog over the
+// window (then whatever waited for the unlock); Completed tells the client
+// how it ended. Each prompt serves once.
+#include <QDBusContext>
+#include <QDBusVariant>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace host::secrets {
+
+class UnlockPrompt : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Secret.Prompt")
+ public:
+  // work: the unlock and what follows it; its result goes to the client,
+  // nothing counts as dismissed.
+  using Work = std::function<std::optional<QDBusVariant>()>;
+  UnlockPrompt(const QString& path, const QString& client, Work work, QObject* parent);
+
+  const QString& Path() const { return path_; }
+
+ signals:
+  void Completed(bool dismissed, const QDBusVariant& result);
+  // Served or dismissed: the service takes it off the bus.
+  void finished(UnlockPrompt* prompt);
+
+ public slots:
+  void Prompt(const QString& windowId);
+  void Dismiss();
+
+ private:
+  void Finish(bool dismissed, const QDBusVariant& result);
+  bool FromItsClient();
+  QString path_;
+  QString client_;
+  Work work_;
+  bool started_ = false;
+};
+
+}  // namespace host::secrets
