@@ -1,5 +1,6 @@
 #include "host/secret_service/collection.h"
 
+#include <QDBusMessage>
 #include <QFileInfo>
 
 #include "host/secret_service/caller.h"

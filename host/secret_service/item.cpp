@@ -1,5 +1,6 @@
 #include "host/secret_service/item.h"
 
+#include <QDBusMessage>
 #include "host/secret_service/caller.h"
 #include "host/secret_service/collection.h"
 #include "host/secret_service/service.h"

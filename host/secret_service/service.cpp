@@ -1,5 +1,6 @@
 #include "host/secret_service/service.h"
 
+#include <QDBusMessage>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 
@@ -145,7 +146,7 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
   if (!PermitCaller(*this)) return QDBusVariant(QString());
   const QString client = calledFromDBus() ? message().service() : QString();
   std::unique_ptr<SessionKeys> keys;
-  QDBusVariant output(QString());
+  QDBusVariant output{QVariant(QString())};
   if (algorithm == kDhAes) {
     keys = SessionKeys::Agree(input.variant().toByteArray());
     if (keys == nullptr) {

@@ -1,5 +1,6 @@
 #include "host/secret_service/session.h"
 
+#include <QDBusMessage>
 #include <cstring>
 
 #include "host/secret_service/caller.h"

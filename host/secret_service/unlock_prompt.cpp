@@ -1,5 +1,6 @@
 #include "host/secret_service/unlock_prompt.h"
 
+#include <QDBusMessage>
 #include <QTimer>
 
 #include "host/secret_service/caller.h"

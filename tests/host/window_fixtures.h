@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/encryption.h"
+#include "core/db/sqlite.h"
+#include "core/logon/users.h"
 #include "host/library.h"
 #include "host/window/main_window.h"
 #include "host/window/object_list.h"
@@ -89,6 +92,22 @@ struct OpenWindow {
     return false;
   }
 };
+
+// The administrator's rights record with one index changed.
+inline void SetAdministratorRight(const std::string& path, int index, int value) {
+  std::vector<std::string> rights = {"1", "1", "1", "1", "0", "1", "0", "0", "0", "0", "0"};
+  rights[index] = std::to_string(value);
+  std::string text;
+  for (const auto& right : rights) text += (text.empty() ? "" : "/") + right;
+  keyward::db::Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 1",
+                                      {keyward::DataKeyEncryption().Encrypt(text)});
+}
+
+// The administrator logs on with this password from now on.
+inline void GivePassword(const std::string& path, const std::string& password) {
+  keyward::db::Database db(path);
+  keyward::ChangePassword(db, 1, "", password);
+}
 
 inline void Reject(QWidget& modal) {
   if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();
