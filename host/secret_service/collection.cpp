@@ -83,8 +83,7 @@ void Collection::Refresh() {
 void Collection::Publish(int objectId) {
   if (items_.count(objectId) != 0) return;
   auto item = std::make_unique<Item>(*this, objectId);
-  service_.Bus().registerObject(PathOf(objectId).path(), item.get(),
-                                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+  service_.Bus().registerVirtualObject(PathOf(objectId).path(), item.get());
   items_[objectId] = std::move(item);
 }
 

@@ -1,6 +1,10 @@
 #include "host/secret_service/item.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+
 #include "host/secret_service/caller.h"
 #include "host/secret_service/collection.h"
 #include "host/secret_service/service.h"
@@ -10,11 +14,28 @@
 namespace host::secrets {
 namespace {
 
+const QString kItemInterface = QStringLiteral("org.freedesktop.Secret.Item");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QDBusMessage Error(const QDBusMessage& message, const char* name, const QString& text) {
+  return message.createErrorReply(QString::fromLatin1(name), text);
+}
+
+QDBusMessage StoreErrorReply(const QDBusMessage& message, StoreResult result) {
+  const StoreError error = ErrorOf(result);
+  return message.createErrorReply(error.name, error.text);
+}
+
 Attributes StdAttributes(const AttributeMap& attributes) {
   Attributes result;
   for (auto it = attributes.begin(); it != attributes.end(); ++it)
     result[it.key().toStdString()] = it.value().toStdString();
   return result;
+}
+
+Secret SecretOfArgument(const QVariant& argument) {
+  return argument.canConvert<QDBusArgument>() ? qdbus_cast<Secret>(argument.value<QDBusArgument>())
+                                              : argument.value<Secret>();
 }
 
 }  // namespace
@@ -23,110 +44,144 @@ Item::Item(Collection& collection, int objectId) : collection_(collection), obje
 
 QString Item::Path() const { return collection_.PathOf(objectId_).path(); }
 
-bool Item::Locked() const { return collection_.Locked(); }
+QString Item::introspect(const QString& path) const {
+  (void)path;
+  return QStringLiteral(
+      "<interface name=\"org.freedesktop.Secret.Item\">"
+      "<property name=\"Locked\" type=\"b\" access=\"read\"/>"
+      "<property name=\"Attributes\" type=\"a{ss}\" access=\"readwrite\"/>"
+      "<property name=\"Label\" type=\"s\" access=\"readwrite\"/>"
+      "<property name=\"Created\" type=\"t\" access=\"read\"/>"
+      "<property name=\"Modified\" type=\"t\" access=\"read\"/>"
+      "<method name=\"Delete\"><arg name=\"Prompt\" type=\"o\" direction=\"out\"/></method>"
+      "<method name=\"GetSecret\"><arg name=\"session\" type=\"o\" direction=\"in\"/>"
+      "<arg name=\"secret\" type=\"(oayays)\" direction=\"out\"/></method>"
+      "<method name=\"SetSecret\"><arg name=\"secret\" type=\"(oayays)\" direction=\"in\"/></method>"
+      "</interface>"
+      "<interface name=\"org.freedesktop.DBus.Properties\">"
+      "<method name=\"Get\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+      "<arg name=\"property_name\" type=\"s\" direction=\"in\"/>"
+      "<arg name=\"value\" type=\"v\" direction=\"out\"/></method>"
+      "<method name=\"Set\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+      "<arg name=\"property_name\" type=\"s\" direction=\"in\"/>"
+      "<arg name=\"value\" type=\"v\" direction=\"in\"/></method>"
+      "<method name=\"GetAll\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+      "<arg name=\"values\" type=\"a{sv}\" direction=\"out\"/></method>"
+      "</interface>");
+}
 
-AttributeMap Item::Attributes() const {
-  AttributeMap map;
-  if (!PermitCaller(*this)) return map;
-  if (const ItemRecord* record = collection_.Record(objectId_)) {
-    for (const auto& [name, value] : record->attributes)
-      map.insert(QString::fromStdString(name), QString::fromStdString(value));
+bool Item::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+  if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  QDBusMessage answer = Answer(message, connection);
+  if (!message.isReplyRequired()) return true;
+  return connection.send(answer);
+}
+
+QDBusMessage Item::Answer(const QDBusMessage& message, const QDBusConnection& connection) {
+  if (!CallerIsOwnUser(connection, message))
+    return Error(message, kErrorAccessDenied, QStringLiteral("Only programs of the same user are served."));
+  const QString interface = message.interface();
+  const QString member = message.member();
+  const QList<QVariant> args = message.arguments();
+  if (interface == kPropertiesInterface) {
+    const bool ours = !args.isEmpty() && (args[0].toString() == kItemInterface || args[0].toString().isEmpty());
+    if (member == QLatin1String("GetAll") && args.size() == 1)
+      return message.createReply(ours ? Properties() : QVariantMap());
+    if (member == QLatin1String("Get") && args.size() == 2 && ours) {
+      const std::optional<QVariant> value = Property(args[1].toString());
+      if (value) return message.createReply(QVariant::fromValue(QDBusVariant(*value)));
+      return Error(message, "org.freedesktop.DBus.Error.UnknownProperty", QStringLiteral("No such property."));
+    }
+    if (member == QLatin1String("Set") && args.size() == 3 && ours)
+      return SetProperty(message, args[1].toString(), args[2].value<QDBusVariant>().variant());
+  } else if (interface.isEmpty() || interface == kItemInterface) {
+    if (member == QLatin1String("GetSecret") && args.size() == 1) return GetSecret(message, connection);
+    if (member == QLatin1String("SetSecret") && args.size() == 1) return SetSecret(message);
+    if (member == QLatin1String("Delete") && args.isEmpty()) return Delete(message);
   }
-  return map;
+  return Error(message, "org.freedesktop.DBus.Error.UnknownMethod",
+               QStringLiteral("No method %1 on the item.").arg(member));
 }
 
-QString Item::Label() const {
-  if (!PermitCaller(*this)) return {};
+std::optional<QVariant> Item::Property(const QString& name) const {
   const ItemRecord* record = collection_.Record(objectId_);
-  return record != nullptr ? QString::fromStdString(record->label) : QString();
-}
-
-qulonglong Item::Created() const {
-  const ItemRecord* record = collection_.Record(objectId_);
-  return record != nullptr ? static_cast<qulonglong>(record->created) : 0;
-}
-
-qulonglong Item::Modified() const {
-  const ItemRecord* record = collection_.Record(objectId_);
-  return record != nullptr ? static_cast<qulonglong>(record->modified) : 0;
-}
-
-bool Item::Ready() {
-  if (!PermitCaller(*this)) return false;
-  if (collection_.Locked()) {
-    if (calledFromDBus()) sendErrorReply(QString::fromLatin1(kErrorIsLocked), QStringLiteral("The database is locked."));
-    return false;
+  if (name == QLatin1String("Locked")) return QVariant(collection_.Locked());
+  if (name == QLatin1String("Label")) return QVariant(record ? QString::fromStdString(record->label) : QString());
+  if (name == QLatin1String("Created"))
+    return QVariant(static_cast<qulonglong>(record ? record->created : 0));
+  if (name == QLatin1String("Modified"))
+    return QVariant(static_cast<qulonglong>(record ? record->modified : 0));
+  if (name == QLatin1String("Attributes")) {
+    AttributeMap map;
+    if (record != nullptr) {
+      for (const auto& [key, value] : record->attributes)
+        map.insert(QString::fromStdString(key), QString::fromStdString(value));
+    }
+    return QVariant::fromValue(map);
   }
+  return std::nullopt;
+}
+
+QVariantMap Item::Properties() const {
+  QVariantMap all;
+  for (const char* name : {"Locked", "Attributes", "Label", "Created", "Modified"})
+    all.insert(QString::fromLatin1(name), *Property(QString::fromLatin1(name)));
+  return all;
+}
+
+std::optional<QDBusMessage> Item::NotReady(const QDBusMessage& message) {
+  if (collection_.Locked()) return Error(message, kErrorIsLocked, QStringLiteral("The database is locked."));
   collection_.Refresh();
-  if (collection_.Record(objectId_) == nullptr) {
-    if (calledFromDBus()) sendErrorReply(QString::fromLatin1(kErrorNoSuchObject), QStringLiteral("No such item."));
-    return false;
-  }
-  return true;
+  if (collection_.Record(objectId_) == nullptr) return StoreErrorReply(message, StoreResult::Missing);
+  return std::nullopt;
 }
 
-void Item::SetAttributes(const AttributeMap& attributes) {
-  if (!Ready()) return;
+QDBusMessage Item::SetProperty(const QDBusMessage& message, const QString& name, const QVariant& value) {
   ItemChange change;
-  change.attributes = StdAttributes(attributes);
-  const StoreResult result = collection_.Change(objectId_, change);
-  if (result != StoreResult::Done) SendStoreError(*this, result);
-}
-
-void Item::SetLabel(const QString& label) {
-  if (!Ready()) return;
-  ItemChange change;
-  change.label = label.toStdString();
-  const StoreResult result = collection_.Change(objectId_, change);
-  if (result != StoreResult::Done) SendStoreError(*this, result);
-}
-
-QDBusObjectPath Item::Delete() {
-  if (!Ready()) return QDBusObjectPath(kNoObject);
-  const StoreResult result = collection_.Remove(objectId_);
-  // This object may be gone from here on.
-  if (result != StoreResult::Done) SendStoreError(*this, result);
-  return QDBusObjectPath(kNoObject);
-}
-
-Secret Item::GetSecret(const QDBusObjectPath& sessionPath) {
-  if (!PermitCaller(*this)) return {};
-  const QString client = calledFromDBus() ? message().service() : QString();
-  Session* session = collection_.Owner().FindSession(sessionPath, client);
-  if (session == nullptr) {
-    sendErrorReply(QString::fromLatin1(kErrorNoSession), QStringLiteral("No such session."));
-    return {};
+  if (name == QLatin1String("Label")) {
+    change.label = value.toString().toStdString();
+  } else if (name == QLatin1String("Attributes")) {
+    change.attributes = StdAttributes(AttributesOfVariant(value));
+  } else {
+    return Error(message, "org.freedesktop.DBus.Error.PropertyReadOnly", QStringLiteral("Read-only property."));
   }
-  if (!Ready()) return {};
-  std::optional<std::string> value = collection_.ReadSecret(objectId_, CallerProgram(*this));
-  if (!value) {
-    SendStoreError(*this, StoreResult::Missing);
-    return {};
-  }
-  Secret secret = session->Encode(*value);
+  if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
+  const StoreResult result = collection_.Change(objectId_, change);
+  return result == StoreResult::Done ? message.createReply() : StoreErrorReply(message, result);
+}
+
+QDBusMessage Item::GetSecret(const QDBusMessage& message, const QDBusConnection& connection) {
+  Session* session =
+      collection_.Owner().FindSession(message.arguments()[0].value<QDBusObjectPath>(), message.service());
+  if (session == nullptr) return Error(message, kErrorNoSession, QStringLiteral("No such session."));
+  if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
+  std::optional<std::string> value = collection_.ReadSecret(objectId_, CallerProgram(connection, message));
+  if (!value) return StoreErrorReply(message, StoreResult::Missing);
+  const Secret secret = session->Encode(*value);
   platform::WipeString(*value);
-  return secret;
+  return message.createReply(QVariant::fromValue(secret));
 }
 
-void Item::SetSecret(const Secret& secret) {
-  if (!PermitCaller(*this)) return;
-  const QString client = calledFromDBus() ? message().service() : QString();
-  Session* session = collection_.Owner().FindSession(secret.session, client);
-  if (session == nullptr) {
-    sendErrorReply(QString::fromLatin1(kErrorNoSession), QStringLiteral("No such session."));
-    return;
-  }
-  if (!Ready()) return;
+QDBusMessage Item::SetSecret(const QDBusMessage& message) {
+  const Secret secret = SecretOfArgument(message.arguments()[0]);
+  Session* session = collection_.Owner().FindSession(secret.session, message.service());
+  if (session == nullptr) return Error(message, kErrorNoSession, QStringLiteral("No such session."));
+  if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
   std::string value;
-  if (!session->Decode(secret, value)) {
-    sendErrorReply(QString::fromLatin1(kErrorInvalidArgs), QStringLiteral("The secret cannot be read."));
-    return;
-  }
+  if (!session->Decode(secret, value)) return Error(message, kErrorInvalidArgs, QStringLiteral("The secret cannot be read."));
   ItemChange change;
   change.secret = &value;
   const StoreResult result = collection_.Change(objectId_, change);
   platform::WipeString(value);
-  if (result != StoreResult::Done) SendStoreError(*this, result);
+  return result == StoreResult::Done ? message.createReply() : StoreErrorReply(message, result);
+}
+
+QDBusMessage Item::Delete(const QDBusMessage& message) {
+  if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
+  // The reply is made first: the item leaves the bus with the deletion.
+  QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusObjectPath(kNoObject)));
+  const StoreResult result = collection_.Remove(objectId_);
+  return result == StoreResult::Done ? reply : StoreErrorReply(message, result);
 }
 
 }  // namespace host::secrets

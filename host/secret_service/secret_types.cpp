@@ -1,6 +1,7 @@
 #include "host/secret_service/secret_types.h"
 
 #include <QDBusMetaType>
+#include <QDBusVariant>
 
 namespace host::secrets {
 
@@ -9,6 +10,14 @@ void RegisterSecretTypes() {
   qDBusRegisterMetaType<SecretMap>();
   qDBusRegisterMetaType<AttributeMap>();
   qDBusRegisterMetaType<ObjectPathList>();
+  // The bus library finds the types of exported methods, properties and
+  // signals by the names their declarations spell.
+  qRegisterMetaType<QDBusObjectPath>("QDBusObjectPath");
+  qRegisterMetaType<QDBusVariant>("QDBusVariant");
+  qRegisterMetaType<Secret>("host::secrets::Secret");
+  qRegisterMetaType<SecretMap>("host::secrets::SecretMap");
+  qRegisterMetaType<AttributeMap>("host::secrets::AttributeMap");
+  qRegisterMetaType<ObjectPathList>("host::secrets::ObjectPathList");
 }
 
 AttributeMap AttributesOfVariant(const QVariant& value) {

@@ -46,7 +46,7 @@ void Session::Close() {
     sendErrorReply(QString::fromLatin1(kErrorAccessDenied), QStringLiteral("Not the session's client."));
     return;
   }
-  emit closed(this);
+  emit closed();
 }
 
 }  // namespace host::secrets

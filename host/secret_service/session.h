@@ -31,7 +31,7 @@ class Session : public QObject, protected QDBusContext {
   bool Decode(const Secret& secret, std::string& value) const;
 
  signals:
-  void closed(Session* session);
+  void closed();
 
  public slots:
   void Close();

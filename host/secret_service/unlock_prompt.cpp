@@ -7,6 +7,12 @@
 #include "host/secret_service/secret_types.h"
 
 namespace host::secrets {
+namespace {
+
+// The result of a dismissed prompt: no objects.
+QDBusVariant Nothing() { return QDBusVariant(QVariant::fromValue(ObjectPathList())); }
+
+}  // namespace
 
 UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work, QObject* parent)
     : QObject(parent), path_(path), client_(client), work_(std::move(work)) {}
@@ -24,19 +30,19 @@ void UnlockPrompt::Prompt(const QString& windowId) {
   // The call is answered first; the dialog runs from the event loop.
   QTimer::singleShot(0, this, [this] {
     const std::optional<QDBusVariant> result = work_();
-    Finish(!result.has_value(), result.value_or(QDBusVariant(QVariant::fromValue(QDBusObjectPath(kNoObject)))));
+    Finish(!result.has_value(), result.value_or(Nothing()));
   });
 }
 
 void UnlockPrompt::Dismiss() {
   if (!FromItsClient() || started_) return;
   started_ = true;
-  Finish(true, QDBusVariant(QVariant::fromValue(QDBusObjectPath(kNoObject))));
+  Finish(true, Nothing());
 }
 
 void UnlockPrompt::Finish(bool dismissed, const QDBusVariant& result) {
   emit Completed(dismissed, result);
-  emit finished(this);
+  emit finished();
 }
 
 }  // namespace host::secrets

@@ -24,9 +24,9 @@ class UnlockPrompt : public QObject, protected QDBusContext {
   const QString& Path() const { return path_; }
 
  signals:
-  void Completed(bool dismissed, const QDBusVariant& result);
+  Q_SCRIPTABLE void Completed(bool dismissed, const QDBusVariant& result);
   // Served or dismissed: the service takes it off the bus.
-  void finished(UnlockPrompt* prompt);
+  void finished();
 
  public slots:
   void Prompt(const QString& windowId);

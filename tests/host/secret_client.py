@@ -21,9 +21,11 @@ import sys
 
 import secretstorage
 from jeepney.wrappers import DBusErrorResponse
-from secretstorage.defines import SS_PATH, SERVICE_IFACE
+from secretstorage.defines import SS_PATH, SS_PREFIX
 from secretstorage.dhcrypto import Session
 from secretstorage.util import DBusAddressWrapper, open_session
+
+SERVICE_IFACE = SS_PREFIX + "Service"
 
 
 def session_of(connection, algorithm):
@@ -78,6 +80,9 @@ def main(argv):
                 # Asked as a client that ignores Locked would ask.
                 reply = item._item.call("GetSecret", "o", session.object_path)
                 print("secret %d bytes" % len(reply[0][2]))
+            elif command == "properties":
+                print(repr(DBusAddressWrapper(item.item_path, "org.freedesktop.DBus.Properties", connection).call(
+                    "GetAll", "s", SS_PREFIX + "Item")))
             elif command == "unlock":
                 print("dismissed" if item.unlock() else "unlocked")
     except DBusErrorResponse as error:

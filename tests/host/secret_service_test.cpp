@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "core/crypto/encryption.h"
@@ -174,6 +175,10 @@ TEST_F(SecretServiceTest, SecretToolStoresLooksUpReplacesSearchesAndClears) {
   EXPECT_TRUE(SecretTool({"lookup", "service", "mail", "user", "bob"}).out.isEmpty());
 
   ASSERT_EQ(SecretTool({"store", "--label=Other", "service", "mail", "user", "bob"}, "bob pw").exitCode, 0);
+  {
+    const ClientRun props = Python("plain", {"properties", "service=mail"});
+    std::cerr << props.out.toStdString() << props.err.toStdString();
+  }
   run = SecretTool({"search", "--all", "service", "mail"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("label = Mail account")) << run.out.toStdString();
@@ -224,18 +229,20 @@ TEST_F(SecretServiceTest, ALockedDatabaseAnswersWithAPromptAndNeverWithASecret) 
   // A client that asks all the same is refused.
   EXPECT_EQ(Python("dh", {"locked", "site=bank"}).Lines(),
             (QStringList{"locked", "error org.freedesktop.Secret.Error.IsLocked"}));
-  {
-    // The prompt's log-on dialog cancelled: dismissed, and still no secret.
+  // The prompt's log-on dialog cancelled: dismissed, and still no secret.
+  for (const char* client : {"python3", "secret-tool"}) {
+    SCOPED_TRACE(client);
     ModalAnswers answers(kwtest::Reject);
-    EXPECT_EQ(Python("dh", {"unlock", "site=bank"}).Lines(), QStringList{"dismissed"});
+    const ClientRun run = std::string(client) == "python3" ? Python("dh", {"unlock", "site=bank"})
+                                                           : SecretTool({"lookup", "site", "bank"});
     EXPECT_EQ(answers.titles.size(), 1u);
-    const ClientRun lookup = SecretTool({"lookup", "site", "bank"});
-    EXPECT_TRUE(lookup.out.isEmpty()) << lookup.out.toStdString();
+    EXPECT_EQ(run.out, client == std::string("python3") ? "dismissed\n" : "") << run.err.toStdString();
   }
   EXPECT_TRUE(Window().IsLocked());
   {
     ModalAnswers answers([](QWidget& modal) { LogOnWith(modal, "pw"); });
-    EXPECT_EQ(SecretTool({"lookup", "site", "bank"}).out, "bank secret") << "unlocked through the prompt";
+    const ClientRun run = SecretTool({"lookup", "site", "bank"});
+    EXPECT_EQ(run.out, "bank secret") << "unlocked through the prompt: " << run.err.toStdString();
     EXPECT_EQ(answers.titles.size(), 1u);
   }
   EXPECT_FALSE(Window().IsLocked());
