@@ -64,9 +64,9 @@ class Collection : public QObject, protected QDBusContext {
                     bool replace, int* objectId);
 
  signals:
-  Q_SCRIPTABLE void ItemCreated(const QDBusObjectPath& item);
-  Q_SCRIPTABLE void ItemDeleted(const QDBusObjectPath& item);
-  Q_SCRIPTABLE void ItemChanged(const QDBusObjectPath& item);
+  void ItemCreated(const QDBusObjectPath& item);
+  void ItemDeleted(const QDBusObjectPath& item);
+  void ItemChanged(const QDBusObjectPath& item);
 
  public slots:
   QDBusObjectPath Delete();

@@ -17,7 +17,7 @@ namespace {
 const QString kPlain = QStringLiteral("plain");
 const QString kDhAes = QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7");
 constexpr auto kExport = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
-                         QDBusConnection::ExportScriptableSignals;
+                         QDBusConnection::ExportAllSignals;
 
 }  // namespace
 
@@ -107,8 +107,7 @@ Session* Service::FindSession(const QDBusObjectPath& path, const QString& client
 
 QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work work) {
   const QString path = QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
-  auto prompt = std::make_unique<UnlockPrompt>(path, client, std::move(work), nullptr);
-  connect(prompt.get(), &UnlockPrompt::finished, this, [this, path] {
+  auto prompt = std::make_unique<UnlockPrompt>(path, client, std::move(work), [this, path] {
     const QString donePath = path;
     bus_.unregisterObject(donePath);
     const auto it = prompts_.find(donePath);
@@ -159,8 +158,7 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
     return output;
   }
   const QString path = QStringLiteral("%1/session/s%2").arg(QString::fromLatin1(kServicePath)).arg(nextSession_++);
-  auto session = std::make_unique<Session>(path, client, std::move(keys), nullptr);
-  connect(session.get(), &Session::closed, this, [this, path] {
+  auto session = std::make_unique<Session>(path, client, std::move(keys), [this, path] {
     const QString closedPath = path;
     bus_.unregisterObject(closedPath);
     const auto it = sessions_.find(closedPath);

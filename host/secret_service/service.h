@@ -55,9 +55,9 @@ class Service : public QObject, protected QDBusContext {
   bool UnlockWindow();
 
  signals:
-  Q_SCRIPTABLE void CollectionCreated(const QDBusObjectPath& collection);
-  Q_SCRIPTABLE void CollectionDeleted(const QDBusObjectPath& collection);
-  Q_SCRIPTABLE void CollectionChanged(const QDBusObjectPath& collection);
+  void CollectionCreated(const QDBusObjectPath& collection);
+  void CollectionDeleted(const QDBusObjectPath& collection);
+  void CollectionChanged(const QDBusObjectPath& collection);
 
  public slots:
   QDBusVariant OpenSession(const QString& algorithm, const QDBusVariant& input, QDBusObjectPath& result);

@@ -12,8 +12,9 @@ namespace {
 const QString kTextContent = QStringLiteral("text/plain");
 }
 
-Session::Session(const QString& path, const QString& client, std::unique_ptr<SessionKeys> keys, QObject* parent)
-    : QObject(parent), path_(path), client_(client), keys_(std::move(keys)) {}
+Session::Session(const QString& path, const QString& client, std::unique_ptr<SessionKeys> keys,
+                 std::function<void()> onClose)
+    : path_(path), client_(client), keys_(std::move(keys)), onClose_(std::move(onClose)) {}
 
 Session::~Session() = default;
 
@@ -46,7 +47,7 @@ void Session::Close() {
     sendErrorReply(QString::fromLatin1(kErrorAccessDenied), QStringLiteral("Not the session's client."));
     return;
   }
-  emit closed();
+  onClose_();
 }
 
 }  // namespace host::secrets

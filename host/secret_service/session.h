@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ class Session : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Secret.Session")
  public:
-  // keys null: a plain session.
-  Session(const QString& path, const QString& client, std::unique_ptr<SessionKeys> keys, QObject* parent);
+  // keys null: a plain session. onClose runs when the client closes it.
+  Session(const QString& path, const QString& client, std::unique_ptr<SessionKeys> keys,
+          std::function<void()> onClose);
   ~Session() override;
 
   const QString& Path() const { return path_; }
@@ -30,9 +32,6 @@ class Session : public QObject, protected QDBusContext {
   // padding), or holds a NUL byte, which a stored value cannot.
   bool Decode(const Secret& secret, std::string& value) const;
 
- signals:
-  void closed();
-
  public slots:
   void Close();
 
@@ -40,6 +39,7 @@ class Session : public QObject, protected QDBusContext {
   QString path_;
   QString client_;
   std::unique_ptr<SessionKeys> keys_;
+  std::function<void()> onClose_;
 };
 
 }  // namespace host::secrets

@@ -14,8 +14,8 @@ QDBusVariant Nothing() { return QDBusVariant(QVariant::fromValue(ObjectPathList(
 
 }  // namespace
 
-UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work, QObject* parent)
-    : QObject(parent), path_(path), client_(client), work_(std::move(work)) {}
+UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work, std::function<void()> onFinished)
+    : path_(path), client_(client), work_(std::move(work)), onFinished_(std::move(onFinished)) {}
 
 bool UnlockPrompt::FromItsClient() {
   if (!calledFromDBus() || message().service() == client_) return true;
@@ -42,7 +42,7 @@ void UnlockPrompt::Dismiss() {
 
 void UnlockPrompt::Finish(bool dismissed, const QDBusVariant& result) {
   emit Completed(dismissed, result);
-  emit finished();
+  onFinished_();
 }
 
 }  // namespace host::secrets

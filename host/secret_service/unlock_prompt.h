@@ -19,14 +19,14 @@ class UnlockPrompt : public QObject, protected QDBusContext {
   // work: the unlock and what follows it; its result goes to the client,
   // nothing counts as dismissed.
   using Work = std::function<std::optional<QDBusVariant>()>;
-  UnlockPrompt(const QString& path, const QString& client, Work work, QObject* parent);
+  // onFinished runs once it is served or dismissed: the service takes it
+  // off the bus.
+  UnlockPrompt(const QString& path, const QString& client, Work work, std::function<void()> onFinished);
 
   const QString& Path() const { return path_; }
 
  signals:
-  Q_SCRIPTABLE void Completed(bool dismissed, const QDBusVariant& result);
-  // Served or dismissed: the service takes it off the bus.
-  void finished();
+  void Completed(bool dismissed, const QDBusVariant& result);
 
  public slots:
   void Prompt(const QString& windowId);
@@ -38,6 +38,7 @@ class UnlockPrompt : public QObject, protected QDBusContext {
   QString path_;
   QString client_;
   Work work_;
+  std::function<void()> onFinished_;
   bool started_ = false;
 };
 

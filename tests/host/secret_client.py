@@ -80,9 +80,6 @@ def main(argv):
                 # Asked as a client that ignores Locked would ask.
                 reply = item._item.call("GetSecret", "o", session.object_path)
                 print("secret %d bytes" % len(reply[0][2]))
-            elif command == "properties":
-                print(repr(DBusAddressWrapper(item.item_path, "org.freedesktop.DBus.Properties", connection).call(
-                    "GetAll", "s", SS_PREFIX + "Item")))
             elif command == "unlock":
                 print("dismissed" if item.unlock() else "unlocked")
     except DBusErrorResponse as error:

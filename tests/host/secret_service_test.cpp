@@ -13,11 +13,11 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <functional>
-#include <iostream>
 #include <memory>
 
 #include "core/crypto/encryption.h"
 #include "core/db/field_ids.h"
+#include "core/db/params.h"
 #include "core/resources/ids.h"
 #include "host/secret_service/service.h"
 #include "host/secret_service/service_switch.h"
@@ -175,14 +175,10 @@ TEST_F(SecretServiceTest, SecretToolStoresLooksUpReplacesSearchesAndClears) {
   EXPECT_TRUE(SecretTool({"lookup", "service", "mail", "user", "bob"}).out.isEmpty());
 
   ASSERT_EQ(SecretTool({"store", "--label=Other", "service", "mail", "user", "bob"}, "bob pw").exitCode, 0);
-  {
-    const ClientRun props = Python("plain", {"properties", "service=mail"});
-    std::cerr << props.out.toStdString() << props.err.toStdString();
-  }
   run = SecretTool({"search", "--all", "service", "mail"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("label = Mail account")) << run.out.toStdString();
-  EXPECT_TRUE(run.out.contains("attribute.user = bob")) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("attribute.user = bob")) << "secret-tool says attributes on stderr";
   EXPECT_TRUE(run.out.contains("secret = bob pw")) << run.out.toStdString();
 
   EXPECT_EQ(SecretTool({"clear", "service", "mail", "user", "ann"}).exitCode, 0);
@@ -309,6 +305,8 @@ TEST_F(SecretServiceTest, ValuesWrittenThroughTheServiceAreEncryptedInTheFileLik
 
 TEST_F(SecretServiceTest, EverySecretHandedOutIsLoggedWithTheProgramThatAsked) {
   if (!HaveSecretStorage() || !HaveSecretTool()) GTEST_SKIP() << "the clients are not installed";
+  // The log on, with the switch of opening objects.
+  for (const char* param : {"log", "logpar1"}) ASSERT_EQ(keyward::SetDBParam(param, "1", path_, ""), 1);
   Serve();
   ASSERT_EQ(Python("plain", {"store", "Wifi", "ssid=home"}, "wifi pw\n").exitCode, 0);
   ASSERT_EQ(Python("plain", {"lookup", "ssid=home"}).Lines(), QStringList{"wifi pw"});
