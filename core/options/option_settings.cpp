@@ -227,8 +227,8 @@ SecretServiceOptions ReadSecretServiceOptions() {
 
 void WriteSecretServiceOptions(const SecretServiceOptions& now, const SecretServiceOptions& asRead) {
   WriteOptionIfChanged(options::kSecretService, now.enabled, asRead.enabled);
-  WriteOptionIfChanged(options::kSecretServiceFolder, now.folder.empty() ? kDefaultSecretServiceFolder : now.folder,
-                       asRead.folder);
+  WriteOptionIfChanged(options::kSecretServiceFolder,
+                       now.folder.empty() ? kDefaultSecretServiceFolder : now.folder, asRead.folder);
 }
 
 HotkeyOptions ReadHotkeyOptions() {

@@ -607,7 +607,8 @@ void CPropertyOptionSecurity1::Write() {
 
 // ---- Secret Service --------------------------------------------------------
 
-CPropertyOptionSecretService::CPropertyOptionSecretService() : CPropertyPage(tr("Security::Secret Service"), 0) {
+CPropertyOptionSecretService::CPropertyOptionSecretService()
+    : CPropertyPage(tr("Security::Secret Service"), 0) {
   setObjectName(QString::number(ids::kOptionsSecretServicePage));
   enabled_ = Named(new QCheckBox(tr("&Keep other programs' passwords (Secret Service on the session bus)")),
                    ids::kOptionsSecretService);
@@ -618,8 +619,9 @@ CPropertyOptionSecretService::CPropertyOptionSecretService() : CPropertyPage(tr(
   folderLabel->setBuddy(folder_);
   folderRow->addWidget(folderLabel);
   folderRow->addWidget(folder_, 1);
-  auto* note = new QLabel(tr("Stop any other program that provides the Secret Service first. The folder is made "
-                             "under the root of the open database when it is first used."));
+  auto* note =
+      new QLabel(tr("Stop any other program that provides the Secret Service first. The folder is made "
+                    "under the root of the open database when it is first used."));
   note->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(enabled_);

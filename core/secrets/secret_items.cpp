@@ -45,7 +45,8 @@ std::vector<AttributeField> ReadAttributeFields(Database& db, const ValueKeys& k
   std::vector<AttributeField> fields;
   for (Query q = db.ExecQuery(
            "SELECT field.field_id, field.name, field.type, field.is_encrypted, object_data.value FROM "
-           "object_data INNER JOIN field ON field.field_id = object_data.field_id WHERE object_data.object_id "
+           "object_data INNER JOIN field ON field.field_id = object_data.field_id WHERE "
+           "object_data.object_id "
            "= ? AND field.is_custom = 1 ORDER BY field.field_id;",
            {objectId});
        !q.Eof(); q.NextRow()) {
@@ -70,8 +71,8 @@ std::time_t DateOf(Database& db, int objectId, int fieldId, const ValueKeys& key
 }
 
 void RequireItemInFolder(Database& db, int folderId, int objectId) {
-  if (db.ScalarInt("SELECT count(*) FROM object WHERE object_id = ? AND folder_id = ?;", {objectId, folderId}) ==
-      0)
+  if (db.ScalarInt("SELECT count(*) FROM object WHERE object_id = ? AND folder_id = ?;",
+                   {objectId, folderId}) == 0)
     throw BrowseError("There is no item " + std::to_string(objectId) + ".");
 }
 
@@ -102,11 +103,12 @@ void WriteAttributes(Database& db, const ValueKeys& keys, int objectId, const Se
 int FindSecretFolder(Database& db, int userId, const std::string& userKey, const int* rights,
                      const std::string& name, bool make) {
   const ValueKeys keys(userKey);
-  for (Query q = db.ExecQuery(
-           "SELECT folder.folder_id, folder.name FROM folder INNER JOIN folder_param ON folder_param.folder_id "
-           "= folder.folder_id WHERE folder.parent_id = ? AND folder.visible = 1 AND folder_param.user_id = ? "
-           "ORDER BY folder.folder_id;",
-           {kRootFolderId, userId});
+  for (Query q = db.ExecQuery("SELECT folder.folder_id, folder.name FROM folder INNER JOIN folder_param ON "
+                              "folder_param.folder_id "
+                              "= folder.folder_id WHERE folder.parent_id = ? AND folder.visible = 1 AND "
+                              "folder_param.user_id = ? "
+                              "ORDER BY folder.folder_id;",
+                              {kRootFolderId, userId});
        !q.Eof(); q.NextRow()) {
     if (keys.Text().Decrypt(q.GetString(1)) == name) return q.GetInt(0);
   }
@@ -122,7 +124,8 @@ std::vector<SecretItem> ReadSecretItems(Database& db, const std::string& userKey
   (void)userId;  // every user who sees the folder sees its objects
   const ValueKeys keys(userKey);
   std::vector<int> ids;
-  for (Query q = db.ExecQuery("SELECT object_id FROM object WHERE folder_id = ? ORDER BY object_id;", {folderId});
+  for (Query q =
+           db.ExecQuery("SELECT object_id FROM object WHERE folder_id = ? ORDER BY object_id;", {folderId});
        !q.Eof(); q.NextRow())
     ids.push_back(q.GetInt(0));
   std::vector<SecretItem> items;
@@ -188,8 +191,8 @@ int ChangeSecretItem(Database& db, int userId, const std::string& userKey, const
   if (change.secret != nullptr) WriteSecret(db, keys, objectId, *change.secret);
   StampModified(db, objectId, userId, keys);
   // The record names what changed, never a secret.
-  WriteLogEvent(db, kLogEditObject, userId, ReadFieldValue(db, objectId, kFieldSubject, keys), objectId, "", "",
-                -1);
+  WriteLogEvent(db, kLogEditObject, userId, ReadFieldValue(db, objectId, kFieldSubject, keys), objectId, "",
+                "", -1);
   transaction.Commit();
   return 1;
 }

@@ -86,9 +86,9 @@ KW_API int KwStoreSecretItem(const char* database_path, const char* user_key, in
       keyward::db::Database db = OpenRecording(database_path, user_key, user_id, rights);
       std::string value = Arg(secret);
       int stored = 0;
-      const int result = keyward::db::StoreSecretItem(db, user_id, Arg(user_key), rights, folder_id, Arg(label),
-                                                      Attributes(attribute_count, names, values), value,
-                                                      replace != 0, &stored);
+      const int result = keyward::db::StoreSecretItem(db, user_id, Arg(user_key), rights, folder_id,
+                                                      Arg(label), Attributes(attribute_count, names, values),
+                                                      value, replace != 0, &stored);
       platform::WipeString(value);
       if (result != keyward::kRefusedRight) keyward::Assign(object_id, stored);
       return result;

@@ -46,8 +46,10 @@ std::string CallerProgram(const QDBusContext& context) {
 
 StoreError ErrorOf(StoreResult result) {
   if (result == StoreResult::Refused)
-    return {QString::fromLatin1(kErrorAccessDenied), QStringLiteral("The user has no right to do this in the database.")};
-  if (result == StoreResult::Missing) return {QString::fromLatin1(kErrorNoSuchObject), QStringLiteral("No such item.")};
+    return {QString::fromLatin1(kErrorAccessDenied),
+            QStringLiteral("The user has no right to do this in the database.")};
+  if (result == StoreResult::Missing)
+    return {QString::fromLatin1(kErrorNoSuchObject), QStringLiteral("No such item.")};
   return {QString::fromLatin1(kErrorFailed), QStringLiteral("The database could not be read or written.")};
 }
 

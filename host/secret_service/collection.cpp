@@ -35,14 +35,16 @@ QString Collection::Label() const {
 void Collection::SetLabel(const QString& label) {
   (void)label;  // the label is the database file's name
   if (calledFromDBus())
-    sendErrorReply(QString::fromLatin1(kErrorNotSupported), QStringLiteral("The label is the database's name."));
+    sendErrorReply(QString::fromLatin1(kErrorNotSupported),
+                   QStringLiteral("The label is the database's name."));
 }
 
 bool Collection::Locked() const { return !service_.DatabaseSessionOfWindow().IsOpen(); }
 
 qulonglong Collection::Modified() const {
   qulonglong latest = 0;
-  for (const auto& entry : records_) latest = std::max(latest, static_cast<qulonglong>(entry.second.modified));
+  for (const auto& entry : records_)
+    latest = std::max(latest, static_cast<qulonglong>(entry.second.modified));
   return latest;
 }
 
@@ -131,7 +133,8 @@ const ItemRecord* Collection::Record(int objectId) const {
 StoreResult Collection::Change(int objectId, const ItemChange& change) {
   const int folder = Folder(false);
   if (folder <= 0) return StoreResult::Missing;
-  const StoreResult result = ChangeItem(service_.Lib(), service_.DatabaseSessionOfWindow(), folder, objectId, change);
+  const StoreResult result =
+      ChangeItem(service_.Lib(), service_.DatabaseSessionOfWindow(), folder, objectId, change);
   if (result == StoreResult::Done) {
     Refresh();
     emit ItemChanged(PathOf(objectId));
@@ -155,8 +158,8 @@ std::optional<std::string> Collection::ReadSecret(int objectId, const std::strin
   return ReadItemSecret(service_.Lib(), service_.DatabaseSessionOfWindow(), folder, objectId, client);
 }
 
-StoreResult Collection::Store(const std::string& label, const Attributes& attributes, const std::string& secret,
-                              bool replace, int* objectId) {
+StoreResult Collection::Store(const std::string& label, const Attributes& attributes,
+                              const std::string& secret, bool replace, int* objectId) {
   const int folder = Folder(true);
   if (folder == -kRefusedRight) return StoreResult::Refused;
   if (folder <= 0) return StoreResult::Failed;
@@ -207,24 +210,28 @@ QDBusObjectPath Collection::CreateItem(const QVariantMap& properties, const Secr
     sendErrorReply(QString::fromLatin1(kErrorInvalidArgs), QStringLiteral("The secret cannot be read."));
     return QDBusObjectPath(kNoObject);
   }
-  const std::string label = properties.value(QString::fromLatin1(kItemLabelProperty)).toString().toStdString();
+  const std::string label =
+      properties.value(QString::fromLatin1(kItemLabelProperty)).toString().toStdString();
   Attributes attributes;
-  const AttributeMap given = AttributesOfVariant(properties.value(QString::fromLatin1(kItemAttributesProperty)));
-  for (auto it = given.begin(); it != given.end(); ++it) attributes[it.key().toStdString()] = it.value().toStdString();
+  const AttributeMap given =
+      AttributesOfVariant(properties.value(QString::fromLatin1(kItemAttributesProperty)));
+  for (auto it = given.begin(); it != given.end(); ++it)
+    attributes[it.key().toStdString()] = it.value().toStdString();
 
   if (Locked()) {
     // Stored once the person at the desktop has unlocked the database.
-    prompt = service_.MakePrompt(client, [this, label, attributes, value, replace]() -> std::optional<QDBusVariant> {
-      std::optional<QDBusVariant> made;
-      int objectId = 0;
-      if (service_.UnlockWindow()) {
-        const StoreResult result = Store(label, attributes, *value, replace, &objectId);
-        if (result == StoreResult::Done || result == StoreResult::Replaced)
-          made = QDBusVariant(QVariant::fromValue(PathOf(objectId)));
-      }
-      platform::WipeString(*value);
-      return made;
-    });
+    prompt = service_.MakePrompt(
+        client, [this, label, attributes, value, replace]() -> std::optional<QDBusVariant> {
+          std::optional<QDBusVariant> made;
+          int objectId = 0;
+          if (service_.UnlockWindow()) {
+            const StoreResult result = Store(label, attributes, *value, replace, &objectId);
+            if (result == StoreResult::Done || result == StoreResult::Replaced)
+              made = QDBusVariant(QVariant::fromValue(PathOf(objectId)));
+          }
+          platform::WipeString(*value);
+          return made;
+        });
     return QDBusObjectPath(kNoObject);
   }
   int objectId = 0;

@@ -84,13 +84,15 @@ QDBusMessage Item::Answer(const QDBusMessage& message, const QDBusConnection& co
   const QString member = message.member();
   const QList<QVariant> args = message.arguments();
   if (interface == kPropertiesInterface) {
-    const bool ours = !args.isEmpty() && (args[0].toString() == kItemInterface || args[0].toString().isEmpty());
+    const bool ours =
+        !args.isEmpty() && (args[0].toString() == kItemInterface || args[0].toString().isEmpty());
     if (member == QLatin1String("GetAll") && args.size() == 1)
       return message.createReply(ours ? Properties() : QVariantMap());
     if (member == QLatin1String("Get") && args.size() == 2 && ours) {
       const std::optional<QVariant> value = Property(args[1].toString());
       if (value) return message.createReply(QVariant::fromValue(QDBusVariant(*value)));
-      return Error(message, "org.freedesktop.DBus.Error.UnknownProperty", QStringLiteral("No such property."));
+      return Error(message, "org.freedesktop.DBus.Error.UnknownProperty",
+                   QStringLiteral("No such property."));
     }
     if (member == QLatin1String("Set") && args.size() == 3 && ours)
       return SetProperty(message, args[1].toString(), args[2].value<QDBusVariant>().variant());
@@ -106,7 +108,8 @@ QDBusMessage Item::Answer(const QDBusMessage& message, const QDBusConnection& co
 std::optional<QVariant> Item::Property(const QString& name) const {
   const ItemRecord* record = collection_.Record(objectId_);
   if (name == QLatin1String("Locked")) return QVariant(collection_.Locked());
-  if (name == QLatin1String("Label")) return QVariant(record ? QString::fromStdString(record->label) : QString());
+  if (name == QLatin1String("Label"))
+    return QVariant(record ? QString::fromStdString(record->label) : QString());
   if (name == QLatin1String("Created"))
     return QVariant(static_cast<qulonglong>(record ? record->created : 0));
   if (name == QLatin1String("Modified"))
@@ -143,7 +146,8 @@ QDBusMessage Item::SetProperty(const QDBusMessage& message, const QString& name,
   } else if (name == QLatin1String("Attributes")) {
     change.attributes = StdAttributes(AttributesOfVariant(value));
   } else {
-    return Error(message, "org.freedesktop.DBus.Error.PropertyReadOnly", QStringLiteral("Read-only property."));
+    return Error(message, "org.freedesktop.DBus.Error.PropertyReadOnly",
+                 QStringLiteral("Read-only property."));
   }
   if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
   const StoreResult result = collection_.Change(objectId_, change);
@@ -168,7 +172,8 @@ QDBusMessage Item::SetSecret(const QDBusMessage& message) {
   if (session == nullptr) return Error(message, kErrorNoSession, QStringLiteral("No such session."));
   if (std::optional<QDBusMessage> error = NotReady(message)) return *error;
   std::string value;
-  if (!session->Decode(secret, value)) return Error(message, kErrorInvalidArgs, QStringLiteral("The secret cannot be read."));
+  if (!session->Decode(secret, value))
+    return Error(message, kErrorInvalidArgs, QStringLiteral("The secret cannot be read."));
   ItemChange change;
   change.secret = &value;
   const StoreResult result = collection_.Change(objectId_, change);

@@ -50,8 +50,8 @@ struct AttributeArrays {
 
 int FindItemFolder(const Library& lib, const DatabaseSession& session, bool make) {
   return lib.Find<KwFindSecretFolderFn>("KwFindSecretFolder")(session.path.c_str(), session.userKey.c_str(),
-                                                               session.userId, session.rights,
-                                                               FolderName(lib).c_str(), make ? 1 : 0);
+                                                              session.userId, session.rights,
+                                                              FolderName(lib).c_str(), make ? 1 : 0);
 }
 
 std::vector<ItemRecord> ListItems(const Library& lib, const DatabaseSession& session, int folderId) {
@@ -73,8 +73,9 @@ std::vector<ItemRecord> ListItems(const Library& lib, const DatabaseSession& ses
   return items;
 }
 
-StoreResult StoreItem(const Library& lib, const DatabaseSession& session, int folderId, const std::string& label,
-                      const Attributes& attributes, const std::string& secret, bool replace, int* objectId) {
+StoreResult StoreItem(const Library& lib, const DatabaseSession& session, int folderId,
+                      const std::string& label, const Attributes& attributes, const std::string& secret,
+                      bool replace, int* objectId) {
   const AttributeArrays arrays(attributes);
   const int code = lib.Find<KwStoreSecretItemFn>("KwStoreSecretItem")(
       session.path.c_str(), session.userKey.c_str(), session.userId, session.rights, folderId, label.c_str(),
@@ -99,9 +100,9 @@ StoreResult DeleteItem(const Library& lib, const DatabaseSession& session, int o
 std::optional<std::string> ReadItemSecret(const Library& lib, const DatabaseSession& session, int folderId,
                                           int objectId, const std::string& client) {
   OutString secret(lib);
-  if (lib.Find<KwReadSecretItemSecretFn>("KwReadSecretItemSecret")(session.path.c_str(), session.userKey.c_str(),
-                                                                   session.userId, folderId, objectId,
-                                                                   client.c_str(), secret.get()) != 1)
+  if (lib.Find<KwReadSecretItemSecretFn>("KwReadSecretItemSecret")(
+          session.path.c_str(), session.userKey.c_str(), session.userId, folderId, objectId, client.c_str(),
+          secret.get()) != 1)
     return std::nullopt;
   return secret.str();
 }

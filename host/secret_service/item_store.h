@@ -35,8 +35,9 @@ int FindItemFolder(const Library& lib, const DatabaseSession& session, bool make
 // The folder's items; nothing on error.
 std::vector<ItemRecord> ListItems(const Library& lib, const DatabaseSession& session, int folderId);
 
-StoreResult StoreItem(const Library& lib, const DatabaseSession& session, int folderId, const std::string& label,
-                      const Attributes& attributes, const std::string& secret, bool replace, int* objectId);
+StoreResult StoreItem(const Library& lib, const DatabaseSession& session, int folderId,
+                      const std::string& label, const Attributes& attributes, const std::string& secret,
+                      bool replace, int* objectId);
 
 // What to change of an item: unset parts stay.
 struct ItemChange {

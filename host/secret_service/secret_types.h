@@ -18,9 +18,9 @@ struct Secret {
   QString contentType;
 };
 
-using SecretMap = QMap<QDBusObjectPath, Secret>;   // a{o(oayays)}
-using AttributeMap = QMap<QString, QString>;       // a{ss}
-using ObjectPathList = QList<QDBusObjectPath>;     // ao
+using SecretMap = QMap<QDBusObjectPath, Secret>;  // a{o(oayays)}
+using AttributeMap = QMap<QString, QString>;      // a{ss}
+using ObjectPathList = QList<QDBusObjectPath>;    // ao
 
 // Registers the types above with the bus library; once per process.
 void RegisterSecretTypes();

@@ -1,7 +1,7 @@
 #include "host/secret_service/service.h"
 
-#include <QDBusMessage>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 
 #include "host/secret_service/caller.h"
@@ -106,7 +106,8 @@ Session* Service::FindSession(const QDBusObjectPath& path, const QString& client
 }
 
 QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work work) {
-  const QString path = QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
+  const QString path =
+      QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
   auto prompt = std::make_unique<UnlockPrompt>(path, client, std::move(work), [this, path] {
     const QString donePath = path;
     bus_.unregisterObject(donePath);
@@ -140,7 +141,8 @@ void Service::CloseSessionsOf(const QString& client) {
   clients_->removeWatchedService(client);
 }
 
-QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& input, QDBusObjectPath& result) {
+QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& input,
+                                  QDBusObjectPath& result) {
   result = QDBusObjectPath(kNoObject);
   if (!PermitCaller(*this)) return QDBusVariant(QString());
   const QString client = calledFromDBus() ? message().service() : QString();
@@ -149,7 +151,8 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
   if (algorithm == kDhAes) {
     keys = SessionKeys::Agree(input.variant().toByteArray());
     if (keys == nullptr) {
-      sendErrorReply(QString::fromLatin1(kErrorInvalidArgs), QStringLiteral("The public key cannot be used."));
+      sendErrorReply(QString::fromLatin1(kErrorInvalidArgs),
+                     QStringLiteral("The public key cannot be used."));
       return output;
     }
     output = QDBusVariant(keys->ServerPublic());
@@ -157,7 +160,8 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
     sendErrorReply(QString::fromLatin1(kErrorNotSupported), QStringLiteral("Unknown algorithm."));
     return output;
   }
-  const QString path = QStringLiteral("%1/session/s%2").arg(QString::fromLatin1(kServicePath)).arg(nextSession_++);
+  const QString path =
+      QStringLiteral("%1/session/s%2").arg(QString::fromLatin1(kServicePath)).arg(nextSession_++);
   auto session = std::make_unique<Session>(path, client, std::move(keys), [this, path] {
     const QString closedPath = path;
     bus_.unregisterObject(closedPath);
@@ -263,7 +267,8 @@ void Service::SetAlias(const QString& name, const QDBusObjectPath& collection) {
   if (!PermitCaller(*this)) return;
   // "default" always names the open database; setting it so changes nothing.
   if (name == QLatin1String(kDefaultAlias) && collection.path() == QLatin1String(kCollectionPath)) return;
-  sendErrorReply(QString::fromLatin1(kErrorNotSupported), QStringLiteral("Only \"default\" names the open database."));
+  sendErrorReply(QString::fromLatin1(kErrorNotSupported),
+                 QStringLiteral("Only \"default\" names the open database."));
 }
 
 }  // namespace host::secrets

@@ -61,12 +61,14 @@ class Service : public QObject, protected QDBusContext {
 
  public slots:
   QDBusVariant OpenSession(const QString& algorithm, const QDBusVariant& input, QDBusObjectPath& result);
-  QDBusObjectPath CreateCollection(const QVariantMap& properties, const QString& alias, QDBusObjectPath& prompt);
+  QDBusObjectPath CreateCollection(const QVariantMap& properties, const QString& alias,
+                                   QDBusObjectPath& prompt);
   host::secrets::ObjectPathList SearchItems(const host::secrets::AttributeMap& attributes,
                                             host::secrets::ObjectPathList& locked);
   host::secrets::ObjectPathList Unlock(const host::secrets::ObjectPathList& objects, QDBusObjectPath& prompt);
   host::secrets::ObjectPathList Lock(const host::secrets::ObjectPathList& objects, QDBusObjectPath& prompt);
-  host::secrets::SecretMap GetSecrets(const host::secrets::ObjectPathList& items, const QDBusObjectPath& session);
+  host::secrets::SecretMap GetSecrets(const host::secrets::ObjectPathList& items,
+                                      const QDBusObjectPath& session);
   QDBusObjectPath ReadAlias(const QString& name);
   void SetAlias(const QString& name, const QDBusObjectPath& collection);
 

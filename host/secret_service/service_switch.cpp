@@ -9,7 +9,8 @@
 
 namespace host::secrets {
 
-ServiceSwitch::ServiceSwitch(const Library& lib, MainWindow& window, const QDBusConnection& bus, QObject* parent)
+ServiceSwitch::ServiceSwitch(const Library& lib, MainWindow& window, const QDBusConnection& bus,
+                             QObject* parent)
     : QObject(parent), lib_(lib), window_(window), bus_(bus) {
   connect(&window_, &MainWindow::optionsClosed, this, &ServiceSwitch::Apply);
 }

@@ -21,7 +21,8 @@ class ServiceSwitch : public QObject {
   Q_OBJECT
  public:
   // Follows the window's options from now on; Apply() for the first time.
-  ServiceSwitch(const Library& lib, MainWindow& window, const QDBusConnection& bus, QObject* parent = nullptr);
+  ServiceSwitch(const Library& lib, MainWindow& window, const QDBusConnection& bus,
+                QObject* parent = nullptr);
   ~ServiceSwitch() override;
 
   // Starts or stops the service as the option says. When another program

@@ -59,8 +59,8 @@ QByteArray SessionKeys::Encrypt(const std::string& value, QByteArray& iv) const 
   rng.GenerateBlock(ivBytes, ivBytes.size());
   CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption cipher(key_->bytes, key_->bytes.size(), ivBytes);
   std::string encrypted;
-  CryptoPP::StringSource source(value, true,
-                                new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(encrypted)));
+  CryptoPP::StringSource source(
+      value, true, new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(encrypted)));
   iv = QByteArray(reinterpret_cast<const char*>(ivBytes.data()), static_cast<int>(ivBytes.size()));
   return QByteArray::fromStdString(encrypted);
 }
@@ -70,10 +70,10 @@ bool SessionKeys::Decrypt(const QByteArray& encrypted, const QByteArray& iv, std
   if (iv.size() != static_cast<int>(CryptoPP::AES::BLOCKSIZE)) return false;
   try {
     CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption cipher(key_->bytes, key_->bytes.size(),
-                                                        reinterpret_cast<const CryptoPP::byte*>(iv.data()));
-    CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte*>(encrypted.data()),
-                                  static_cast<size_t>(encrypted.size()), true,
-                                  new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(plain)));
+                                                         reinterpret_cast<const CryptoPP::byte*>(iv.data()));
+    CryptoPP::StringSource source(
+        reinterpret_cast<const CryptoPP::byte*>(encrypted.data()), static_cast<size_t>(encrypted.size()),
+        true, new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::StringSink(plain)));
     return true;
   } catch (const CryptoPP::Exception&) {
     plain.clear();

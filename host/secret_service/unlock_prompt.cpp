@@ -14,7 +14,8 @@ QDBusVariant Nothing() { return QDBusVariant(QVariant::fromValue(ObjectPathList(
 
 }  // namespace
 
-UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work, std::function<void()> onFinished)
+UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work,
+                           std::function<void()> onFinished)
     : path_(path), client_(client), work_(std::move(work)), onFinished_(std::move(onFinished)) {}
 
 bool UnlockPrompt::FromItsClient() {

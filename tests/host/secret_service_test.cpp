@@ -51,7 +51,8 @@ class PrivateBus {
   PrivateBus() {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty()) return;
-    process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    process_.start(
+        daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     if (!process_.waitForStarted() || !process_.waitForReadyRead(5000)) return;
     address_ = QString::fromUtf8(process_.readLine()).trimmed();
     connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, Name()));
@@ -135,7 +136,9 @@ class SecretServiceTest : public testing::Test {
     return kwtest::QueryInt(path_, "SELECT count(*) FROM object WHERE folder_id <> 1");
   }
 
-  static bool HaveSecretTool() { return !QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty(); }
+  static bool HaveSecretTool() {
+    return !QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty();
+  }
   static bool HaveSecretStorage() {
     return QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import secretstorage"}) == 0;
   }
@@ -200,14 +203,17 @@ TEST_F(SecretServiceTest, PythonClientsStoreFindReadReplaceAndDeleteInBothSessio
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("/org/freedesktop/secrets/collection/database/")) << run.out.toStdString();
     EXPECT_EQ(Python(algorithm, {"lookup", tag}).Lines(), QStringList{"pw 1"});
-    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(), QStringList{"Chat\tapp=" + algorithm + ",user=ann"});
+    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(),
+              QStringList{"Chat\tapp=" + algorithm + ",user=ann"});
 
     ASSERT_EQ(Python(algorithm, {"store", "Chat again", tag, "user=ann"}, "pw 2\n").exitCode, 0);
-    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(), QStringList{"Chat again\tapp=" + algorithm + ",user=ann"});
+    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(),
+              QStringList{"Chat again\tapp=" + algorithm + ",user=ann"});
     EXPECT_EQ(Python(algorithm, {"setsecret", tag}, "pw 3\n").Lines(), QStringList{"ok"});
     EXPECT_EQ(Python(algorithm, {"relabel", "Renamed", tag}).Lines(), QStringList{"ok"});
     EXPECT_EQ(Python(algorithm, {"lookup", tag}).Lines(), QStringList{"pw 3"});
-    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(), QStringList{"Renamed\tapp=" + algorithm + ",user=ann"});
+    EXPECT_EQ(Python(algorithm, {"search", tag}).Lines(),
+              QStringList{"Renamed\tapp=" + algorithm + ",user=ann"});
 
     EXPECT_EQ(Python(algorithm, {"delete", tag}).Lines(), QStringList{"ok"});
     EXPECT_TRUE(Python(algorithm, {"lookup", tag}).Lines().isEmpty());
@@ -274,7 +280,8 @@ TEST_F(SecretServiceTest, AUserWithoutTheRightCannotChangeMakeOrDeleteAnItem) {
     kwtest::SetAdministratorRight(path_, c.right, 0);
     Serve();
     const std::string before = kwtest::Dump(path_);
-    EXPECT_EQ(Python("plain", c.args, c.input).Lines(), QStringList{"error org.freedesktop.DBus.Error.AccessDenied"});
+    EXPECT_EQ(Python("plain", c.args, c.input).Lines(),
+              QStringList{"error org.freedesktop.DBus.Error.AccessDenied"});
     EXPECT_EQ(kwtest::Dump(path_), before) << "nothing written";
     EXPECT_EQ(Python("plain", {"lookup", "site=shop"}).Lines(), QStringList{"shop pw"});
   }
@@ -292,12 +299,14 @@ TEST_F(SecretServiceTest, ValuesWrittenThroughTheServiceAreEncryptedInTheFileLik
   service_.reset();
   open_.reset();  // the program ends: nothing of its own is left open
   const std::string file = kwtest::ReadFileBytes(path_);
-  for (const char* clear : {"unmistakable-secret-4711", "Label-0815", "attribute-value-0815", "attribute-name-0815"})
+  for (const char* clear :
+       {"unmistakable-secret-4711", "Label-0815", "attribute-value-0815", "attribute-name-0815"})
     EXPECT_EQ(file.find(clear), std::string::npos) << clear << " is in the file in the clear";
   keyward::CEncryption user;
   user.SetKey("pw");
-  EXPECT_EQ(kwtest::QueryText(path_, "SELECT value FROM object_data WHERE field_id = ? AND object_id = "
-                                     "(SELECT max(object_id) FROM object)",
+  EXPECT_EQ(kwtest::QueryText(path_,
+                              "SELECT value FROM object_data WHERE field_id = ? AND object_id = "
+                              "(SELECT max(object_id) FROM object)",
                               {keyward::kFieldPassword}),
             user.Encrypt(secret))
       << "the password field holds the secret as the editor would store it";

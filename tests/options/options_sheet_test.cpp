@@ -103,10 +103,10 @@ TEST_F(OptionsSheet, TheTreeHoldsThePagesUnderTheirParents) {
     QStringList nodes;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
       nodes << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
-    EXPECT_EQ((QStringList{"General Preferences", "  General", "  Startup", "  BackUp", "Keyboard",
-                           "  General", "  Global Hotkeys", "Security", "  General", "  Secret Service",
-                           "User Management"}),
-              nodes);
+    EXPECT_EQ(
+        (QStringList{"General Preferences", "  General", "  Startup", "  BackUp", "Keyboard", "  General",
+                     "  Global Hotkeys", "Security", "  General", "  Secret Service", "User Management"}),
+        nodes);
     EXPECT_GE(tree->width(), 160);
     EXPECT_GE(tree->viewport()->width(),
               static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0));  // no node's text is cut
