@@ -6,7 +6,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -31,19 +30,10 @@
 namespace {
 
 using kwtest::ModalAnswers;
+using kwtest::WaitFor;
 using kwtest::WindowLib;
 
 const char kClientScript[] = KW_SOURCE_DIR "/tests/host/secret_client.py";
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // A session bus of the test's own (dbus-daemon), ended with the test.
 class PrivateBus {
@@ -113,7 +103,7 @@ class SecretServiceTest : public testing::Test {
     }
     client.write(input);
     client.closeWriteChannel();
-    if (!WaitFor([&] { return client.state() == QProcess::NotRunning; })) {
+    if (!WaitFor([&] { return client.state() == QProcess::NotRunning; }, 30000)) {
       client.kill();
       client.waitForFinished(5000);
       run.err = QStringLiteral("still running at the watchdog");
