@@ -108,7 +108,7 @@ Session* Service::FindSession(const QDBusObjectPath& path, const QString& client
 QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work work) {
   const QString path =
       QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
-  auto prompt = std::make_unique<UnlockPrompt>(path, client, std::move(work), [this, path] {
+  auto prompt = std::make_unique<UnlockPrompt>(bus_, path, client, std::move(work), [this, path] {
     const QString donePath = path;
     bus_.unregisterObject(donePath);
     const auto it = prompts_.find(donePath);

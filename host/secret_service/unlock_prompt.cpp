@@ -1,5 +1,6 @@
 #include "host/secret_service/unlock_prompt.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTimer>
 
@@ -14,9 +15,9 @@ QDBusVariant Nothing() { return QDBusVariant(QVariant::fromValue(ObjectPathList(
 
 }  // namespace
 
-UnlockPrompt::UnlockPrompt(const QString& path, const QString& client, Work work,
+UnlockPrompt::UnlockPrompt(const QDBusConnection& bus, const QString& path, const QString& client, Work work,
                            std::function<void()> onFinished)
-    : path_(path), client_(client), work_(std::move(work)), onFinished_(std::move(onFinished)) {}
+    : bus_(bus), path_(path), client_(client), work_(std::move(work)), onFinished_(std::move(onFinished)) {}
 
 bool UnlockPrompt::FromItsClient() {
   if (!calledFromDBus() || message().service() == client_) return true;
@@ -42,7 +43,15 @@ void UnlockPrompt::Dismiss() {
 }
 
 void UnlockPrompt::Finish(bool dismissed, const QDBusVariant& result) {
-  emit Completed(dismissed, result);
+  if (client_.isEmpty()) {
+    emit Completed(dismissed, result);
+  } else {
+    // To its client alone: the result names what was unlocked or made.
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(
+        client_, path_, QStringLiteral("org.freedesktop.Secret.Prompt"), QStringLiteral("Completed"));
+    signal << dismissed << QVariant::fromValue(result);
+    bus_.send(signal);
+  }
   onFinished_();
 }
 

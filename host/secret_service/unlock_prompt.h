@@ -3,6 +3,7 @@
 // instead of a secret. Prompt() runs the library's log-on dialog over the
 // window (then whatever waited for the unlock); Completed tells the client
 // how it ended. Each prompt serves once.
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
 #include <QObject>
@@ -21,11 +22,14 @@ class UnlockPrompt : public QObject, protected QDBusContext {
   using Work = std::function<std::optional<QDBusVariant>()>;
   // onFinished runs once it is served or dismissed: the service takes it
   // off the bus.
-  UnlockPrompt(const QString& path, const QString& client, Work work, std::function<void()> onFinished);
+  UnlockPrompt(const QDBusConnection& bus, const QString& path, const QString& client, Work work,
+               std::function<void()> onFinished);
 
   const QString& Path() const { return path_; }
 
  signals:
+  // Sent to the prompt's client alone (a signal with a destination); a
+  // prompt made inside the program emits it here.
   void Completed(bool dismissed, const QDBusVariant& result);
 
  public slots:
@@ -35,6 +39,7 @@ class UnlockPrompt : public QObject, protected QDBusContext {
  private:
   void Finish(bool dismissed, const QDBusVariant& result);
   bool FromItsClient();
+  QDBusConnection bus_;
   QString path_;
   QString client_;
   Work work_;
