@@ -5,7 +5,8 @@
 
 ALGORITHM is "plain" or "dh" (the session the secrets travel in). Secrets
 are read from standard input, never taken as arguments. Every command
-prints one line per result; a refusal by the service prints "error NAME".
+prints one line per result; a refusal by the service prints "error NAME", and its message on standard
+error.
 
     store LABEL NAME=VALUE...    a new item (replacing one of the same attributes)
     lookup NAME=VALUE...         the secret of each item found
@@ -52,8 +53,8 @@ def main(argv):
     label = args.pop(0) if command in ("store", "relabel") else None
     attributes = dict(arg.split("=", 1) for arg in args)
     connection = secretstorage.dbus_init()
-    session = session_of(connection, algorithm)
     try:
+        session = session_of(connection, algorithm)
         if command == "store":
             collection = secretstorage.Collection(connection, session=session)
             secret = sys.stdin.buffer.readline().rstrip(b"\n")
@@ -84,6 +85,7 @@ def main(argv):
                 print("dismissed" if item.unlock() else "unlocked")
     except DBusErrorResponse as error:
         print("error " + error.name)
+        print(" ".join(str(part) for part in error.data), file=sys.stderr)
     return 0
 
 

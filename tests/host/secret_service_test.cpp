@@ -3,6 +3,7 @@
 // Python's secretstorage are its clients, run as programs while the test
 // serves the bus.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -38,11 +39,13 @@ const char kClientScript[] = KW_SOURCE_DIR "/tests/host/secret_client.py";
 // A session bus of the test's own (dbus-daemon), ended with the test.
 class PrivateBus {
  public:
-  PrivateBus() {
+  // config: the bus's configuration file; none for a session bus.
+  explicit PrivateBus(const QString& config) {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty()) return;
-    process_.start(
-        daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    const QString kind =
+        config.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + config;
+    process_.start(daemon, {kind, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     if (!process_.waitForStarted() || !process_.waitForReadyRead(5000)) return;
     address_ = QString::fromUtf8(process_.readLine()).trimmed();
     connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, Name()));
@@ -75,14 +78,15 @@ struct ClientRun {
 class SecretServiceTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!bus_.Up()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
+    bus_ = std::make_unique<PrivateBus>(BusConfig());
+    if (!bus_->Up()) GTEST_SKIP() << "dbus-daemon is not installed or did not start";
     path_ = kwtest::CopyOfImage(dir_, "Secrets.zorvik");
   }
 
   // Opens the database (with the key) and starts the service.
   void Serve(const std::string& key = "") {
     open_ = std::make_unique<kwtest::OpenWindow>(path_, key);
-    service_ = std::make_unique<host::secrets::Service>(WindowLib(), Window(), bus_.Connection());
+    service_ = std::make_unique<host::secrets::Service>(WindowLib(), Window(), bus_->Connection());
     ASSERT_TRUE(service_->Start());
   }
 
@@ -92,10 +96,18 @@ class SecretServiceTest : public testing::Test {
   // goes to its standard input (secrets never go on its command line).
   ClientRun Run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess client;
+    if (!runAs_.isEmpty()) {
+      client.setProgram(QStringLiteral("setpriv"));
+      client.setArguments(runAs_ + QStringList{program} + args);
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.Address());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->Address());
     client.setProcessEnvironment(environment);
-    client.start(program, args);
+    if (runAs_.isEmpty()) {
+      client.start(program, args);
+    } else {
+      client.start();
+    }
     ClientRun run;
     if (!client.waitForStarted(5000)) {
       run.err = QStringLiteral("did not start");
@@ -133,11 +145,15 @@ class SecretServiceTest : public testing::Test {
     return QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import secretstorage"}) == 0;
   }
 
-  PrivateBus bus_;
+  // The configuration of the test's bus; none: a session bus.
+  virtual QString BusConfig() { return {}; }
+
   kwtest::TempDir dir_;
+  std::unique_ptr<PrivateBus> bus_;
   std::string path_;
   std::unique_ptr<kwtest::OpenWindow> open_;
   std::unique_ptr<host::secrets::Service> service_;
+  QStringList runAs_;  // setpriv's options that run clients as another user
 };
 
 // Answers the log-on dialog with the administrator's password.
@@ -324,10 +340,10 @@ TEST_F(SecretServiceTest, EverySecretHandedOutIsLoggedWithTheProgramThatAsked) {
 // the name keeps it, and the window says so.
 TEST_F(SecretServiceTest, TheOptionStartsAndStopsTheServiceAndAnotherProviderKeepsTheName) {
   open_ = std::make_unique<kwtest::OpenWindow>(path_);
-  QDBusConnectionInterface* names = bus_.Connection().interface();
+  QDBusConnectionInterface* names = bus_->Connection().interface();
   const QString name = QStringLiteral("org.freedesktop.secrets");
   ASSERT_TRUE(host::WriteSetting(WindowLib(), host::kOptionsSection, "secretservice", ""));
-  host::secrets::ServiceSwitch serviceSwitch(WindowLib(), Window(), bus_.Connection());
+  host::secrets::ServiceSwitch serviceSwitch(WindowLib(), Window(), bus_->Connection());
   serviceSwitch.Apply();
   EXPECT_FALSE(serviceSwitch.Serving()) << "off by default";
   EXPECT_FALSE(names->isServiceRegistered(name).value());
@@ -341,7 +357,7 @@ TEST_F(SecretServiceTest, TheOptionStartsAndStopsTheServiceAndAnotherProviderKee
   EXPECT_FALSE(serviceSwitch.Serving());
   EXPECT_FALSE(names->isServiceRegistered(name).value());
 
-  QDBusConnection other = QDBusConnection::connectToBus(bus_.Address(), QStringLiteral("other-provider"));
+  QDBusConnection other = QDBusConnection::connectToBus(bus_->Address(), QStringLiteral("other-provider"));
   ASSERT_TRUE(other.registerService(name));
   ASSERT_TRUE(host::WriteSetting(WindowLib(), host::kOptionsSection, "secretservice", "1"));
   serviceSwitch.Apply();
@@ -349,6 +365,41 @@ TEST_F(SecretServiceTest, TheOptionStartsAndStopsTheServiceAndAnotherProviderKee
   EXPECT_TRUE(Window().statusBar()->currentMessage().contains("another program")) << "said in the status bar";
   QDBusConnection::disconnectFromBus(QStringLiteral("other-provider"));
   host::WriteSetting(WindowLib(), host::kOptionsSection, "secretservice", "");
+}
+
+// A bus that lets every user connect, as a misconfigured one would: the
+// service itself still serves its own user alone.
+class SecretServiceOnABusForEveryone : public SecretServiceTest {
+ protected:
+  QString BusConfig() override {
+    const std::string config = dir_.File("bus.conf");
+    kwtest::WriteFileBytes(config,
+                           "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                           "<allow own=\"*\"/></policy></busconfig>");
+    return QString::fromStdString(config);
+  }
+};
+
+TEST_F(SecretServiceOnABusForEveryone, AProgramOfAnotherUserIsRefusedAndLearnsNothing) {
+  if (!HaveSecretStorage()) GTEST_SKIP() << "python3-secretstorage is not installed";
+  if (getuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+    GTEST_SKIP() << "running a client as another user needs root and setpriv";
+  Serve();
+  ASSERT_EQ(Python("plain", {"store", "Own", "site=own"}, "own pw\n").exitCode, 0);
+  runAs_ = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const char* algorithm : {"plain", "dh"}) {
+    SCOPED_TRACE(algorithm);
+    for (const QStringList& args :
+         {QStringList{"lookup", "site=own"}, QStringList{"store", "Theirs", "site=x"}}) {
+      const ClientRun run = Python(QString::fromLatin1(algorithm), args, "their pw\n");
+      EXPECT_EQ(run.Lines(), QStringList{"error org.freedesktop.DBus.Error.AccessDenied"})
+          << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains("Only programs of the same user are served.")) << "refused by the service";
+    }
+  }
+  EXPECT_EQ(ItemCount(), 1);
 }
 
 }  // namespace
