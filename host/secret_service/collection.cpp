@@ -27,9 +27,7 @@ ObjectPathList Collection::Items() {
 }
 
 QString Collection::Label() const {
-  const DatabaseSession& session = service_.DatabaseSessionOfWindow();
-  const QString path = session.IsOpen() ? QFile::decodeName(session.path.c_str()) : QString();
-  return path.isEmpty() ? QStringLiteral("Locked database") : QFileInfo(path).completeBaseName();
+  return QFileInfo(QFile::decodeName(service_.ServedPath().c_str())).completeBaseName();
 }
 
 void Collection::SetLabel(const QString& label) {

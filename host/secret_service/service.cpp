@@ -138,6 +138,15 @@ void Service::CloseSessionsOf(const QString& client) {
       ++it;
     }
   }
+  // Prompts it never asked for go too; one under way finishes on its own.
+  for (auto it = prompts_.begin(); it != prompts_.end();) {
+    if (it->second->Client() == client && !it->second->Started()) {
+      bus_.unregisterObject(it->first);
+      it = prompts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   clients_->removeWatchedService(client);
 }
 

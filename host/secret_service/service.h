@@ -47,6 +47,8 @@ class Service : public QObject, protected QDBusContext {
   MainWindow& Window() const { return window_; }
   const DatabaseSession& DatabaseSessionOfWindow() const;
   QDBusConnection& Bus() { return bus_; }
+  // The database the collection shows (open or locked); "" for none.
+  const std::string& ServedPath() const { return servedPath_; }
   // The session of that path opened by client; null for another.
   Session* FindSession(const QDBusObjectPath& path, const QString& client) const;
   // A prompt for client that runs work once the client asks for it.

@@ -26,6 +26,9 @@ class UnlockPrompt : public QObject, protected QDBusContext {
                std::function<void()> onFinished);
 
   const QString& Path() const { return path_; }
+  const QString& Client() const { return client_; }
+  // Whether its client asked for it (or dismissed it) already.
+  bool Started() const { return started_; }
 
  signals:
   // Sent to the prompt's client alone (a signal with a destination); a
