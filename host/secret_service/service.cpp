@@ -19,6 +19,18 @@ const QString kDhAes = QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7");
 constexpr auto kExport = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                          QDBusConnection::ExportAllSignals;
 
+// Takes a session or prompt off the bus from inside its own call: it is
+// freed from the event loop, once the call (or its signal) is done.
+template <typename Object>
+void TakeOffBus(QDBusConnection& bus, std::map<QString, std::unique_ptr<Object>>& objects,
+                const QString& path) {
+  bus.unregisterObject(path);
+  const auto it = objects.find(path);
+  if (it == objects.end()) return;
+  it->second.release()->deleteLater();
+  objects.erase(it);
+}
+
 }  // namespace
 
 Service::Service(const Library& lib, MainWindow& window, const QDBusConnection& bus, QObject* parent)
@@ -108,16 +120,8 @@ Session* Service::FindSession(const QDBusObjectPath& path, const QString& client
 QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work work) {
   const QString path =
       QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
-  auto prompt = std::make_unique<UnlockPrompt>(bus_, path, client, std::move(work), [this, path] {
-    const QString donePath = path;
-    bus_.unregisterObject(donePath);
-    const auto it = prompts_.find(donePath);
-    if (it != prompts_.end()) {
-      // Its signal is still being sent: freed from the event loop.
-      it->second.release()->deleteLater();
-      prompts_.erase(it);
-    }
-  });
+  auto prompt = std::make_unique<UnlockPrompt>(bus_, path, client, std::move(work),
+                                               [this, path] { TakeOffBus(bus_, prompts_, path); });
   bus_.registerObject(path, prompt.get(), kExport);
   if (!client.isEmpty()) clients_->addWatchedService(client);
   prompts_[path] = std::move(prompt);
@@ -171,15 +175,8 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
   }
   const QString path =
       QStringLiteral("%1/session/s%2").arg(QString::fromLatin1(kServicePath)).arg(nextSession_++);
-  auto session = std::make_unique<Session>(path, client, std::move(keys), [this, path] {
-    const QString closedPath = path;
-    bus_.unregisterObject(closedPath);
-    const auto it = sessions_.find(closedPath);
-    if (it != sessions_.end()) {
-      it->second.release()->deleteLater();
-      sessions_.erase(it);
-    }
-  });
+  auto session = std::make_unique<Session>(path, client, std::move(keys),
+                                           [this, path] { TakeOffBus(bus_, sessions_, path); });
   bus_.registerObject(path, session.get(), kExport);
   if (!client.isEmpty()) clients_->addWatchedService(client);
   sessions_[path] = std::move(session);
