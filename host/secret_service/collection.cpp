@@ -91,8 +91,8 @@ void Collection::Withdraw(int objectId) {
   const auto it = items_.find(objectId);
   if (it == items_.end()) return;
   service_.Bus().unregisterObject(PathOf(objectId).path());
-  // The item may be the object whose call is being served: freed later.
-  it->second.release()->deleteLater();
+  // The item may be the object whose call is being served.
+  service_.Retire(std::move(it->second));
   items_.erase(it);
   records_.erase(objectId);
 }

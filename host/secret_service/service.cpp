@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 #include "host/secret_service/caller.h"
 #include "host/secret_service/collection.h"
@@ -19,15 +20,13 @@ const QString kDhAes = QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7");
 constexpr auto kExport = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                          QDBusConnection::ExportAllSignals;
 
-// Takes a session or prompt off the bus from inside its own call: it is
-// freed from the event loop, once the call (or its signal) is done.
+// Takes a session or prompt off the bus from inside its own call.
 template <typename Object>
-void TakeOffBus(QDBusConnection& bus, std::map<QString, std::unique_ptr<Object>>& objects,
-                const QString& path) {
-  bus.unregisterObject(path);
+void TakeOffBus(Service& service, std::map<QString, std::unique_ptr<Object>>& objects, const QString& path) {
+  service.Bus().unregisterObject(path);
   const auto it = objects.find(path);
   if (it == objects.end()) return;
-  it->second.release()->deleteLater();
+  service.Retire(std::move(it->second));
   objects.erase(it);
 }
 
@@ -121,11 +120,16 @@ QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work wo
   const QString path =
       QStringLiteral("%1/prompt/p%2").arg(QString::fromLatin1(kServicePath)).arg(nextPrompt_++);
   auto prompt = std::make_unique<UnlockPrompt>(bus_, path, client, std::move(work),
-                                               [this, path] { TakeOffBus(bus_, prompts_, path); });
+                                               [this, path] { TakeOffBus(*this, prompts_, path); });
   bus_.registerObject(path, prompt.get(), kExport);
   if (!client.isEmpty()) clients_->addWatchedService(client);
   prompts_[path] = std::move(prompt);
   return QDBusObjectPath(path);
+}
+
+void Service::Retire(std::unique_ptr<QObject> object) {
+  if (retired_.empty()) QTimer::singleShot(0, this, [this] { retired_.clear(); });
+  retired_.push_back(std::move(object));
 }
 
 bool Service::UnlockWindow() {
@@ -176,7 +180,7 @@ QDBusVariant Service::OpenSession(const QString& algorithm, const QDBusVariant& 
   const QString path =
       QStringLiteral("%1/session/s%2").arg(QString::fromLatin1(kServicePath)).arg(nextSession_++);
   auto session = std::make_unique<Session>(path, client, std::move(keys),
-                                           [this, path] { TakeOffBus(bus_, sessions_, path); });
+                                           [this, path] { TakeOffBus(*this, sessions_, path); });
   bus_.registerObject(path, session.get(), kExport);
   if (!client.isEmpty()) clients_->addWatchedService(client);
   sessions_[path] = std::move(session);

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "host/secret_service/secret_types.h"
 #include "host/secret_service/unlock_prompt.h"
@@ -55,6 +56,11 @@ class Service : public QObject, protected QDBusContext {
   QDBusObjectPath MakePrompt(const QString& client, UnlockPrompt::Work work);
   // Logs on again through the window's log-on dialog; true when open.
   bool UnlockWindow();
+  // An object of ours that leaves the bus from inside its own call: freed
+  // once that call is done (from the event loop's next turn, which also
+  // comes where nothing runs the loop's exec, as in tests), or with the
+  // service.
+  void Retire(std::unique_ptr<QObject> object);
 
  signals:
   void CollectionCreated(const QDBusObjectPath& collection);
@@ -88,6 +94,7 @@ class Service : public QObject, protected QDBusContext {
   std::string servedPath_;  // the database the collection shows
   std::map<QString, std::unique_ptr<Session>> sessions_;
   std::map<QString, std::unique_ptr<UnlockPrompt>> prompts_;
+  std::vector<std::unique_ptr<QObject>> retired_;
   QDBusServiceWatcher* clients_;
   quint64 nextSession_ = 1;
   quint64 nextPrompt_ = 1;
