@@ -127,6 +127,17 @@ QDBusObjectPath Service::MakePrompt(const QString& client, UnlockPrompt::Work wo
   return QDBusObjectPath(path);
 }
 
+ObjectPathList Service::Ours(const ObjectPathList& objects) const {
+  ObjectPathList ours;
+  if (!collectionRegistered_) return ours;
+  for (const QDBusObjectPath& path : objects) {
+    if (path.path() == QLatin1String(kCollectionPath) || path.path() == QLatin1String(kDefaultAliasPath) ||
+        collection_->ItemAt(path) != nullptr)
+      ours.append(path);
+  }
+  return ours;
+}
+
 void Service::Retire(std::unique_ptr<QObject> object) {
   if (retired_.empty()) QTimer::singleShot(0, this, [this] { retired_.clear(); });
   retired_.push_back(std::move(object));
@@ -214,13 +225,7 @@ ObjectPathList Service::SearchItems(const AttributeMap& attributes, ObjectPathLi
 ObjectPathList Service::Unlock(const ObjectPathList& objects, QDBusObjectPath& prompt) {
   prompt = QDBusObjectPath(kNoObject);
   if (!PermitCaller(*this)) return {};
-  ObjectPathList ours;
-  for (const QDBusObjectPath& path : objects) {
-    if (collectionRegistered_ &&
-        (path.path() == QLatin1String(kCollectionPath) || path.path() == QLatin1String(kDefaultAliasPath) ||
-         collection_->ItemAt(path) != nullptr))
-      ours.append(path);
-  }
+  const ObjectPathList ours = Ours(objects);
   if (ours.isEmpty() || !collection_->Locked()) return ours;
   const QString client = calledFromDBus() ? message().service() : QString();
   prompt = MakePrompt(client, [this, ours]() -> std::optional<QDBusVariant> {
@@ -232,14 +237,10 @@ ObjectPathList Service::Unlock(const ObjectPathList& objects, QDBusObjectPath& p
 
 ObjectPathList Service::Lock(const ObjectPathList& objects, QDBusObjectPath& prompt) {
   prompt = QDBusObjectPath(kNoObject);
-  if (!PermitCaller(*this) || !collectionRegistered_) return {};
-  window_.Lock();
-  ObjectPathList locked;
-  for (const QDBusObjectPath& path : objects) {
-    if (path.path() == QLatin1String(kCollectionPath) || path.path() == QLatin1String(kDefaultAliasPath) ||
-        collection_->ItemAt(path) != nullptr)
-      locked.append(path);
-  }
+  if (!PermitCaller(*this)) return {};
+  const ObjectPathList locked = Ours(objects);
+  // Any object of the database locks the whole window.
+  if (!locked.isEmpty()) window_.Lock();
   return locked;
 }
 

@@ -85,6 +85,8 @@ class Service : public QObject, protected QDBusContext {
   void FollowWindow();
   bool CollectionShown() const { return collectionRegistered_; }
   void CloseSessionsOf(const QString& client);
+  // The objects of the list that are ours: the collection and its items.
+  ObjectPathList Ours(const ObjectPathList& objects) const;
 
   const Library& lib_;
   MainWindow& window_;
