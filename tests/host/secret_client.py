@@ -9,6 +9,10 @@ prints one line per result; a refusal by the service prints "error NAME", and it
 error.
 
     store LABEL NAME=VALUE...    a new item (replacing one of the same attributes)
+    create LABEL NAME=VALUE...   the same as a client that does not look whether
+                                 the database is locked: the item's path, or the
+                                 prompt's outcome and then the item's path
+    lock                         locks the default collection
     lookup NAME=VALUE...         the secret of each item found
     search NAME=VALUE...         "label<TAB>name=value,..." of each item found
     relabel LABEL NAME=VALUE...  the label of each item found
@@ -24,7 +28,7 @@ import secretstorage
 from jeepney.wrappers import DBusErrorResponse
 from secretstorage.defines import SS_PATH, SS_PREFIX
 from secretstorage.dhcrypto import Session
-from secretstorage.util import DBusAddressWrapper, open_session
+from secretstorage.util import DBusAddressWrapper, exec_prompt, format_secret, open_session
 
 SERVICE_IFACE = SS_PREFIX + "Service"
 
@@ -50,7 +54,7 @@ def items_of(connection, session, attributes):
 
 def main(argv):
     algorithm, command, args = argv[1], argv[2], argv[3:]
-    label = args.pop(0) if command in ("store", "relabel") else None
+    label = args.pop(0) if command in ("store", "create", "relabel") else None
     attributes = dict(arg.split("=", 1) for arg in args)
     connection = secretstorage.dbus_init()
     try:
@@ -60,6 +64,22 @@ def main(argv):
             secret = sys.stdin.buffer.readline().rstrip(b"\n")
             item = collection.create_item(label, attributes, secret, replace=True)
             print(item.item_path)
+            return 0
+        if command == "create":
+            collection = secretstorage.Collection(connection, session=session)
+            secret = format_secret(session, sys.stdin.buffer.readline().rstrip(b"\n"), "text/plain")
+            properties = {SS_PREFIX + "Item.Label": ("s", label),
+                          SS_PREFIX + "Item.Attributes": ("a{ss}", attributes)}
+            path, prompt = collection._collection.call(
+                "CreateItem", "a{sv}(oayays)b", properties, secret, True)
+            if prompt != "/":
+                dismissed, (_signature, path) = exec_prompt(connection, prompt)
+                print("dismissed" if dismissed else "prompted")
+            print(path)
+            return 0
+        if command == "lock":
+            secretstorage.Collection(connection, session=session).lock()
+            print("ok")
             return 0
         for item in items_of(connection, session, attributes):
             if command == "lookup":

@@ -255,6 +255,24 @@ TEST_F(SecretServiceTest, ALockedDatabaseAnswersWithAPromptAndNeverWithASecret) 
   }
   EXPECT_FALSE(Window().IsLocked());
   EXPECT_EQ(Python("plain", {"lookup", "site=bank"}).Lines(), QStringList{"bank secret"});
+
+  // A client locks the window; an item stored meanwhile waits for the
+  // log-on and is stored after it, never before.
+  EXPECT_EQ(Python("plain", {"lock"}).Lines(), QStringList{"ok"});
+  EXPECT_TRUE(Window().IsLocked());
+  const int before = ItemCount();
+  {
+    ModalAnswers answers([&](QWidget& modal) {
+      EXPECT_EQ(ItemCount(), before) << "nothing stored while locked";
+      LogOnWith(modal, "pw");
+    });
+    const ClientRun run = Python("dh", {"create", "Later", "site=later"}, "later secret\n");
+    ASSERT_EQ(run.Lines().size(), 2) << run.err.toStdString();
+    EXPECT_EQ(run.Lines()[0], "prompted");
+    EXPECT_TRUE(run.Lines()[1].startsWith("/org/freedesktop/secrets/collection/database/"));
+  }
+  EXPECT_EQ(ItemCount(), before + 1);
+  EXPECT_EQ(Python("plain", {"lookup", "site=later"}).Lines(), QStringList{"later secret"});
 }
 
 // Each change needs its right; refused, the client gets AccessDenied and
