@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the benchmarks and the
 # checks of scripts/test (formatting, sanitizers, the fuzzer) need; chromium,
-# firefox-esr and python3 run the browser part end to end (tests/e2e/, bench/).
+# firefox-esr and python3 run the browser part end to end (tests/e2e/, bench/);
+# libsecret-tools and python3-secretstorage are the Secret Service's clients
+# in its tests.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -14,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3
   libssl-dev
   ccache clang-format clang libclang-rt-14-dev
-  xdotool dbus-daemon
+  xdotool dbus-daemon libsecret-tools python3-secretstorage
   chromium firefox-esr python3
 )
 

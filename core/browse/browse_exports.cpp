@@ -46,15 +46,9 @@ int Reporting(const char* exportName, int failure, Body&& body) {
   return Reporting(exportName, failure, failure, std::forward<Body>(body));
 }
 
-// The connection of an operation that records events: the session becomes
-// what the export was handed, with the database's own event log switches.
 keyward::db::Database OpenRecording(const char* database_path, const char* user_key, int user_id,
                                     const int* rights) {
-  const std::string path = keyward::PathOrCurrent(Arg(database_path));
-  keyward::db::Database db(path);
-  keyward::StoreCallSession(path, Arg(user_key), user_id, rights);
-  keyward::CurrentSession().logSettings = keyward::LoadLogSettings(path, "");
-  return db;
+  return keyward::OpenRecording(Arg(database_path), Arg(user_key), user_id, rights);
 }
 
 keyward::db::Database Open(const char* database_path) {

@@ -29,6 +29,15 @@ LogSettingsRecord LoadLogSettings(const std::string& dbPath, const std::string& 
   return record;
 }
 
+db::Database OpenRecording(const std::string& dbPath, const std::string& userKey, int userId,
+                           const int* rights) {
+  const std::string path = PathOrCurrent(dbPath);
+  db::Database db(path);
+  StoreCallSession(path, userKey, userId, rights);
+  CurrentSession().logSettings = LoadLogSettings(path, "");
+  return db;
+}
+
 std::string ComputerName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};

@@ -38,6 +38,12 @@ void WriteNamedLogEvent(Database& db, int switchingEvent, const std::string& eve
                         const std::string& newValue, int fieldId);
 }  // namespace db
 
+// The connection of an operation that records events: the session becomes
+// what the caller was handed (database, key, user and, when given, rights),
+// with the database's own event log switches.
+db::Database OpenRecording(const std::string& dbPath, const std::string& userKey, int userId,
+                           const int* rights);
+
 // The computer name written into the log (at most 15 characters).
 std::string ComputerName();
 

@@ -28,6 +28,8 @@ const IntOption kAutoLock{kSectionOptions, "automaticlockout", 0, 0, 1};
 const IntOption kLockoutSeconds{kSectionOptions, "lockouttime", 0, 0, 2000};
 const IntOption kWipeCount{kSectionOptions, "wipecount", 3, 0, 100};
 const IntOption kClearClipboardSeconds{kSectionOptions, "clearcbseconds", 30, 0, 3600};
+const IntOption kSecretService{kSectionOptions, "secretservice", 0, 0, 1};
+const TextOption kSecretServiceFolder{kSectionOptions, "ssfolder"};
 const IntOption kHotkeysEnabled{kSectionGlobalHotkey, "enabled", 0, 0, 1};
 const IntOption kBackupEnabled{kSectionBackUp, "backup", 1, 0, 1};
 const TextOption kBackupPath{kSectionBackUp, "path"};
@@ -49,6 +51,7 @@ const std::vector<const IntOption*>& AllIntOptions() {
                                                     &kLockoutSeconds,
                                                     &kWipeCount,
                                                     &kClearClipboardSeconds,
+                                                    &kSecretService,
                                                     &kHotkeysEnabled,
                                                     &kBackupEnabled,
                                                     &kBackupCopies};
@@ -212,6 +215,20 @@ void WriteSecurityOptions(const SecurityOptions& now, const SecurityOptions& asR
   WriteOptionIfChanged(kLockoutSeconds, now.lockoutSeconds, asRead.lockoutSeconds);
   WriteOptionIfChanged(kWipeCount, now.wipeCount, asRead.wipeCount);
   WriteOptionIfChanged(kClearClipboardSeconds, now.clearClipboardSeconds, asRead.clearClipboardSeconds);
+}
+
+SecretServiceOptions ReadSecretServiceOptions() {
+  SecretServiceOptions options;
+  options.enabled = ReadOption(options::kSecretService) != 0;
+  const std::string folder = ReadOption(options::kSecretServiceFolder);
+  if (!folder.empty()) options.folder = folder;
+  return options;
+}
+
+void WriteSecretServiceOptions(const SecretServiceOptions& now, const SecretServiceOptions& asRead) {
+  WriteOptionIfChanged(options::kSecretService, now.enabled, asRead.enabled);
+  WriteOptionIfChanged(options::kSecretServiceFolder,
+                       now.folder.empty() ? kDefaultSecretServiceFolder : now.folder, asRead.folder);
 }
 
 HotkeyOptions ReadHotkeyOptions() {

@@ -51,6 +51,11 @@ extern const IntOption kLockoutSeconds;
 // (0: never).
 extern const IntOption kClearClipboardSeconds;
 extern const IntOption kWipeCount;
+// Our own: the desktop program serves other programs' secrets on the
+// session bus (the Secret Service) from the objects of a folder under the
+// root, named by "ssfolder" (kDefaultSecretServiceFolder when empty).
+extern const IntOption kSecretService;
+extern const TextOption kSecretServiceFolder;
 // "Global Hotkey".
 extern const IntOption kHotkeysEnabled;
 // "BackUp".
@@ -118,6 +123,16 @@ struct SecurityOptions {
 };
 SecurityOptions ReadSecurityOptions();
 void WriteSecurityOptions(const SecurityOptions& now, const SecurityOptions& asRead);
+
+inline constexpr char kDefaultSecretServiceFolder[] = "Secret Service";
+struct SecretServiceOptions {
+  bool enabled = false;
+  std::string folder = kDefaultSecretServiceFolder;  // never empty
+  bool operator==(const SecretServiceOptions&) const = default;
+};
+SecretServiceOptions ReadSecretServiceOptions();
+// An empty folder name stands for the default one.
+void WriteSecretServiceOptions(const SecretServiceOptions& now, const SecretServiceOptions& asRead);
 
 // One global hotkey: its action, the Windows virtual-key code of its key and
 // the hotkey control's modifier flags, as stored.

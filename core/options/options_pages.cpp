@@ -605,6 +605,47 @@ void CPropertyOptionSecurity1::Write() {
   asRead_ = now;
 }
 
+// ---- Secret Service --------------------------------------------------------
+
+CPropertyOptionSecretService::CPropertyOptionSecretService()
+    : CPropertyPage(tr("Security::Secret Service"), 0) {
+  setObjectName(QString::number(ids::kOptionsSecretServicePage));
+  enabled_ = Named(new QCheckBox(tr("&Keep other programs' passwords (Secret Service on the session bus)")),
+                   ids::kOptionsSecretService);
+  folder_ = Named(new QLineEdit, ids::kOptionsSecretServiceFolder);
+  folder_->setPlaceholderText(QString::fromLatin1(kDefaultSecretServiceFolder));
+  auto* folderRow = new QHBoxLayout;
+  auto* folderLabel = new QLabel(tr("&Folder of their items:"));
+  folderLabel->setBuddy(folder_);
+  folderRow->addWidget(folderLabel);
+  folderRow->addWidget(folder_, 1);
+  auto* note =
+      new QLabel(tr("Stop any other program that provides the Secret Service first. The folder is made "
+                    "under the root of the open database when it is first used."));
+  note->setWordWrap(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(enabled_);
+  layout->addLayout(folderRow);
+  layout->addWidget(note);
+  layout->addStretch(1);
+  connect(enabled_, &QCheckBox::toggled, this, [this] { SetModified(); });
+  connect(folder_, &QLineEdit::textChanged, this, [this] { SetModified(); });
+}
+
+void CPropertyOptionSecretService::Load() {
+  asRead_ = ReadSecretServiceOptions();
+  const QSignalBlocker b1(enabled_), b2(folder_);
+  enabled_->setChecked(asRead_.enabled);
+  folder_->setText(QString::fromStdString(asRead_.folder));
+}
+
+void CPropertyOptionSecretService::Write() {
+  SecretServiceOptions now{enabled_->isChecked(), Std(folder_->text().trimmed())};
+  if (now.folder.empty()) now.folder = kDefaultSecretServiceFolder;
+  WriteSecretServiceOptions(now, asRead_);
+  asRead_ = now;
+}
+
 // ---- User Management -------------------------------------------------------
 
 namespace {
@@ -681,6 +722,7 @@ void RunSheet(SheetPages pages, QWidget* parent) {
     add(new CPropertyKeyboardGeneral, kPictureKeyboard, kPictureKeyboard);
     add(new CPropertyHotkey, kPictureHotkeys, kPictureKeyboard);
     add(new CPropertyOptionSecurity1, kPictureSecurity, kPictureSecurity);
+    add(new CPropertyOptionSecretService, kPictureSecurity, kPictureSecurity);
     add(new CPropertyOptionUserManagement, kPictureUsers, kPictureUsers);
   }
   sheet.resize(sheet.sizeHint().expandedTo(QSize(640, 420)));

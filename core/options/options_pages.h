@@ -141,6 +141,22 @@ class CPropertyOptionSecurity1 : public CPropertyPage {
   QSpinBox* clearSeconds_;
 };
 
+// Our own page: other programs' secrets on the session bus.
+class CPropertyOptionSecretService : public CPropertyPage {
+  Q_OBJECT
+ public:
+  CPropertyOptionSecretService();
+
+ protected:
+  void Load() override;
+  void Write() override;
+
+ private:
+  SecretServiceOptions asRead_;
+  QCheckBox* enabled_;
+  QLineEdit* folder_;
+};
+
 class CPropertyOptionUserManagement : public CPropertyPage {
   Q_OBJECT
  public:

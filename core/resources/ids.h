@@ -295,6 +295,10 @@ inline constexpr int kOptionsAutoLock = 2027;
 inline constexpr int kOptionsLockoutSeconds = 2028;
 inline constexpr int kOptionsWipeCount = 2031;
 inline constexpr int kOptionsClearClipboardSeconds = 2033;
+// Secret Service page (our own).
+inline constexpr int kOptionsSecretServicePage = 2140;
+inline constexpr int kOptionsSecretService = 2141;
+inline constexpr int kOptionsSecretServiceFolder = 2142;
 // User Management page.
 inline constexpr int kOptionsUsersPage = 2045;
 inline constexpr int kOptionsFolderPer = 2051;

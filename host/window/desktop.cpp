@@ -1,6 +1,7 @@
 #include "host/window/desktop.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "host/password_input.h"
+#include "host/secret_service/service_switch.h"
 #include "host/window/desktop_lock_watch.h"
 #include "host/window/global_hotkeys.h"
 #include "host/window/main_window.h"
@@ -108,6 +110,12 @@ int RunDesktop(const Library& lib, DesktopStart start) {
   });
   DesktopLockWatch desktopLock;
   QObject::connect(&desktopLock, &DesktopLockWatch::desktopLocked, &window, &MainWindow::Lock);
+  // Other programs' secrets, while the option asks for it and a bus is there.
+  std::unique_ptr<secrets::ServiceSwitch> secretService;
+  if (SessionBusPresent()) {
+    secretService = std::make_unique<secrets::ServiceSwitch>(lib, window, QDBusConnection::sessionBus());
+    secretService->Apply();
+  }
   if (ReadIntSetting(lib, kOptionsSection, "startmode", 1) == 2) {
     window.StartHidden();
   } else {

@@ -24,20 +24,18 @@ QString OwnLoginSession(QDBusConnection& bus) {
   return reply.isValid() ? reply.value().path() : QString();
 }
 
-// Whether a bus is there to ask, without making the bus library start one
-// of its own (it would, for a session bus with no address).
-bool SessionBusPresent() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
-}
-
 bool SystemBusPresent() {
   return !qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS") ||
          QFileInfo::exists(QStringLiteral("/run/dbus/system_bus_socket"));
 }
 
 }  // namespace
+
+bool SessionBusPresent() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
+}
 
 DesktopLockWatch::DesktopLockWatch(QObject* parent) : QObject(parent) {
   if (SessionBusPresent()) {

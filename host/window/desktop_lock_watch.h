@@ -7,6 +7,10 @@
 
 namespace host {
 
+// Whether a session bus is there to ask, without making the bus library
+// start one of its own (it would, for a session bus with no address).
+bool SessionBusPresent();
+
 class DesktopLockWatch : public QObject {
   Q_OBJECT
  public:

@@ -434,6 +434,7 @@ void MainWindow::ShowSession() {
     views_->setCurrentWidget(splitter_);
   }
   Refresh();
+  emit sessionChanged();
 }
 
 void MainWindow::ShowFolder(int folderId) {

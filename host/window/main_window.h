@@ -156,6 +156,8 @@ class MainWindow : public QMainWindow {
  signals:
   // The options dialog closed: the settings the window acts on may differ.
   void optionsClosed();
+  // A database was opened, locked, unlocked or closed.
+  void sessionChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -750,6 +750,58 @@ typedef int (*KwListBackupCopiesFn)(const char*, KwString*, KwString*);
 KW_API int KwRestoreBackup(const char* backup_path, const char* new_path);
 typedef int (*KwRestoreBackupFn)(const char*, const char*);
 
+/* ---- The desktop program's secret service (no ordinal) ------------------ */
+/* Items other programs keep through the desktop's secret service are the
+ * objects of one folder: the name is the item's label, the password its
+ * secret, the custom fields that hold no secret its lookup attributes.
+ * Rights: 1 edit, 2 create, 3 delete as for the browsing exports; a refused
+ * right returns 3 (-3 for KwFindSecretFolder) with nothing written and
+ * nothing reported. An object that is not in the folder returns 2, not
+ * reported. Database errors are reported. */
+
+/* The folder of that name right under the root that the user sees; with
+ * make nonzero one is made there when missing. Its id; 0 when missing and
+ * not made; -3 when making it needs the create right; -1 on error. */
+KW_API int KwFindSecretFolder(const char* database_path, const char* user_key, int user_id, const int* rights,
+                              const char* name, int make);
+typedef int (*KwFindSecretFolderFn)(const char*, const char*, int, const int*, const char*, int);
+
+/* The folder's items in id order, one line each:
+ * "object_id<TAB>created<TAB>modified<TAB>label<TAB>name<TAB>value..." with
+ * dates as seconds since 1970 (0: none) and the attributes sorted by name;
+ * texts escaped (\\, \t, \n). No secret is listed. 1, or 0 on error. */
+KW_API int KwListSecretItems(const char* database_path, const char* user_key, int user_id, int folder_id,
+                             KwString* lines);
+typedef int (*KwListSecretItemsFn)(const char*, const char*, int, int, KwString*);
+
+/* A new item (a login) in the folder with the label, the attribute_count
+ * attributes names[i] = values[i] and the secret; with replace nonzero the
+ * item of exactly these attributes is written over instead when there is
+ * one. 1 made, 2 replaced (object_id gets the item), 3 without the create
+ * right (the edit right, to replace), 0 on error. */
+KW_API int KwStoreSecretItem(const char* database_path, const char* user_key, int user_id, const int* rights,
+                             int folder_id, const char* label, int attribute_count, const char* const* names,
+                             const char* const* values, const char* secret, int replace, int* object_id);
+typedef int (*KwStoreSecretItemFn)(const char*, const char*, int, const int*, int, const char*, int,
+                                   const char* const*, const char* const*, const char*, int, int*);
+
+/* Changes an item of the folder: the label unless it is NULL, the
+ * attributes (all of them) unless attribute_count is below 0, the secret
+ * unless it is NULL. 1, 2 no such item, 3 without the edit right, 0 on
+ * error. */
+KW_API int KwChangeSecretItem(const char* database_path, const char* user_key, int user_id, const int* rights,
+                              int folder_id, int object_id, const char* label, int attribute_count,
+                              const char* const* names, const char* const* values, const char* secret);
+typedef int (*KwChangeSecretItemFn)(const char*, const char*, int, const int*, int, int, const char*, int,
+                                    const char* const*, const char* const*, const char*);
+
+/* The secret of an item of the folder, handed to the program named client:
+ * recorded in the event log ("Secret handed out", switched with opening
+ * objects) when the database's log is on. 1, 2 no such item, 0 on error. */
+KW_API int KwReadSecretItemSecret(const char* database_path, const char* user_key, int user_id, int folder_id,
+                                  int object_id, const char* client, KwString* secret);
+typedef int (*KwReadSecretItemSecretFn)(const char*, const char*, int, int, int, const char*, KwString*);
+
 #ifdef __cplusplus
 }
 #endif

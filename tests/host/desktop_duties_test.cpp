@@ -37,18 +37,8 @@ namespace {
 
 using host::MainWindow;
 using kwtest::ModalAnswers;
+using kwtest::WaitFor;
 using kwtest::WindowLib;
-
-// Waits, serving events, until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // Settings written for one test and put back after it.
 class ScopedSettings {

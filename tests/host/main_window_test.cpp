@@ -67,10 +67,12 @@ namespace {
 
 using host::MainWindow;
 using keyward::db::Database;
+using kwtest::GivePassword;
 using kwtest::ModalAnswers;
 using kwtest::OpenWindow;
 using kwtest::Press;
 using kwtest::Reject;
+using kwtest::SetAdministratorRight;
 using kwtest::WindowLib;
 
 const host::Library& Lib() { return WindowLib(); }
@@ -142,21 +144,6 @@ struct RealisticDatabase {
 
   int ObjectCount() const { return kwtest::QueryInt(path, "SELECT count(*) FROM object"); }
 };
-
-// The administrator's rights record with one index changed.
-void SetAdministratorRight(const std::string& path, int index, int value) {
-  std::vector<std::string> rights = {"1", "1", "1", "1", "0", "1", "0", "0", "0", "0", "0"};
-  rights[index] = std::to_string(value);
-  std::string text;
-  for (const auto& right : rights) text += (text.empty() ? "" : "/") + right;
-  Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 1",
-                         {keyward::DataKeyEncryption().Encrypt(text)});
-}
-
-void GivePassword(const std::string& path, const std::string& password) {
-  Database db(path);
-  keyward::ChangePassword(db, 1, "", password);
-}
 
 // The browser part reads the open database and log-on from the session
 // blocks: written at log-on, the key gone on Lock, removed on Close.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -14,11 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/encryption.h"
+#include "core/db/sqlite.h"
+#include "core/logon/users.h"
 #include "host/library.h"
 #include "host/window/main_window.h"
 #include "host/window/object_list.h"
 
 namespace kwtest {
+
+// Waits, serving events, until done() holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 inline const host::Library& WindowLib() {
   static const host::Library library;
@@ -89,6 +104,22 @@ struct OpenWindow {
     return false;
   }
 };
+
+// The administrator's rights record with one index changed.
+inline void SetAdministratorRight(const std::string& path, int index, int value) {
+  std::vector<std::string> rights = {"1", "1", "1", "1", "0", "1", "0", "0", "0", "0", "0"};
+  rights[index] = std::to_string(value);
+  std::string text;
+  for (const auto& right : rights) text += (text.empty() ? "" : "/") + right;
+  keyward::db::Database(path).Execute("UPDATE user SET custom_2 = ? WHERE user_id = 1",
+                                      {keyward::DataKeyEncryption().Encrypt(text)});
+}
+
+// The administrator logs on with this password from now on.
+inline void GivePassword(const std::string& path, const std::string& password) {
+  keyward::db::Database db(path);
+  keyward::ChangePassword(db, 1, "", password);
+}
 
 inline void Reject(QWidget& modal) {
   if (auto* dialog = qobject_cast<QDialog*>(&modal)) dialog->reject();

@@ -38,8 +38,9 @@ TEST_F(OptionSettings, AFreshFileReadsTheDefaults) {
                       {"clearcbwhenexit", 0},  {"clearcbwhenninimize", 0},
                       {"lockwhenminimize", 0}, {"automaticlockout", 0},
                       {"lockouttime", 0},      {"wipecount", 3},
-                      {"clearcbseconds", 30},  {"enabled", 0},
-                      {"backup", 1},           {"backupnumber", 50}};
+                      {"clearcbseconds", 30},  {"secretservice", 0},
+                      {"enabled", 0},          {"backup", 1},
+                      {"backupnumber", 50}};
   ASSERT_EQ(std::size(rows), options::AllIntOptions().size());
   for (size_t i = 0; i < std::size(rows); ++i) {
     const IntOption& option = *options::AllIntOptions()[i];
@@ -52,6 +53,7 @@ TEST_F(OptionSettings, AFreshFileReadsTheDefaults) {
   EXPECT_EQ(SecurityOptions{}, ReadSecurityOptions());
   EXPECT_EQ(HotkeyOptions{}, ReadHotkeyOptions());
   EXPECT_EQ(BackupOptions{}, ReadBackupOptions());
+  EXPECT_EQ(SecretServiceOptions{}, ReadSecretServiceOptions());
   EXPECT_FALSE(std::filesystem::exists(GetIniFilePath()));
 }
 

@@ -103,9 +103,10 @@ TEST_F(OptionsSheet, TheTreeHoldsThePagesUnderTheirParents) {
     QStringList nodes;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
       nodes << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
-    EXPECT_EQ((QStringList{"General Preferences", "  General", "  Startup", "  BackUp", "Keyboard",
-                           "  General", "  Global Hotkeys", "Security", "  General", "User Management"}),
-              nodes);
+    EXPECT_EQ(
+        (QStringList{"General Preferences", "  General", "  Startup", "  BackUp", "Keyboard", "  General",
+                     "  Global Hotkeys", "Security", "  General", "  Secret Service", "User Management"}),
+        nodes);
     EXPECT_GE(tree->width(), 160);
     EXPECT_GE(tree->viewport()->width(),
               static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0));  // no node's text is cut
@@ -142,6 +143,26 @@ TEST_F(OptionsSheet, OkWritesOnlyThePagesShownAndOnlyWhatChanged) {
   EXPECT_EQ("(missing)", Stored("Options", "automaticlockout"));
   EXPECT_EQ("(missing)", Stored("BackUp", "path"));
   EXPECT_FALSE(fs::exists(AutostartFilePath()));
+}
+
+TEST_F(OptionsSheet, TheSecretServiceIsOffByDefaultAndItsFolderIsWrittenWhenChanged) {
+  Run([&](QDialog& sheet) {
+    Show(sheet, ids::kOptionsSecretServicePage);
+    kwtest::RenderIfAsked(sheet, "options-secret-service");
+    EXPECT_FALSE(Control<QCheckBox>(sheet, ids::kOptionsSecretService)->isChecked());
+    EXPECT_EQ("Secret Service", Control<QLineEdit>(sheet, ids::kOptionsSecretServiceFolder)->text());
+    Click(sheet, ids::kOptionsSecretService);
+    Click(sheet, ids::kOk);
+  });
+  EXPECT_EQ("1", Stored("Options", "secretservice"));
+  EXPECT_EQ("(missing)", Stored("Options", "ssfolder")) << "the default folder is not written";
+  Run([&](QDialog& sheet) {
+    Show(sheet, ids::kOptionsSecretServicePage);
+    EXPECT_TRUE(Control<QCheckBox>(sheet, ids::kOptionsSecretService)->isChecked());
+    Control<QLineEdit>(sheet, ids::kOptionsSecretServiceFolder)->setText("Programs");
+    Click(sheet, ids::kOk);
+  });
+  EXPECT_EQ("Programs", Stored("Options", "ssfolder"));
 }
 
 TEST_F(OptionsSheet, CancelWritesNothingAndApplyWritesAtOnce) {
