@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/password_input.h"
+#include "host/window/settings.h"
 #include "host/window/view_support.h"
 
 namespace host::secrets {
@@ -13,11 +14,8 @@ inline constexpr char kDefaultFolder[] = "Secret Service";
 constexpr int kNoSuchItem = 2;
 
 std::string FolderName(const Library& lib) {
-  OutString value(lib);
-  if (lib.Find<KwReadSettingFn>("KwReadSetting")("Options", kFolderKey, value.get()) == 1 &&
-      !value.str().empty())
-    return value.str();
-  return kDefaultFolder;
+  const std::string name = ReadSetting(lib, kOptionsSection, kFolderKey, "");
+  return name.empty() ? kDefaultFolder : name;
 }
 
 StoreResult ResultOf(int code) {
