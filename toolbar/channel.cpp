@@ -1,5 +1,7 @@
 #include "toolbar/channel.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -14,22 +16,49 @@
 namespace keyward::formtab {
 
 Channel::Channel(int inFd, int outFd, Handler handler)
-    : inFd_(inFd), outFd_(outFd), handler_(std::move(handler)) {}
+    : inFd_(inFd), outFd_(outFd), handler_(std::move(handler)), stopFd_(eventfd(0, EFD_CLOEXEC)) {}
 
 Channel::~Channel() {
-  // The reader blocks in read(); it ends with the input, which the browser
-  // closes before it ends us. A process that quits earlier must not wait.
-  if (reader_.joinable()) reader_.detach();
+  // The channel can end before its input does (the output failed, or a
+  // signal): the reader is woken and joined, so it never touches a channel
+  // that has gone.
+  if (reader_.joinable()) {
+    if (stopFd_ >= 0) {
+      const uint64_t one = 1;
+      while (write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+      }
+      reader_.join();
+    } else {
+      // No eventfd could be had to wake it: it ends with the input.
+      reader_.detach();
+    }
+  }
+  if (stopFd_ >= 0) close(stopFd_);
 }
 
 void Channel::Start() {
   reader_ = std::thread([this] { ReadLoop(); });
 }
 
+Channel::Wait Channel::WaitForInput() const {
+  pollfd fds[2] = {{inFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  for (;;) {
+    const int n = poll(fds, 2, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Wait::InputEnded;
+    if (fds[1].revents != 0) return Wait::Stopped;
+    // Hang-up and errors count as input: read() then says what they are.
+    if (fds[0].revents != 0) return Wait::Input;
+  }
+}
+
 void Channel::ReadLoop() {
   FrameReader frames;
   char buffer[65536];
   for (;;) {
+    const Wait wait = WaitForInput();
+    if (wait == Wait::Stopped) return;
+    if (wait == Wait::InputEnded) break;
     const ssize_t n = read(inFd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

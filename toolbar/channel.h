@@ -37,6 +37,9 @@ class Channel : public QObject {
   };
 
   void ReadLoop();
+  enum class Wait { Input, InputEnded, Stopped };
+  // Waits until the input can be read, or the channel is going.
+  Wait WaitForInput() const;
   void ServeQueued();
   void Reply(QJsonObject reply);
   // False once the output has failed (the reader has gone): nothing more is
@@ -46,6 +49,8 @@ class Channel : public QObject {
   int inFd_;
   int outFd_;
   Handler handler_;
+  // Written by the destructor to wake the reader and end it.
+  int stopFd_;
   std::thread reader_;
   std::mutex mutex_;
   std::deque<Incoming> queue_;

@@ -1,9 +1,11 @@
 // The channel in-process over pipes: a message too long to read is answered
 // with an error and the next one still served; a reply too long for the
-// browser comes as its changes in parts under the limit, then the reply.
+// browser comes as its changes in parts under the limit, then the reply; a
+// channel that ends before its input leaves no reader behind.
 #include "toolbar/channel.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,7 +15,9 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,10 +58,11 @@ class Piped {
       }
     });
   }
-  // The input stays open, as the browser keeps it: the channel's reader
-  // waits in read() and never touches the channel gone.
+  // The input is still open, as the browser keeps it, when the channel goes.
   ~Piped() {
     channel_.reset();
+    close(in_[1]);
+    close(in_[0]);
     close(out_[1]);
     collector_.join();
     close(out_[0]);
@@ -155,6 +160,39 @@ TEST(Channel, AReplyPastTheBrowsersLimitComesAsItsChangesInPartsThenTheReply) {
   EXPECT_EQ(reply.value("seq").toInt(), 5);
   EXPECT_FALSE(reply.contains("changes"));
   EXPECT_EQ(reply.value("state").toObject().value("badge").toInt(), 1);
+}
+
+// The threads of this process, as the kernel lists them.
+size_t CountThreads() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A channel that ends while its input is open (its output failed, or the
+// program was told to end) takes its reader with it: nothing is left to wake
+// on the next input and touch the channel gone.
+TEST(Channel, EndingBeforeItsInputLeavesNoReaderBehind) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const size_t before = CountThreads();
+  auto channel = std::make_unique<Channel>(in[0], out[1], Echo);
+  channel->Start();
+  EXPECT_EQ(CountThreads(), before + 1);
+  channel.reset();
+  // A joined thread leaves the kernel's list a moment after the join.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (CountThreads() != before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(CountThreads(), before);
+
+  const std::string frame = *keyward::formtab::EncodeFrame(R"({"seq":1})");
+  ASSERT_EQ(write(in[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  int unread = 0;
+  ASSERT_EQ(ioctl(in[0], FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, static_cast<int>(frame.size())) << "nobody reads the input any more";
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }
 
 }  // namespace
